@@ -1,0 +1,307 @@
+#include "conversions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace dimvaro {
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isSign(QChar c)
+{
+    return c == u'+' || c == u'-';
+}
+
+bool isExponentMark(QChar c)
+{
+    return c == u'e' || c == u'E';
+}
+
+// Exponents beyond this size say no more than "out of range" for a double;
+// clamping them keeps the arithmetic on them safe.
+constexpr int exponentClamp = 100000;
+
+// A decimal value as a digit string d1 d2 ... dn meaning 0.d1d2...dn * 10^(pointPosition).
+struct DecimalDigits
+{
+    bool negative = false;
+    std::string digits;
+    int pointPosition = 0;
+};
+
+// The value rounded to 15 significant digits, as exactly those digits.
+// Only for finite, non-zero values.
+DecimalDigits fifteenDigits(double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         std::chars_format::scientific, 14);
+    Q_ASSERT(ec == std::errc{});
+    // Form: [-]d.ddddddddddddddde[+-]xx
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    DecimalDigits result;
+    std::size_t i = 0;
+    if (text[i] == '-') {
+        result.negative = true;
+        ++i;
+    }
+    const std::size_t exponentAt = text.find('e', i);
+    for (; i < exponentAt; ++i) {
+        if (text[i] != '.')
+            result.digits.push_back(text[i]);
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + exponentAt + 1 + (text[exponentAt + 1] == '+'),
+                    text.data() + text.size(), exponent);
+    result.pointPosition = exponent + 1;
+    while (result.digits.size() > 1 && result.digits.back() == '0')
+        result.digits.pop_back();
+    return result;
+}
+
+void appendAscii(QString &out, std::string_view ascii)
+{
+    for (char c : ascii)
+        out.append(QLatin1Char(c));
+}
+
+} // namespace
+
+bool isNumeric(QStringView text, Separators separators)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && isSign(t[i]))
+        ++i;
+    qsizetype mantissaDigits = 0;
+    if (i < n && isDigit(t[i])) {
+        // Grouping separators may stand anywhere after the first digit.
+        while (i < n && (isDigit(t[i]) || t[i] == separators.group)) {
+            mantissaDigits += isDigit(t[i]);
+            ++i;
+        }
+    }
+    if (i < n && t[i] == separators.decimal) {
+        ++i;
+        while (i < n && isDigit(t[i])) {
+            ++mantissaDigits;
+            ++i;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && isExponentMark(t[i])) {
+        ++i;
+        if (i < n && isSign(t[i]))
+            ++i;
+        if (i == n || !isDigit(t[i]))
+            return false;
+        while (i < n && isDigit(t[i]))
+            ++i;
+    }
+    return i == n;
+}
+
+double readNumber(QStringView text, Separators separators)
+{
+    const bool hasRegionalDecimal = text.contains(separators.decimal);
+    const QChar mark = hasRegionalDecimal ? separators.decimal : QChar(u'.');
+
+    // The plain characters of the text: no white space and no grouping
+    // separators, apart from a point that serves as the decimal mark.
+    QString plain;
+    plain.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isSpace() || (c == separators.group && c != mark))
+            continue;
+        plain.append(c);
+    }
+
+    // The longest leading number, rebuilt in the form std::from_chars reads.
+    qsizetype i = 0;
+    const qsizetype n = plain.size();
+    bool negative = false;
+    if (i < n && isSign(plain[i])) {
+        negative = plain[i] == u'-';
+        ++i;
+    }
+    std::string number;
+    qsizetype wholeDigits = 0;   // significant digits before the mark
+    qsizetype leadingZeros = 0;  // zeros after the mark before any significant digit
+    bool significant = false;
+    for (; i < n && isDigit(plain[i]); ++i) {
+        significant = significant || plain[i] != u'0';
+        if (significant) {
+            number.push_back(char(plain[i].unicode()));
+            ++wholeDigits;
+        }
+    }
+    const bool anyWholeDigit = i > 0 && isDigit(plain[i - 1]);
+    bool anyFractionDigit = false;
+    if (i < n && plain[i] == mark) {
+        ++i;
+        number.push_back('.');
+        for (; i < n && isDigit(plain[i]); ++i) {
+            anyFractionDigit = true;
+            if (!significant && plain[i] == u'0')
+                ++leadingZeros;
+            significant = significant || plain[i] != u'0';
+            number.push_back(char(plain[i].unicode()));
+        }
+    }
+    if (!anyWholeDigit && !anyFractionDigit)
+        return 0.0;
+    if (!significant)
+        return negative ? -0.0 : 0.0;
+
+    int exponent = 0;
+    if (i < n && isExponentMark(plain[i])) {
+        qsizetype j = i + 1;
+        bool negativeExponent = false;
+        if (j < n && isSign(plain[j])) {
+            negativeExponent = plain[j] == u'-';
+            ++j;
+        }
+        if (j < n && isDigit(plain[j])) {
+            for (; j < n && isDigit(plain[j]); ++j)
+                exponent = std::min(exponentClamp, exponent * 10 + (plain[j].unicode() - u'0'));
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+    }
+    number.push_back('e');
+    number.append(std::to_string(exponent));
+
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    Q_UNUSED(ptr);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: which one the decimal
+        // exponent of the first significant digit tells.
+        const qsizetype magnitude = wholeDigits > 0 ? wholeDigits + exponent : exponent - leadingZeros;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+QString realToText(double value, Separators separators)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0.0)
+        return QStringLiteral("0");
+
+    const DecimalDigits d = fifteenDigits(value);
+    const int digitCount = int(d.digits.size());
+    const int exponent = d.pointPosition - 1; // of the first digit
+    QString out;
+    if (d.negative)
+        out.append(u'-');
+
+    if (exponent >= 15 || exponent < -5) {
+        out.append(QLatin1Char(d.digits[0]));
+        if (digitCount > 1) {
+            out.append(separators.decimal);
+            appendAscii(out, std::string_view(d.digits).substr(1));
+        }
+        out.append(exponent < 0 ? u"E-" : u"E+");
+        const QString power = QString::number(std::abs(exponent));
+        out.append(power.size() < 2 ? QStringLiteral("0") + power : power);
+        return out;
+    }
+
+    if (d.pointPosition <= 0) {
+        out.append(u'0');
+        out.append(separators.decimal);
+        out.append(QString(-d.pointPosition, u'0'));
+        appendAscii(out, d.digits);
+        return out;
+    }
+    const std::string_view digits(d.digits);
+    if (digitCount <= d.pointPosition) {
+        appendAscii(out, digits);
+        out.append(QString(d.pointPosition - digitCount, u'0'));
+        return out;
+    }
+    appendAscii(out, digits.substr(0, std::size_t(d.pointPosition)));
+    out.append(separators.decimal);
+    appendAscii(out, digits.substr(std::size_t(d.pointPosition)));
+    return out;
+}
+
+std::optional<std::int16_t> textToInt16(QStringView text, Separators separators)
+{
+    const double value = readNumber(text, separators);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double below = std::floor(value);
+    const double rest = value - below;
+    double rounded = below;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0))
+        rounded = below + 1.0;
+    if (rounded < std::numeric_limits<std::int16_t>::min()
+        || rounded > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return static_cast<std::int16_t>(rounded);
+}
+
+QString int16ToText(std::int16_t value)
+{
+    return QString::number(value);
+}
+
+std::optional<QString> twoDecimals(QStringView text, Separators separators)
+{
+    const double value = readNumber(text, separators);
+    if (!std::isfinite(value))
+        return std::nullopt;
+
+    // Hundredths as a digit string, rounded on the 15-digit decimal form.
+    std::string hundredths = "0";
+    bool negative = false;
+    if (value != 0.0) {
+        const DecimalDigits d = fifteenDigits(value);
+        negative = d.negative;
+        const long kept = long(d.pointPosition) + 2; // digits at or above 10^-2
+        if (kept >= long(d.digits.size())) {
+            hundredths = d.digits + std::string(std::size_t(kept) - d.digits.size(), '0');
+        } else if (kept >= 0) {
+            hundredths = kept > 0 ? d.digits.substr(0, std::size_t(kept)) : std::string("0");
+            if (d.digits[std::size_t(kept)] >= '5') {
+                // Half away from zero: add one hundredth, carrying leftwards.
+                std::size_t k = hundredths.size();
+                while (k > 0 && hundredths[k - 1] == '9')
+                    hundredths[--k] = '0';
+                if (k == 0)
+                    hundredths.insert(hundredths.begin(), '1');
+                else
+                    ++hundredths[k - 1];
+            }
+        }
+    }
+    if (hundredths.size() < 3)
+        hundredths.insert(0, 3 - hundredths.size(), '0');
+    std::string whole = hundredths.substr(0, hundredths.size() - 2);
+    std::string fraction = hundredths.substr(hundredths.size() - 2);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+
+    QString out;
+    if (negative && (whole != "0" || !fraction.empty()))
+        out.append(u'-');
+    appendAscii(out, whole);
+    out.append(separators.decimal);
+    appendAscii(out, fraction);
+    return out;
+}
+
+} // namespace dimvaro
