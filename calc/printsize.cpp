@@ -1,0 +1,82 @@
+#include "printsize.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace dimvaro {
+namespace {
+
+bool allNumeric(std::initializer_list<QStringView> entries, Separators separators)
+{
+    for (QStringView entry : entries) {
+        if (!isNumeric(entry, separators))
+            return false;
+    }
+    return true;
+}
+
+// A product as text, or nothing when it is not a finite double.
+std::optional<QString> productText(double product, Separators separators)
+{
+    if (!std::isfinite(product))
+        return std::nullopt;
+    return realToText(product, separators);
+}
+
+} // namespace
+
+std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
+                                             QStringView dotsPerInch, Separators separators)
+{
+    if (!allNumeric({widthCm, heightCm, dotsPerInch}, separators))
+        return std::nullopt;
+
+    const double dpi = readNumber(dotsPerInch, separators);
+    const auto toPixels = [&](QStringView centimetres) {
+        return productText(readNumber(centimetres, separators) / centimetresPerInch * dpi,
+                           separators);
+    };
+    const std::optional<QString> width = toPixels(widthCm);
+    const std::optional<QString> height = toPixels(heightCm);
+    if (!width || !height)
+        return std::nullopt;
+
+    // Rounding works on the 15-digit texts, so a product a hair off a half
+    // rounds as the half it is shown as.
+    const auto roundedWidth = textToInt16(*width, separators);
+    const auto roundedHeight = textToInt16(*height, separators);
+    if (!roundedWidth || !roundedHeight)
+        return std::nullopt;
+    return PixelSize{*width, *height, int16ToText(*roundedWidth), int16ToText(*roundedHeight)};
+}
+
+std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
+                                             QStringView dotsPerInch, Separators separators)
+{
+    if (!allNumeric({heightPx, widthPx, dotsPerInch}, separators))
+        return std::nullopt;
+
+    const double dpi = readNumber(dotsPerInch, separators);
+    if (dpi == 0.0)
+        return std::nullopt;
+    const auto toCentimetres = [&](QStringView pixels) {
+        return productText(readNumber(pixels, separators) / dpi * centimetresPerInch, separators);
+    };
+    const std::optional<QString> height = toCentimetres(heightPx);
+    const std::optional<QString> width = toCentimetres(widthPx);
+    if (!height || !width)
+        return std::nullopt;
+
+    // A text too long for the result boxes would show cut; no result is
+    // better than a wrong one.
+    const auto fits = [](const std::optional<QString> &shown) {
+        return shown && shown->size() <= maxCentimetreTextLength;
+    };
+    const std::optional<QString> shownHeight = twoDecimals(*height, separators);
+    const std::optional<QString> shownWidth = twoDecimals(*width, separators);
+    if (!fits(shownHeight) || !fits(shownWidth))
+        return std::nullopt;
+    return PrintSize{*height, *width, *shownHeight, *shownWidth};
+}
+
+} // namespace dimvaro

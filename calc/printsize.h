@@ -1,0 +1,46 @@
+#pragma once
+
+#include "conversions.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace dimvaro {
+
+// Centimetres per inch, as the nearest double to 2.54.
+inline constexpr double centimetresPerInch = 2.54;
+
+// Centimetres and a resolution in dots per inch to whole pixels.
+struct PixelSize
+{
+    QString unroundedWidth;  // the products as text, before rounding
+    QString unroundedHeight;
+    QString width;           // whole pixels, -32768..32767
+    QString height;
+};
+
+// Empty when an entry is not a number, a product is not a finite double, or
+// a rounded side does not fit in -32768..32767.
+std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
+                                             QStringView dotsPerInch, Separators separators);
+
+// Pixels and a resolution in dots per inch to centimetres, two decimals at most.
+struct PrintSize
+{
+    QString unroundedHeight; // the products as text, before rounding
+    QString unroundedWidth;
+    QString height;          // at most maxCentimetreTextLength characters
+    QString width;
+};
+
+inline constexpr qsizetype maxCentimetreTextLength = 8;
+
+// Empty when an entry is not a number, the resolution reads as 0, a product
+// is not a finite double, or a result needs more than
+// maxCentimetreTextLength characters.
+std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
+                                             QStringView dotsPerInch, Separators separators);
+
+} // namespace dimvaro
