@@ -1,0 +1,330 @@
+#include "mainwindow.h"
+
+#include "controlinventory.h"
+#include "printsize.h"
+#include "version.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <limits>
+
+namespace dimvaro {
+namespace {
+
+// The window's own font: small and narrow enough for the tight label
+// rectangles of the layout.
+constexpr const char *windowFontFamily = "Liberation Sans Narrow";
+constexpr qreal windowFontPoints = 8.0;
+constexpr qreal tabFontPoints = 8.25;
+constexpr const char *creditFontFamily = "Times New Roman";
+constexpr qreal creditFontPoints = 9.75;
+
+const QColor green(0, 192, 0);
+const QColor red(255, 0, 0);
+const QColor blue(0, 0, 255);
+const QColor black(0, 0, 0);
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void setCreditFont(QWidget *widget, bool bold)
+{
+    QFont font(QString::fromLatin1(creditFontFamily));
+    font.setPointSizeF(creditFontPoints);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+void applyLook(QWidget *widget, Look look)
+{
+    switch (look) {
+    case Look::Default:
+        break;
+    case Look::EntryLabel:
+        setTextColour(widget, green);
+        break;
+    case Look::ResultLabel:
+        setTextColour(widget, red);
+        break;
+    case Look::BlackCaption:
+        setTextColour(widget, black);
+        break;
+    case Look::Credit:
+        setCreditFont(widget, false);
+        break;
+    case Look::CreditBoldBlue:
+        setCreditFont(widget, true);
+        setTextColour(widget, blue);
+        break;
+    case Look::CreditBoldRed:
+        setCreditFont(widget, true);
+        setTextColour(widget, red);
+        break;
+    }
+}
+
+QWidget *makeTabStrip(const QString &captions, QWidget *parent)
+{
+    auto *tabs = new QTabWidget(parent);
+    QFont tabFont = tabs->tabBar()->font();
+    tabFont.setPointSizeF(tabFontPoints);
+    tabs->tabBar()->setFont(tabFont);
+    // The pages hold no controls: the controls lie on the window, and each
+    // page shows its own through their visible flags.
+    int pageNumber = 1;
+    for (const QString &caption : captions.split(u'\n')) {
+        auto *page = new QWidget(tabs);
+        page->setObjectName(QStringLiteral("Page%1").arg(pageNumber++));
+        tabs->addTab(page, caption);
+    }
+    return tabs;
+}
+
+QWidget *makeLineEdit(unsigned flags, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(flags & ReadOnly);
+    // Only the centimetre results are limited; the others take any length.
+    box->setMaxLength(flags & EightChars ? 8 : std::numeric_limits<int>::max());
+    return box;
+}
+
+QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    QFile file(resource);
+    if (file.open(QIODevice::ReadOnly)) {
+        // Stored with CR LF line ends; the box wants plain line feeds.
+        box->setPlainText(QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    return box;
+}
+
+QWidget *makePicture(const QString &resource, QWidget *parent)
+{
+    auto *picture = new QLabel(parent);
+    picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picture->setLineWidth(2);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(QPixmap(resource));
+    picture->setFocusPolicy(Qt::TabFocus);
+    return picture;
+}
+
+QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
+{
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+    case ControlKind::TabStrip:
+        return makeTabStrip(text, parent);
+    case ControlKind::Frame:
+        return new QGroupBox(text, parent);
+    case ControlKind::Label:
+        return new QLabel(text, parent);
+    case ControlKind::TextBox:
+        return makeLineEdit(spec.flags, parent);
+    case ControlKind::MultiLineTextBox:
+        return makeInstructionsBox(text, parent);
+    case ControlKind::CommandButton:
+        return new QPushButton(text, parent);
+    case ControlKind::PictureBox:
+        return makePicture(text, parent);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+MainWindow::MainWindow(Separators separators, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_separators(separators),
+      m_reportError(&showBadEntriesMessage)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/dimvaro/logo-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/dimvaro/logo-32.png"), QSize(32, 32));
+    setWindowIcon(icon);
+    QFont font(QString::fromLatin1(windowFontFamily));
+    font.setPointSizeF(windowFontPoints);
+    setFont(font);
+    setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+
+    createControls();
+    setFocusOrder();
+    onLoad();
+}
+
+void MainWindow::showCentred()
+{
+    if (const QScreen *screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    show();
+}
+
+void MainWindow::setErrorReporter(ErrorReporter reporter)
+{
+    m_reportError = std::move(reporter);
+}
+
+void MainWindow::createControls()
+{
+    for (const ControlSpec &spec : controlInventory()) {
+        QWidget *parent = spec.parent ? control<QWidget>(spec.parent) : this;
+        QWidget *widget = makeControl(spec, parent);
+        widget->setObjectName(QString::fromLatin1(spec.name));
+        widget->setGeometry(pixelRect(spec));
+        applyLook(widget, spec.look);
+        if (spec.flags & Hidden)
+            widget->hide();
+    }
+
+    m_pages = control<QTabWidget>("MultiPage1");
+    m_pages->lower();
+    m_text1 = control<QLineEdit>("Text1");
+    m_text2 = control<QLineEdit>("Text2");
+    m_text3 = control<QLineEdit>("Text3");
+    m_text4 = control<QLineEdit>("Text4");
+    m_text5 = control<QLineEdit>("Text5");
+    m_text6 = control<QLineEdit>("Text6");
+    m_text7 = control<QLineEdit>("Text7");
+    m_text8 = control<QLineEdit>("Text8");
+    m_text9 = control<QLineEdit>("Text9");
+    m_text10 = control<QLineEdit>("Text10");
+    m_label10 = control<QLabel>("Label10");
+    m_label11 = control<QLabel>("Label11");
+    m_label12 = control<QLabel>("Label12");
+    m_label13 = control<QLabel>("Label13");
+
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    for (const char *name : entryBoxes())
+        connect(control<QLineEdit>(name), &QLineEdit::textChanged, this, &MainWindow::onEntryChanged);
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this,
+            &MainWindow::onCommand1Clicked);
+    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this,
+            &MainWindow::onCommand2Clicked);
+}
+
+void MainWindow::setFocusOrder()
+{
+    const auto order = focusOrder();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(control<QWidget>(order[i - 1]), control<QWidget>(order[i]));
+    control<QWidget>(order.front())->setFocus();
+}
+
+void MainWindow::applyPageVisibility(int pageIndex)
+{
+    for (const VisibleFlag &flag : pageVisibility(pageIndex))
+        control<QWidget>(flag.name)->setVisible(flag.visible);
+}
+
+void MainWindow::onLoad()
+{
+    applyPageVisibility(0);
+}
+
+void MainWindow::onPageChanged()
+{
+    const int index = m_pages->currentIndex();
+    if (pageVisibility(index).empty())
+        return;
+    applyPageVisibility(index);
+    for (const char *name : boxesClearedOnPageChange())
+        control<QLineEdit>(name)->clear();
+}
+
+void MainWindow::onEntryChanged()
+{
+    auto *box = qobject_cast<QLineEdit *>(sender());
+    if (box && !isNumeric(box->text(), m_separators))
+        box->clear(); // changes the text only when there is one to wipe
+}
+
+void MainWindow::onCommand1Clicked()
+{
+    const auto size = centimetresToPixels(m_text1->text(), m_text2->text(), m_text3->text(),
+                                          m_separators);
+    if (!size) {
+        clearBoxes({m_text1, m_text2, m_text3, m_text4, m_text5});
+        reportBadEntries();
+        return;
+    }
+    m_label10->setText(size->unroundedWidth);
+    m_label11->setText(size->unroundedHeight);
+    m_text4->setText(size->width);
+    m_text5->setText(size->height);
+}
+
+void MainWindow::onCommand2Clicked()
+{
+    const auto size = pixelsToCentimetres(m_text6->text(), m_text7->text(), m_text10->text(),
+                                          m_separators);
+    if (!size) {
+        clearBoxes({m_text6, m_text7, m_text8, m_text9, m_text10});
+        reportBadEntries();
+        return;
+    }
+    m_label12->setText(size->unroundedHeight);
+    m_label13->setText(size->unroundedWidth);
+    m_text8->setText(size->height);
+    m_text9->setText(size->width);
+}
+
+void MainWindow::clearBoxes(std::initializer_list<QLineEdit *> boxes)
+{
+    for (QLineEdit *box : boxes)
+        box->clear();
+}
+
+void MainWindow::reportBadEntries()
+{
+    if (m_reportError)
+        m_reportError(this);
+}
+
+template<typename T>
+T *MainWindow::control(const char *name) const
+{
+    T *found = findChild<T *>(QString::fromLatin1(name));
+    Q_ASSERT_X(found, "MainWindow::control", name);
+    return found;
+}
+
+void showBadEntriesMessage(QWidget *window)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"),
+                    QStringLiteral("Inserire i dati Correttamente"), QMessageBox::Ok, window);
+    box.exec();
+}
+
+Separators separatorsOf(const QLocale &locale)
+{
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    return {decimal.isEmpty() ? QChar(u'.') : decimal.front(), group.isEmpty() ? QChar() : group.front()};
+}
+
+} // namespace dimvaro

@@ -1,0 +1,778 @@
+#include "controlinventory.h"
+#include "mainwindow.h"
+#include "separators.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace dimvaro;
+
+namespace {
+
+const QStringList allBoxes{"Text1", "Text2", "Text3", "Text4",  "Text5",
+                           "Text6", "Text7", "Text8", "Text9", "Text10"};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The window and its controls.
+    void windowFrame();
+    void controlsFollowTheInventory();
+    void pixelGeometry_data();
+    void pixelGeometry();
+    void coloursAndFonts_data();
+    void coloursAndFonts();
+    void textsFitTheirControls();
+    void startsOnTheFirstPage();
+    void instructionsText();
+    void resultBoxes();
+    void focusOrder_data();
+    void focusOrder();
+    void messageBox();
+
+    // Centimetres to pixels.
+    void command1_data();
+    void command1();
+    void command1Fails_data();
+    void command1Fails();
+
+    // Page switching.
+    void pagesShowTheirControls_data();
+    void pagesShowTheirControls();
+    void switchingEmptiesEveryBox();
+    void instructionsKeepTheirEdits();
+    void accessKeyPressesTheVisibleButton_data();
+    void accessKeyPressesTheVisibleButton();
+
+    // Pixels to centimetres.
+    void command2_data();
+    void command2();
+    void command2Fails_data();
+    void command2Fails();
+
+    // Entry filtering.
+    void typing_data();
+    void typing();
+    void pasting_data();
+    void pasting();
+    void wipeRunsTheHandlerTwice();
+    void emptyingAnEmptyBoxRaisesNothing();
+    void wipingLeavesOtherBoxesAlone();
+    void longPaste();
+
+private:
+    void makeWindow(QChar decimal);
+    void showWindow();
+    void selectPage(int index);
+    QLineEdit *box(const QString &name) const;
+    template<typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QStringList visibleControls() const;
+
+    std::unique_ptr<MainWindow> m_window;
+    int m_errors = 0;
+    QStringList m_boxesAtError; // boxes that held text when the message showed
+};
+
+void TestMainWindow::init()
+{
+    makeWindow(u'.');
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+}
+
+void TestMainWindow::makeWindow(QChar decimal)
+{
+    m_window = std::make_unique<MainWindow>(separatorsFor(decimal));
+    m_errors = 0;
+    m_boxesAtError.clear();
+    m_window->setErrorReporter([this](QWidget *) {
+        ++m_errors;
+        for (const QString &name : allBoxes) {
+            if (!box(name)->text().isEmpty())
+                m_boxesAtError << name;
+        }
+    });
+}
+
+void TestMainWindow::showWindow()
+{
+    m_window->showCentred();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestMainWindow::selectPage(int index)
+{
+    control<QTabWidget>("MultiPage1")->setCurrentIndex(index);
+}
+
+QLineEdit *TestMainWindow::box(const QString &name) const
+{
+    return m_window->findChild<QLineEdit *>(name);
+}
+
+QStringList TestMainWindow::visibleControls() const
+{
+    QStringList names;
+    for (const ControlSpec &spec : controlInventory()) {
+        if (control(spec.name)->isVisibleTo(m_window.get()))
+            names << QString::fromLatin1(spec.name);
+    }
+    return names;
+}
+
+void TestMainWindow::windowFrame()
+{
+    QCOMPARE(m_window->objectName(), u"Form1");
+    QCOMPARE(m_window->windowTitle(), u"Dimvaro 1.0");
+    QCOMPARE(m_window->size(), QSize(325, 351));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    const QList<QSize> iconSizes = m_window->windowIcon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(16, 16)));
+    QVERIFY(iconSizes.contains(QSize(32, 32)));
+
+    showWindow();
+    const QRect screen = m_window->screen()->availableGeometry();
+    QVERIFY(qAbs(m_window->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(m_window->geometry().center().y() - screen.center().y()) <= 1);
+}
+
+void TestMainWindow::controlsFollowTheInventory()
+{
+    for (const ControlSpec &spec : controlInventory()) {
+        const QWidget *widget = control(spec.name);
+        QVERIFY2(widget, spec.name);
+        const QString parent = spec.parent ? QString::fromLatin1(spec.parent) : u"Form1"_qs;
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), pixelRect(spec));
+        const char *expectedClass = [&] {
+            switch (spec.kind) {
+            case ControlKind::TabStrip: return "QTabWidget";
+            case ControlKind::Frame: return "QGroupBox";
+            case ControlKind::Label: return "QLabel";
+            case ControlKind::TextBox: return "QLineEdit";
+            case ControlKind::MultiLineTextBox: return "QPlainTextEdit";
+            case ControlKind::CommandButton: return "QPushButton";
+            case ControlKind::PictureBox: return "QLabel";
+            }
+            return "";
+        }();
+        QVERIFY2(widget->inherits(expectedClass), spec.name);
+    }
+    // The tab strip lies beneath everything else, and its pages hold nothing.
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    QCOMPARE(m_window->children().indexOf(tabs), 0);
+    QCOMPARE(tabs->count(), 3);
+    const QStringList captions{"Da cm a pixel", "Da pixel a cm", "Istruzioni"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(tabs->tabText(i), captions[i]);
+        QCOMPARE(tabs->widget(i)->objectName(), u"Page%1"_qs.arg(i + 1));
+        QVERIFY(tabs->widget(i)->findChildren<QWidget *>().isEmpty());
+    }
+    QCOMPARE(tabs->tabBar()->font().pointSizeF(), 8.25);
+    // Frames and buttons keep their captions.
+    QCOMPARE(control<QGroupBox>("Frame2")->title(), u"Risoluzione (dpi)");
+    QCOMPARE(control<QGroupBox>("Frame4")->title(), u"Dimensioni in pixel");
+    QCOMPARE(control<QPushButton>("Command2")->text(), u"&Calcola");
+}
+
+void TestMainWindow::pixelGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    // Worked out by hand from twips, 15 to a pixel.
+    QTest::newRow("tab strip") << "MultiPage1" << QRect(8, 8, 305, 281);
+    QTest::newRow("width box") << "Text1" << QRect(192, 24, 81, 19);
+    QTest::newRow("resolution box") << "Text10" << QRect(120, 24, 89, 19);
+    QTest::newRow("button") << "Command1" << QRect(120, 176, 81, 25);
+    QTest::newRow("instructions") << "Text11" << QRect(16, 32, 289, 249);
+    QTest::newRow("scratch frame") << "Frame6" << QRect(320, 48, 153, 169);
+    QTest::newRow("picture") << "Picture1" << QRect(48, 304, 36, 36);
+    QTest::newRow("credit") << "Label17" << QRect(120, 320, 137, 17);
+}
+
+void TestMainWindow::pixelGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QCOMPARE(control(qPrintable(name))->geometry(), rect);
+}
+
+void TestMainWindow::coloursAndFonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+
+    const QColor green(0, 192, 0), red(255, 0, 0), blue(0, 0, 255), black(0, 0, 0);
+    for (const char *name : {"Label1", "Label2", "Label3", "Label6", "Label7"})
+        QTest::newRow(name) << name << green << "Liberation Sans Narrow" << false;
+    for (const char *name : {"Label4", "Label5", "Label8", "Label9"})
+        QTest::newRow(name) << name << red << "Liberation Sans Narrow" << false;
+    QTest::newRow("Frame2") << "Frame2" << black << "Liberation Sans Narrow" << false;
+    QTest::newRow("Label14") << "Label14" << QColor() << "Times New Roman" << false;
+    QTest::newRow("Label15") << "Label15" << blue << "Times New Roman" << true;
+    QTest::newRow("Label16") << "Label16" << QColor() << "Times New Roman" << false;
+    QTest::newRow("Label17") << "Label17" << red << "Times New Roman" << true;
+}
+
+void TestMainWindow::coloursAndFonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, colour);
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    const QWidget *widget = control(qPrintable(name));
+    if (colour.isValid())
+        QCOMPARE(widget->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(widget->font().bold(), bold);
+    if (family == u"Times New Roman")
+        QCOMPARE(widget->font().pointSizeF(), 9.75);
+}
+
+void TestMainWindow::textsFitTheirControls()
+{
+    // Nothing the user reads may be clipped by its rectangle.
+    for (QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QSize needed = QFontMetrics(label->font()).size(Qt::TextSingleLine, label->text());
+        QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(label->objectName()));
+        QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(label->objectName()));
+    }
+    for (QGroupBox *frame : m_window->findChildren<QGroupBox *>()) {
+        const int needed = QFontMetrics(frame->font()).horizontalAdvance(frame->title());
+        QVERIFY2(needed < frame->width() - 16, qPrintable(frame->objectName()));
+    }
+    auto *tabBar = control<QTabWidget>("MultiPage1")->tabBar();
+    for (int i = 0; i < tabBar->count(); ++i) {
+        const int needed = QFontMetrics(tabBar->font()).horizontalAdvance(tabBar->tabText(i));
+        QVERIFY(needed < tabBar->tabRect(i).width());
+    }
+    for (QLineEdit *entry : m_window->findChildren<QLineEdit *>()) {
+        // The boxes show a line of text whole.
+        QVERIFY(QFontMetrics(entry->font()).height() <= entry->height() - 4);
+    }
+}
+
+void TestMainWindow::startsOnTheFirstPage()
+{
+    QCOMPARE(control<QTabWidget>("MultiPage1")->currentIndex(), 0);
+    const QStringList shown{"MultiPage1", "Frame1", "Label2", "Text2", "Label1", "Text1",
+                            "Frame2", "Label3", "Text3", "Command1", "Frame3", "Label5",
+                            "Text5", "Label4", "Text4", "Picture1", "Label14", "Label15",
+                            "Label16", "Label17"};
+    QCOMPARE(visibleControls(), shown);
+    for (const QString &name : allBoxes)
+        QVERIFY(box(name)->text().isEmpty());
+    for (const char *name : {"Label10", "Label11", "Label12", "Label13"})
+        QVERIFY(control<QLabel>(name)->text().isEmpty());
+    QVERIFY(!control<QLabel>("Picture1")->pixmap().isNull());
+    QCOMPARE(control<QLabel>("Picture1")->pixmap().size(), QSize(32, 32));
+
+    showWindow();
+    QCOMPARE(QApplication::focusWidget(), control<QTabWidget>("MultiPage1")->tabBar());
+}
+
+void TestMainWindow::instructionsText()
+{
+    QFile file(u":/dimvaro/instructions.txt"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(file.readAll());
+    QCOMPARE(stored.size(), 1142);
+    QVERIFY(stored.endsWith(u"\r\n"));
+    QVERIFY(!stored.contains(QRegularExpression(u"[^\r]\n"_qs)));
+    const QStringList lines = stored.split(u"\r\n"_qs);
+    QCOMPARE(lines.size(), 18); // 17 lines and the empty rest after the last line end
+    for (int line : {2, 6, 11})
+        QVERIFY(lines[line - 1].isEmpty());
+    for (int line = 1; line <= 17; ++line)
+        QCOMPARE(lines[line - 1].endsWith(u' '), line == 4 || line == 10);
+    QVERIFY(lines[0].startsWith(u"Dimvaro è un programma"));
+    QCOMPARE(lines[15], u"300 DPI: ottima qualità");
+
+    auto *text11 = control<QPlainTextEdit>("Text11");
+    QCOMPARE(text11->toPlainText(), QString(stored).replace(u"\r\n"_qs, u"\n"_qs));
+    QCOMPARE(text11->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!text11->isReadOnly());
+}
+
+void TestMainWindow::resultBoxes()
+{
+    showWindow();
+    for (const char *name : {"Text4", "Text5"}) {
+        QVERIFY(box(name)->isReadOnly());
+        QTest::keyClicks(box(name), u"123"_qs);
+        QVERIFY(box(name)->text().isEmpty());
+    }
+    selectPage(1);
+    for (const char *name : {"Text8", "Text9"}) {
+        QVERIFY(box(name)->isReadOnly());
+        QTest::keyClicks(box(name), u"123"_qs);
+        QVERIFY(box(name)->text().isEmpty());
+        box(name)->setText(u"123456789"_qs);
+        QCOMPARE(box(name)->text(), u"12345678");
+    }
+}
+
+void TestMainWindow::focusOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("first page") << 0 << QStringList{"MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Picture1", "MultiPage1"};
+    QTest::newRow("second page") << 1 << QStringList{"MultiPage1", "Text6", "Text7", "Text10", "Command2", "Text8", "Text9", "Picture1", "MultiPage1"};
+    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Picture1", "Text11", "MultiPage1"};
+}
+
+void TestMainWindow::focusOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+    showWindow();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    selectPage(page);
+    tabs->setFocus();
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << (focus == tabs->tabBar() ? u"MultiPage1"_qs : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order);
+}
+
+void TestMainWindow::messageBox()
+{
+    // The real message: modal, its title and prompt, one OK button, no icon.
+    showWindow();
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->windowTitle(), u"Dimvaro Error");
+        QCOMPARE(box->text(), u"Inserire i dati Correttamente");
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+        QVERIFY(box->isModal());
+        box->button(QMessageBox::Ok)->click();
+    });
+    showBadEntriesMessage(m_window.get());
+    QVERIFY(seen);
+}
+
+void TestMainWindow::command1_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("pixelWidth");
+    QTest::addColumn<QString>("pixelHeight");
+    QTest::addColumn<QString>("unroundedWidth");
+    QTest::addColumn<QString>("unroundedHeight");
+
+    QTest::newRow("point: 2 by 3 cm at 300 dpi") << QChar(u'.') << "2" << "3" << "300" << "236" << "354" << "236.220472440945" << "354.330708661417";
+    QTest::newRow("comma: 2 by 3 cm at 300 dpi") << QChar(u',') << "2" << "3" << "300" << "236" << "354" << "236,220472440945" << "354,330708661417";
+    QTest::newRow("comma: 2,54 cm at 100 dpi") << QChar(u',') << "2,54" << "1,27" << "100" << "100" << "50" << "100" << "50";
+    QTest::newRow("point: halves to even") << QChar(u'.') << "1.27" << "1.27" << "5" << "2" << "2" << "2.5" << "2.5";
+    QTest::newRow("point: no resolution") << QChar(u'.') << "2" << "3" << "0" << "0" << "0" << "0" << "0";
+}
+
+void TestMainWindow::command1()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, dpi);
+    makeWindow(decimal);
+    box("Text1")->setText(width);
+    box("Text2")->setText(height);
+    box("Text3")->setText(dpi);
+    control<QPushButton>("Command1")->click();
+    QCOMPARE(m_errors, 0);
+    QTEST(box("Text4")->text(), "pixelWidth");
+    QTEST(box("Text5")->text(), "pixelHeight");
+    QTEST(control<QLabel>("Label10")->text(), "unroundedWidth");
+    QTEST(control<QLabel>("Label11")->text(), "unroundedHeight");
+    QCOMPARE(box("Text1")->text(), width); // the entries stay
+}
+
+void TestMainWindow::command1Fails_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("dpi");
+    QTest::newRow("empty height") << "2" << "" << "300";
+    QTest::newRow("empty width") << "" << "3" << "300";
+    QTest::newRow("too many pixels") << "300" << "3" << "300";
+}
+
+void TestMainWindow::command1Fails()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, dpi);
+    // An earlier result, to see it go.
+    box("Text1")->setText(u"2"_qs);
+    box("Text2")->setText(u"3"_qs);
+    box("Text3")->setText(u"300"_qs);
+    control<QPushButton>("Command1")->click();
+    QCOMPARE(box("Text4")->text(), u"236");
+
+    box("Text1")->setText(width);
+    box("Text2")->setText(height);
+    box("Text3")->setText(dpi);
+    QStringList emptied;
+    for (const QString &name : allBoxes) {
+        connect(box(name), &QLineEdit::textChanged, this, [&emptied, name](const QString &text) {
+            if (text.isEmpty())
+                emptied << name;
+        });
+    }
+    control<QPushButton>("Command1")->click();
+    QCOMPARE(m_errors, 1);
+    QVERIFY(m_boxesAtError.isEmpty()); // emptied before the message shows
+    QStringList expected{"Text1", "Text2", "Text3", "Text4", "Text5"};
+    expected.removeIf([&](const QString &name) {
+        return (name == u"Text1" && width.isEmpty()) || (name == u"Text2" && height.isEmpty());
+    });
+    QCOMPARE(emptied, expected);
+    QCOMPARE(control<QLabel>("Label10")->text(), u"236.220472440945"); // left as it was
+}
+
+void TestMainWindow::pagesShowTheirControls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList always{"Picture1", "Label14", "Label15", "Label16", "Label17"};
+    QTest::newRow("centimetres to pixels") << 0 << QStringList{"MultiPage1", "Frame1", "Label2", "Text2", "Label1", "Text1", "Frame2", "Label3", "Text3", "Command1", "Frame3", "Label5", "Text5", "Label4", "Text4"} + always;
+    QTest::newRow("pixels to centimetres") << 1 << QStringList{"MultiPage1", "Frame4", "Label7", "Text6", "Label6", "Text7", "Frame2", "Label3", "Text10", "Command2", "Frame5", "Label9", "Text8", "Label8", "Text9"} + always;
+    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Text11"} + always;
+}
+
+void TestMainWindow::pagesShowTheirControls()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, shown);
+    // Reach each page from each other page.
+    for (int from : {0, 1, 2}) {
+        if (from == page)
+            continue;
+        selectPage(from);
+        selectPage(page);
+        QCOMPARE(visibleControls(), shown);
+    }
+}
+
+void TestMainWindow::switchingEmptiesEveryBox()
+{
+    box("Text1")->setText(u"2"_qs);
+    box("Text2")->setText(u"3"_qs);
+    box("Text3")->setText(u"300"_qs);
+    control<QPushButton>("Command1")->click();
+    QCOMPARE(box("Text5")->text(), u"354");
+
+    selectPage(1);
+    for (const QString &name : allBoxes)
+        QVERIFY2(box(name)->text().isEmpty(), qPrintable(name));
+    box("Text6")->setText(u"100"_qs);
+    box("Text7")->setText(u"100"_qs);
+    box("Text10")->setText(u"100"_qs);
+    control<QPushButton>("Command2")->click();
+    QCOMPARE(box("Text8")->text(), u"2.54");
+
+    selectPage(0);
+    for (const QString &name : allBoxes)
+        QVERIFY2(box(name)->text().isEmpty(), qPrintable(name));
+    // The scratch labels keep their captions.
+    QCOMPARE(control<QLabel>("Label11")->text(), u"354.330708661417");
+    QCOMPARE(control<QLabel>("Label12")->text(), u"2.54");
+}
+
+void TestMainWindow::instructionsKeepTheirEdits()
+{
+    showWindow();
+    selectPage(2);
+    auto *text11 = control<QPlainTextEdit>("Text11");
+    text11->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text11, u"Appunto"_qs);
+    const QString edited = text11->toPlainText();
+    QVERIFY(edited.endsWith(u"Appunto"));
+    selectPage(0);
+    selectPage(1);
+    selectPage(2);
+    QCOMPARE(text11->toPlainText(), edited);
+}
+
+void TestMainWindow::accessKeyPressesTheVisibleButton_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("centimetres to pixels") << 0 << "Command1";
+    QTest::newRow("pixels to centimetres") << 1 << "Command2";
+    QTest::newRow("instructions") << 2 << "";
+}
+
+void TestMainWindow::accessKeyPressesTheVisibleButton()
+{
+    QFETCH(int, page);
+    QFETCH(QString, pressed);
+    showWindow();
+    selectPage(page);
+    QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
+    QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
+    if (pressed == u"Command1")
+        QTRY_COMPARE(command1.size(), 1);
+    if (pressed == u"Command2")
+        QTRY_COMPARE(command2.size(), 1);
+    QTest::qWait(300); // longer than the press animation
+    QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
+    QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    // The pressed button ran its command on the empty page.
+    QCOMPARE(m_errors, pressed.isEmpty() ? 0 : 1);
+
+    if (!pressed.isEmpty()) {
+        // After the message, the window takes the key again.
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(m_errors, 2);
+    }
+}
+
+void TestMainWindow::command2_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("cmHeight");
+    QTest::addColumn<QString>("cmWidth");
+    QTest::addColumn<QString>("unroundedHeight");
+    QTest::addColumn<QString>("unroundedWidth");
+
+    QTest::newRow("point") << QChar(u'.') << "100" << "100" << "300" << "0.85" << "0.85" << "0.846666666666667" << "0.846666666666667";
+    QTest::newRow("comma") << QChar(u',') << "100" << "500" << "127" << "2," << "10," << "2" << "10";
+    QTest::newRow("comma fractions") << QChar(u',') << "1" << "1175" << "254" << "0,01" << "11,75" << "0,01" << "11,75";
+}
+
+void TestMainWindow::command2()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    QFETCH(QString, dpi);
+    makeWindow(decimal);
+    selectPage(1);
+    box("Text6")->setText(height);
+    box("Text7")->setText(width);
+    box("Text10")->setText(dpi);
+    control<QPushButton>("Command2")->click();
+    QCOMPARE(m_errors, 0);
+    QTEST(box("Text8")->text(), "cmHeight");
+    QTEST(box("Text9")->text(), "cmWidth");
+    QTEST(control<QLabel>("Label12")->text(), "unroundedHeight");
+    QTEST(control<QLabel>("Label13")->text(), "unroundedWidth");
+}
+
+void TestMainWindow::command2Fails_data()
+{
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("dpi");
+    QTest::newRow("empty width") << "100" << "" << "100";
+    QTest::newRow("zero resolution") << "100" << "100" << "0";
+    QTest::newRow("result too long for the box") << "123456789" << "1" << "1";
+}
+
+void TestMainWindow::command2Fails()
+{
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    QFETCH(QString, dpi);
+    selectPage(1);
+    box("Text6")->setText(u"100"_qs);
+    box("Text7")->setText(u"100"_qs);
+    box("Text10")->setText(u"100"_qs);
+    control<QPushButton>("Command2")->click();
+    QCOMPARE(box("Text9")->text(), u"2.54");
+
+    box("Text6")->setText(height);
+    box("Text7")->setText(width);
+    box("Text10")->setText(dpi);
+    QStringList emptied;
+    for (const QString &name : allBoxes) {
+        connect(box(name), &QLineEdit::textChanged, this, [&emptied, name](const QString &text) {
+            if (text.isEmpty())
+                emptied << name;
+        });
+    }
+    control<QPushButton>("Command2")->click();
+    QCOMPARE(m_errors, 1);
+    QVERIFY(m_boxesAtError.isEmpty());
+    QStringList expected{"Text6", "Text7", "Text8", "Text9", "Text10"};
+    if (width.isEmpty())
+        expected.removeOne(u"Text7"_qs);
+    QCOMPARE(emptied, expected);
+    QCOMPARE(control<QLabel>("Label13")->text(), u"2.54"); // left as it was
+}
+
+void TestMainWindow::typing_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("kept");
+
+    for (QChar d : {u'.', u','}) {
+        const QString locale = d == u'.' ? u"point: "_qs : u"comma: "_qs;
+        const QString sep(d);
+        QTest::newRow(qPrintable(locale + QStringLiteral("digits"))) << d << u"12"_qs << u"12"_qs;
+        QTest::newRow(qPrintable(locale + QStringLiteral("a letter wipes"))) << d << u"12a"_qs << QString();
+        QTest::newRow(qPrintable(locale + QStringLiteral("typing goes on after a wipe"))) << d << u"12a7"_qs << u"7"_qs;
+        QTest::newRow(qPrintable(locale + QStringLiteral("a lone minus"))) << d << u"-"_qs << QString();
+        QTest::newRow(qPrintable(locale + QStringLiteral("a lone separator"))) << d << sep << QString();
+        QTest::newRow(qPrintable(locale + QStringLiteral("a fraction"))) << d << u"0"_qs + sep + QStringLiteral("5") << u"0"_qs + sep + QStringLiteral("5");
+        QTest::newRow(qPrintable(locale + QStringLiteral("exponent wipes at the e"))) << d << u"1e3"_qs << u"3"_qs;
+    }
+}
+
+void TestMainWindow::typing()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, keys);
+    QFETCH(QString, kept);
+    makeWindow(decimal);
+    showWindow();
+    for (const char *name : {"Text1", "Text2", "Text3"}) {
+        QTest::keyClicks(box(name), keys);
+        QCOMPARE(box(name)->text(), kept);
+    }
+    selectPage(1);
+    for (const char *name : {"Text6", "Text7", "Text10"}) {
+        QTest::keyClicks(box(name), keys);
+        QCOMPARE(box(name)->text(), kept);
+    }
+}
+
+void TestMainWindow::pasting_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("point: negative") << QChar(u'.') << "-2.54" << true;
+    QTest::newRow("comma: negative") << QChar(u',') << "-2,54" << true;
+    QTest::newRow("point: exponent") << QChar(u'.') << "1e3" << true;
+    QTest::newRow("point: grouped") << QChar(u'.') << "1,000.5" << true;
+    QTest::newRow("comma: grouped") << QChar(u',') << "1.000,5" << true;
+    QTest::newRow("point: text") << QChar(u'.') << "due" << false;
+    QTest::newRow("comma: number and text") << QChar(u',') << "2,5 cm" << false;
+}
+
+void TestMainWindow::pasting()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, pasted);
+    QFETCH(bool, kept);
+    makeWindow(decimal);
+    showWindow();
+    QApplication::clipboard()->setText(pasted);
+    box("Text1")->setFocus();
+    QTest::keyClick(box("Text1"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box("Text1")->text(), kept ? pasted : QString());
+}
+
+void TestMainWindow::wipeRunsTheHandlerTwice()
+{
+    showWindow();
+    QTest::keyClicks(box("Text2"), u"12"_qs);
+    QSignalSpy changes(box("Text2"), &QLineEdit::textChanged);
+    QTest::keyClick(box("Text2"), Qt::Key_X);
+    // "12x" fails the test and the wipe changes the text once more, nested
+    // inside the first change (so this later listener hears it first); the
+    // handler's second write of the empty text raises nothing.
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.at(0).at(0).toString(), QString());
+    QCOMPARE(changes.at(1).at(0).toString(), u"12x");
+    QVERIFY(box("Text2")->text().isEmpty());
+}
+
+void TestMainWindow::emptyingAnEmptyBoxRaisesNothing()
+{
+    QSignalSpy changes(box("Text3"), &QLineEdit::textChanged);
+    box("Text3")->setText(QString());
+    box("Text3")->clear();
+    QCOMPARE(changes.size(), 0);
+}
+
+void TestMainWindow::wipingLeavesOtherBoxesAlone()
+{
+    showWindow();
+    QTest::keyClicks(box("Text1"), u"2"_qs);
+    QTest::keyClicks(box("Text2"), u"3"_qs);
+    QTest::keyClicks(box("Text3"), u"30q"_qs);
+    QCOMPARE(box("Text1")->text(), u"2");
+    QCOMPARE(box("Text2")->text(), u"3");
+    QCOMPARE(box("Text3")->text(), QString());
+}
+
+void TestMainWindow::longPaste()
+{
+    showWindow();
+    const QString digits(300000, u'9');
+    QApplication::clipboard()->setText(digits);
+    box("Text1")->setFocus();
+    QTest::keyClick(box("Text1"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box("Text1")->text(), digits);
+    box("Text2")->setText(u"1"_qs);
+    box("Text3")->setText(u"1"_qs);
+    control<QPushButton>("Command1")->click();
+    QCOMPARE(m_errors, 1); // far too many pixels
+    QVERIFY(box("Text1")->text().isEmpty());
+
+    QApplication::clipboard()->setText(digits + QChar(u'x'));
+    QTest::keyClick(box("Text1"), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(box("Text1")->text().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
