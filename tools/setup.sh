@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Dimvaro
+# need, when they are missing. Safe to run again: it installs nothing twice.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build            # the build
+    qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
+    fonts-liberation                 # the window's narrow font and Times New Roman metrics
+    binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
+    xvfb xauth                       # a virtual display, for screenshots and the run command
+)
+packages+=("$@")
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+    echo "setup: missing packages (${missing[*]}), and apt-get is not here to install them." >&2
+    exit 1
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
