@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -6,6 +7,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Desktop shells match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(DIMVARO_APP_ID));
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
     window.showCentred();
     return app.exec();

@@ -9,6 +9,7 @@ packages=(
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
     xvfb xauth                       # a virtual display, for screenshots and the run command
+    desktop-file-utils appstream     # check the desktop entry and the AppStream metainfo
 )
 packages+=("$@")
 
