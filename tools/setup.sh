@@ -10,6 +10,7 @@ packages=(
     binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
     xvfb xauth                       # a virtual display, for screenshots and the run command
     desktop-file-utils appstream     # check the desktop entry and the AppStream metainfo
+    dpkg-dev file                    # dpkg-shlibdeps and file: the Debian package's dependencies
 )
 packages+=("$@")
 
