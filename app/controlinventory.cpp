@@ -44,7 +44,7 @@ constexpr std::array inventory{
     ControlSpec{"Label11",    Label,        "Frame6",  360,  840, 1095,  375, "",                    Default,        NoFlags},
     ControlSpec{"Label12",    Label,        "Frame6",  360, 1320, 1575,  375, "",                    Default,        NoFlags},
     ControlSpec{"Label13",    Label,        "Frame6",  360, 2040, 1695,  375, "",                    Default,        NoFlags},
-    ControlSpec{"Picture1",   PictureBox,   nullptr,   720, 4560,  540,  540, ":/dimvaro/logo-32.png",  Default,        NoFlags},
+    ControlSpec{"Picture1",   PictureBox,   nullptr,   720, 4560,  540,  540, ":/dimvaro/logo.svg",  Default,        NoFlags},
     ControlSpec{"Label14",    Label,        nullptr,  1560, 4560, 1095,  255, "Un progetto",         Credit,         NoFlags},
     ControlSpec{"Label15",    Label,        nullptr,  2760, 4560,  855,  255, "Dimvaro",             CreditBoldBlue, NoFlags},
     ControlSpec{"Label16",    Label,        nullptr,  3600, 4560,  255,  255, "–",                   Credit,         NoFlags},

@@ -1,17 +1,16 @@
 #include "mainwindow.h"
 
 #include "controlinventory.h"
+#include "logo.h"
 #include "printsize.h"
 #include "version.h"
 
 #include <QFile>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -125,7 +124,8 @@ QWidget *makePicture(const QString &resource, QWidget *parent)
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture->setLineWidth(2);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(QPixmap(resource));
+    // At its own size, 32 x 32 logical pixels, drawn for the screen's scale.
+    picture->setPixmap(svgPixmap(resource, picture->devicePixelRatioF()));
     picture->setFocusPolicy(Qt::TabFocus);
     return picture;
 }
@@ -162,10 +162,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/dimvaro/logo-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/dimvaro/logo-32.png"), QSize(32, 32));
-    setWindowIcon(icon);
+    setWindowIcon(logoIcon());
     QFont font(QString::fromLatin1(windowFontFamily));
     font.setPointSizeF(windowFontPoints);
     setFont(font);

@@ -68,7 +68,7 @@ deb)
     echo "Depends: $depends"
     # The Qt libraries the executable links, as dpkg-shlibdeps finds them, and
     # what it loads at run time: the platform plugins and the window's fonts.
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation; do
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation; do
         grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
     done
     ;;

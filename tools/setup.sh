@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build            # the build
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
+    qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
     xvfb xauth                       # a virtual display, for screenshots and the run command
