@@ -74,6 +74,25 @@ constexpr const char *tabOrder[]{
     "MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Text6",
     "Text7", "Text10", "Command2", "Text8", "Text9", "Picture1", "Text11",
 };
+
+constexpr AccessibleControl accessibleControls[]{
+//   control       accessible name             label
+    {"MultiPage1", "Pagine",                   nullptr},
+    {"Text2",      "Altezza in centimetri",    "Label2"},
+    {"Text1",      "Larghezza in centimetri",  "Label1"},
+    {"Text3",      "Risoluzione in dpi",       "Label3"},
+    {"Command1",   "Calcola i pixel",          nullptr},
+    {"Text5",      "Altezza in pixel",         "Label5"},
+    {"Text4",      "Larghezza in pixel",       "Label4"},
+    {"Text6",      "Altezza in pixel",         "Label7"},
+    {"Text7",      "Larghezza in pixel",       "Label6"},
+    {"Text10",     "Risoluzione in dpi",       "Label3"},
+    {"Command2",   "Calcola i centimetri",     nullptr},
+    {"Text8",      "Altezza in centimetri",    "Label9"},
+    {"Text9",      "Larghezza in centimetri",  "Label8"},
+    {"Picture1",   "Logo di Dimvaro",          nullptr},
+    {"Text11",     "Testo delle istruzioni",   nullptr},
+};
 // clang-format on
 
 } // namespace
@@ -116,6 +135,11 @@ std::span<const char *const> entryBoxes()
 std::span<const char *const> focusOrder()
 {
     return tabOrder;
+}
+
+std::span<const AccessibleControl> accessibility()
+{
+    return accessibleControls;
 }
 
 } // namespace dimvaro

@@ -88,4 +88,18 @@ std::span<const char *const> entryBoxes();
 // The order in which the Tab key moves the focus.
 std::span<const char *const> focusOrder();
 
+// How assistive technology presents a control the user reaches: the name a
+// screen reader speaks for it, and the label that stands before it on screen,
+// which becomes the label's buddy.
+struct AccessibleControl
+{
+    const char *name;
+    const char *accessibleName; // UTF-8
+    const char *label;          // nullptr: none
+};
+
+// Every control the user reaches, in focus order. Label3 stands before both
+// resolution boxes, which share one place: it names the one that shows.
+std::span<const AccessibleControl> accessibility();
+
 } // namespace dimvaro

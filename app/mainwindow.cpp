@@ -170,6 +170,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
 
     createControls();
     setFocusOrder();
+    setAccessibleNames();
     onLoad();
 }
 
@@ -232,10 +233,32 @@ void MainWindow::setFocusOrder()
     control<QWidget>(order.front())->setFocus();
 }
 
+void MainWindow::setAccessibleNames()
+{
+    for (const AccessibleControl &entry : accessibility())
+        control<QWidget>(entry.name)->setAccessibleName(QString::fromUtf8(entry.accessibleName));
+}
+
+void MainWindow::setLabelBuddies()
+{
+    // Every label names its box. Label3, before the two resolution boxes
+    // that share one place, names the one that shows. The labels hold no
+    // '&', so being buddies changes nothing they show.
+    for (const AccessibleControl &entry : accessibility()) {
+        if (!entry.label)
+            continue;
+        auto *label = control<QLabel>(entry.label);
+        QWidget *box = control<QWidget>(entry.name);
+        if (!label->buddy() || box->isVisibleTo(this))
+            label->setBuddy(box);
+    }
+}
+
 void MainWindow::applyPageVisibility(int pageIndex)
 {
     for (const VisibleFlag &flag : pageVisibility(pageIndex))
         control<QWidget>(flag.name)->setVisible(flag.visible);
+    setLabelBuddies();
 }
 
 void MainWindow::onLoad()

@@ -34,6 +34,8 @@ public:
 private:
     void createControls();
     void setFocusOrder();
+    void setAccessibleNames();
+    void setLabelBuddies();
     void applyPageVisibility(int pageIndex);
 
     // Event handlers.

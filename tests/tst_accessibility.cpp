@@ -1,0 +1,199 @@
+#include "mainwindow.h"
+#include "separators.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace dimvaro;
+
+// What a screen reader finds in the window: the accessible tree that Qt
+// builds from the widgets, walked from the window down.
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everythingReachedIsNamed_data();
+    void everythingReachedIsNamed();
+    void names_data();
+    void names();
+    void labelsNameTheBoxBesideThem_data();
+    void labelsNameTheBoxBesideThem();
+
+private:
+    void selectPage(int index);
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+namespace {
+
+struct Node
+{
+    QAccessible::Role role;
+    QString name;
+    QString objectName; // empty for a tab, which is no object of its own
+    bool visible;
+};
+
+void collect(QAccessibleInterface *node, QList<Node> &nodes)
+{
+    const QObject *object = node->role() == QAccessible::PageTab ? nullptr : node->object();
+    nodes << Node{node->role(), node->text(QAccessible::Name),
+                  object ? object->objectName() : QString(), !node->state().invisible};
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), nodes);
+}
+
+QList<Node> accessibleTree(QWidget *window)
+{
+    QList<Node> nodes;
+    collect(QAccessible::queryAccessibleInterface(window), nodes);
+    return nodes;
+}
+
+// What the user reaches and a screen reader must name: boxes, buttons,
+// tabs and the picture.
+bool mustBeNamed(QAccessible::Role role)
+{
+    return role == QAccessible::EditableText || role == QAccessible::Button
+        || role == QAccessible::PageTab || role == QAccessible::Graphic;
+}
+
+} // namespace
+
+void TestAccessibility::init()
+{
+    m_window = std::make_unique<MainWindow>(separatorsFor(u'.'));
+    m_window->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestAccessibility::cleanup()
+{
+    m_window.reset();
+}
+
+void TestAccessibility::selectPage(int index)
+{
+    m_window->findChild<QTabWidget *>(u"MultiPage1"_qs)->setCurrentIndex(index);
+}
+
+void TestAccessibility::everythingReachedIsNamed_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("namedCount");
+    // Tabs, then the page's boxes, buttons and the picture.
+    QTest::newRow("centimetres to pixels") << 0 << 3 + 5 + 1 + 1;
+    QTest::newRow("pixels to centimetres") << 1 << 3 + 5 + 1 + 1;
+    QTest::newRow("instructions") << 2 << 3 + 1 + 0 + 1;
+}
+
+void TestAccessibility::everythingReachedIsNamed()
+{
+    QFETCH(int, page);
+    QFETCH(int, namedCount);
+    selectPage(page);
+    QStringList names;
+    QStringList tabs;
+    for (const Node &node : accessibleTree(m_window.get())) {
+        if (!node.visible || !mustBeNamed(node.role) || node.objectName.startsWith(u"Scroll"))
+            continue;
+        QVERIFY2(!node.name.trimmed().isEmpty(), qPrintable(node.objectName));
+        // A bare label text such as "Altezza:" does not say which height.
+        QVERIFY2(!node.name.endsWith(u':'), qPrintable(node.name));
+        names << node.name;
+        if (node.role == QAccessible::PageTab)
+            tabs << node.name;
+    }
+    QCOMPARE(tabs, QStringList({"Da cm a pixel", "Da pixel a cm", "Istruzioni"}));
+    QCOMPARE(names.size(), namedCount);
+    // On each page a screen reader user can tell every control apart.
+    names.removeDuplicates();
+    QCOMPARE(names.size(), namedCount);
+}
+
+void TestAccessibility::names_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("height entry in cm") << 0 << "Text2" << QAccessible::EditableText << "Altezza in centimetri";
+    QTest::newRow("width result in pixels") << 0 << "Text4" << QAccessible::EditableText << "Larghezza in pixel";
+    QTest::newRow("first resolution") << 0 << "Text3" << QAccessible::EditableText << "Risoluzione in dpi";
+    QTest::newRow("first button") << 0 << "Command1" << QAccessible::Button << "Calcola i pixel";
+    QTest::newRow("width entry in pixels") << 1 << "Text7" << QAccessible::EditableText << "Larghezza in pixel";
+    QTest::newRow("height result in cm") << 1 << "Text8" << QAccessible::EditableText << "Altezza in centimetri";
+    QTest::newRow("second resolution") << 1 << "Text10" << QAccessible::EditableText << "Risoluzione in dpi";
+    QTest::newRow("second button") << 1 << "Command2" << QAccessible::Button << "Calcola i centimetri";
+    QTest::newRow("instructions") << 2 << "Text11" << QAccessible::EditableText << "Testo delle istruzioni";
+    QTest::newRow("picture") << 0 << "Picture1" << QAccessible::Graphic << "Logo di Dimvaro";
+    QTest::newRow("tab strip") << 0 << "MultiPage1" << QAccessible::Client << "Pagine";
+}
+
+void TestAccessibility::names()
+{
+    QFETCH(int, page);
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    selectPage(page);
+    const QList<Node> nodes = accessibleTree(m_window.get());
+    const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                   [&](const Node &n) { return n.objectName == control; });
+    QVERIFY(node != nodes.end());
+    QVERIFY(node->visible);
+    QCOMPARE(node->role, role);
+    QCOMPARE(node->name, name);
+}
+
+void TestAccessibility::labelsNameTheBoxBesideThem_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("centimetres to pixels") << 0;
+    QTest::newRow("pixels to centimetres") << 1;
+}
+
+void TestAccessibility::labelsNameTheBoxBesideThem()
+{
+    QFETCH(int, page);
+    selectPage(page);
+    int boxes = 0;
+    for (QLineEdit *box : m_window->findChildren<QLineEdit *>()) {
+        if (!box->isVisibleTo(m_window.get()))
+            continue;
+        ++boxes;
+        // The label on the box's line, nearest on its left.
+        QLabel *beside = nullptr;
+        for (QLabel *label : box->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (label->y() == box->y() && label->x() < box->x()
+                && (!beside || label->x() > beside->x()))
+                beside = label;
+        }
+        QVERIFY2(beside, qPrintable(box->objectName()));
+        QCOMPARE(beside->buddy(), box);
+        // The screen reader hears of it as the box's label.
+        QAccessibleInterface *boxNode = QAccessible::queryAccessibleInterface(box);
+        QAccessibleInterface *labelNode = QAccessible::queryAccessibleInterface(beside);
+        bool labelled = false;
+        for (const auto &[other, relation] : boxNode->relations(QAccessible::Label))
+            labelled = labelled || other == labelNode;
+        QVERIFY2(labelled, qPrintable(box->objectName()));
+        QVERIFY(!beside->text().contains(u'&'));
+    }
+    QCOMPARE(boxes, 5);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
