@@ -1,0 +1,84 @@
+// Draws the window's three pages, filled in with an example, into PNG files
+// for the README and the AppStream metainfo:
+//
+//     dimvaro-screenshots FOLDER
+//
+// tools/screenshots.sh runs it on the offscreen platform.
+
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextStream>
+
+#include <iterator>
+
+namespace {
+
+struct Entry
+{
+    const char *box; // nullptr: none
+    const char *text;
+};
+
+struct Page
+{
+    const char *file;
+    Entry entries[3];
+    const char *command; // nullptr: none
+};
+
+// An A4 sheet at 300 dpi, and a full HD image printed at 150 dpi, written
+// as an Italian user types them.
+const Page pages[]{
+    {"screenshot-cm-to-pixels.png", {{"Text2", "29,7"}, {"Text1", "21"}, {"Text3", "300"}}, "Command1"},
+    {"screenshot-pixels-to-cm.png", {{"Text6", "1080"}, {"Text7", "1920"}, {"Text10", "150"}}, "Command2"},
+    {"screenshot-instructions.png", {}, nullptr},
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 2) {
+        err << "usage: dimvaro-screenshots FOLDER\n";
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+    dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale(QLocale::Italian, QLocale::Italy)));
+    bool rejected = false;
+    window.setErrorReporter([&rejected](QWidget *) { rejected = true; });
+    window.showCentred();
+
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("MultiPage1"));
+    for (int index = 0; index < int(std::size(pages)); ++index) {
+        const Page &page = pages[index];
+        tabs->setCurrentIndex(index);
+        for (const auto &[box, text] : page.entries) {
+            if (box)
+                window.findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QString::fromUtf8(text));
+        }
+        if (page.command)
+            window.findChild<QPushButton *>(QString::fromLatin1(page.command))->click();
+        if (rejected) {
+            err << "the example on page " << index + 1 << " was rejected\n";
+            return 1;
+        }
+        QApplication::processEvents(); // let the page lay itself out as the user sees it
+        const QString file = folder.filePath(QString::fromLatin1(page.file));
+        if (!window.grab().save(file)) {
+            err << "cannot write " << file << '\n';
+            return 1;
+        }
+        err << "wrote " << file << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Redraws the pictures of the window's three pages in docs/, which the README
+# and the AppStream metainfo show. Needs no display: the window is drawn on
+# Qt's offscreen platform, with the same style and fonts as under X11.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+tools/build.sh
+QT_QPA_PLATFORM=offscreen build/app/dimvaro-screenshots docs
