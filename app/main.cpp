@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "quitafterfirstpaint.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
+    dimvaro::quitAfterFirstPaintWhenAsked(&window); // for the start-up benchmark only
     window.showCentred();
     return app.exec();
 }
