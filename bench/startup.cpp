@@ -1,16 +1,15 @@
-// Start-up benchmark: runs two programs in turn, many times, each quitting
-// right after its window's first painted frame, and prints for both the
-// median time from launch to exit, CPU time and peak memory, with the
-// ratio of the second to the first.
+// Start-up benchmark: runs programs in turn, many times, each quitting right
+// after its window's first painted frame, and prints for each the median time
+// from launch to exit, CPU time and peak memory, with the ratios of the
+// others to the first.
 //
-//   dimvaro_startup RUNS WARMUP BASELINE SUBJECT
+//   dimvaro_startup RUNS WARMUP BASELINE PROGRAM...
 //
-// The two alternate run by run, and swap places every other round, so that
-// whatever else the machine is doing weighs on both alike.
+// The programs alternate run by run, and their order turns every round, so
+// that whatever else the machine is doing weighs on all of them alike.
 #include "quitafterfirstpaint.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,51 +74,59 @@ Summary summarise(std::vector<double> values)
 }
 
 template<typename Field>
-void printRow(const char *what, const char *unit, const std::array<std::vector<Run>, 2> &runs,
+void printRow(const char *what, const char *unit, const std::vector<std::vector<Run>> &runs,
               Field field)
 {
-    std::array<Summary, 2> summaries;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::vector<Summary> summaries;
+    for (const std::vector<Run> &runsOfOne : runs) {
         std::vector<double> values;
-        for (const Run &run : runs[i])
+        for (const Run &run : runsOfOne)
             values.push_back(run.*field);
-        summaries[i] = summarise(std::move(values));
+        summaries.push_back(summarise(std::move(values)));
     }
     std::printf("| %s |", what);
     for (const Summary &s : summaries)
         std::printf(" %.1f %s (%.1f–%.1f) |", s.median, unit, s.lowerQuartile, s.upperQuartile);
-    std::printf(" %.2f |\n", summaries[1].median / summaries[0].median);
+    for (std::size_t i = 1; i < summaries.size(); ++i)
+        std::printf(" %.2f |", summaries[i].median / summaries[0].median);
+    std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s RUNS WARMUP BASELINE SUBJECT\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s RUNS WARMUP BASELINE PROGRAM...\n", argv[0]);
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
     const int warmup = std::atoi(argv[2]);
-    const std::array<std::string, 2> programs{argv[3], argv[4]};
+    const std::vector<std::string> programs(argv + 3, argv + argc);
     setenv(dimvaro::quitAfterFirstPaintVariable, "1", 1);
 
     for (int round = 0; round < warmup; ++round) {
         for (const std::string &program : programs)
             runOnce(program);
     }
-    std::array<std::vector<Run>, 2> runs;
+    std::vector<std::vector<Run>> runs(programs.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < programs.size(); ++k) {
-            const std::size_t which = round % 2 ? programs.size() - 1 - k : k;
+            const std::size_t which = (round + k) % programs.size();
             runs[which].push_back(runOnce(programs[which]));
         }
     }
 
     const auto name = [](const std::string &path) { return path.substr(path.rfind('/') + 1); };
-    std::printf("| %d runs each, alternated; median (quartiles) | %s | %s | ratio |\n", rounds,
-                name(programs[0]).c_str(), name(programs[1]).c_str());
-    std::printf("| --- | ---: | ---: | ---: |\n");
+    std::printf("| %d runs each, alternated; median (quartiles) |", rounds);
+    for (const std::string &program : programs)
+        std::printf(" %s |", name(program).c_str());
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        std::printf(" %s / %s |", name(programs[i]).c_str(), name(programs[0]).c_str());
+    std::printf("\n| --- |");
+    for (std::size_t i = 1; i < 2 * programs.size(); ++i)
+        std::printf(" ---: |");
+    std::printf("\n");
     printRow("start-up to the first painted frame, until exit", "ms", runs, &Run::wallMs);
     printRow("CPU time, user + system", "ms", runs, &Run::cpuMs);
     printRow("peak memory (max RSS)", "MiB", runs, &Run::maxRssMiB);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ and prints their table: Dimvaro's
-# start-up and peak memory against an empty Qt window of the same size, under
-# Xvfb, then the in-process cost of Calcola, of a keystroke and of building
-# the window. BENCH_RUNS sets the start-up runs of each program (default 100).
+# start-up and peak memory under Xvfb against an empty Qt window of the same
+# size and against one control of each kind it uses, then the in-process cost
+# of Calcola, of a keystroke and of building the window. BENCH_RUNS sets the
+# start-up runs of each program (default 100).
 # Not part of the tests: timings depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,8 @@ echo "Start-up to the first painted frame (the program quits right after it), $r
 echo
 timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     build-bench/bench/dimvaro_startup "$runs" 5 \
-    build-bench/bench/dimvaro_empty_window build-bench/app/dimvaro
+    build-bench/bench/dimvaro_empty_window build-bench/bench/dimvaro_controls_floor \
+    build-bench/app/dimvaro
 echo
 
 echo "In process, offscreen platform, median of 9 measurements:"
@@ -38,6 +40,6 @@ echo "| action | time |"
 echo "| --- | ---: |"
 # Lines: "function","row","WalltimeMilliseconds",msecs per iteration,total,iterations
 sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' '{
-    what = ($1 == "calcola") ? "Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
+    what = ($1 == "calcola") ? "3 entries set and Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
     printf "| %s | %.1f µs |\n", what, $3 * 1000
 }'
