@@ -1,5 +1,5 @@
-#include "mainwindow.h"
 #include "quitafterfirstpaint.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QLocale>
