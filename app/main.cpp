@@ -1,3 +1,4 @@
+#include "quitafterfirstpaint.h"
 #include "mainwindow.h"
 #include "version.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     // Desktop shells match the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(DIMVARO_APP_ID));
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
+    dimvaro::quitAfterFirstPaintWhenAsked(&window); // for the start-up benchmark only
     window.showCentred();
     return app.exec();
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench/ and prints their table: Dimvaro's
+# start-up and peak memory under Xvfb against an empty Qt window of the same
+# size and against one control of each kind it uses, then the in-process cost
+# of Calcola, of a keystroke and of building the window. BENCH_RUNS sets the
+# start-up runs of each program (default 100).
+# Not part of the tests: timings depend on the machine and its load.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${BENCH_RUNS:-100}
+
+tools/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DDIMVARO_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench --parallel 2 >/dev/null
+
+# Qt wants a private runtime directory; a scratch one keeps its warning out.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo unknown; }
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, Qt $(version libqt6core6), Xvfb $(version xvfb) at 1280x1024x24; load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs."
+echo
+
+echo "Start-up to the first painted frame (the program quits right after it), $runs runs each:"
+echo
+timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    build-bench/bench/dimvaro_startup "$runs" 5 \
+    build-bench/bench/dimvaro_empty_window build-bench/bench/dimvaro_controls_floor \
+    build-bench/app/dimvaro
+echo
+
+echo "In process, offscreen platform, median of 9 measurements:"
+echo
+csv="$XDG_RUNTIME_DIR/window.csv"
+build-bench/bench/bench_window -median 9 -o "$csv,csv" >/dev/null
+echo "| action | time |"
+echo "| --- | ---: |"
+# Lines: "function","row","WalltimeMilliseconds",msecs per iteration,total,iterations
+sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' '{
+    what = ($1 == "calcola") ? "3 entries set and Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
+    printf "| %s | %.1f µs |\n", what, $3 * 1000
+}'
