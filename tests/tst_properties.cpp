@@ -17,24 +17,25 @@ using namespace dimvaro;
 namespace {
 
 // Resolutions that turn hundredths of a centimetre into exact halves of a
-// pixel (the divisors of 127, 254 and 381), and a few that do not.
+// pixel (the divisors of 127, 254 and 381), a few that do not, and one low
+// enough for centimetre texts too long to show.
 const QStringList resolutions{"1", "3", "5", "72", "96", "100", "127", "150", "254",
-                              "300", "381", "600", "1200", "0.5", "2.54", "72.27"};
+                              "300", "381", "600", "1200", "0.5", "2.54", "72.27", "0.03"};
 
-// Centimetres from -20 to 20 by hundredths.
+// Centimetres from -5 to 15 by hundredths.
 QStringList centimetreGrid()
 {
     QStringList texts;
-    for (int hundredths = -2000; hundredths <= 2000; ++hundredths)
+    for (int hundredths = -500; hundredths <= 1500; ++hundredths)
         texts << QString::asprintf("%.2f", hundredths / 100.0);
     return texts;
 }
 
-// Pixels from -100 to 3000.
+// Pixels from -50 to 1500.
 QStringList pixelGrid()
 {
     QStringList texts;
-    for (int pixels = -100; pixels <= 3000; ++pixels)
+    for (int pixels = -50; pixels <= 1500; ++pixels)
         texts << QString::number(pixels);
     return texts;
 }
