@@ -11,24 +11,27 @@
 
 using namespace dimvaro;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
-{
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
-    const QString text = fuzz::consumeText(provider, *separators);
-    const QString seps = fuzz::shown(*separators);
+namespace {
 
-    const auto result = textToInt16(text, *separators);
-    const double nearest = std::nearbyint(readNumber(text, *separators)); // ties to even
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
+{
+    const QString text = fuzz::consumeText(provider, s);
+
+    const auto result = textToInt16(text, s);
+    const double nearest = std::nearbyint(readNumber(text, s)); // ties to even
     const bool fits = std::isfinite(nearest) && nearest >= -32768 && nearest <= 32767;
     FUZZ_CHECK(result.has_value() == fits, text, seps);
     if (!result)
-        return 0;
+        return;
     FUZZ_CHECK(double(*result) == nearest, text, seps);
     const QString shown = int16ToText(*result);
     FUZZ_CHECK(shown == QString::number(int(*result)), text, shown, seps);
-    FUZZ_CHECK(textToInt16(shown, *separators) == result, text, shown, seps);
-    return 0;
+    FUZZ_CHECK(textToInt16(shown, s) == result, text, shown, seps);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

@@ -65,37 +65,36 @@ double referenceRead(QStringView text, Separators separators)
     return std::strtod(plain.substr(0, end).c_str(), nullptr);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 {
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
-    const QString text = fuzz::consumeText(provider, *separators);
-    const QString seps = fuzz::shown(*separators);
+    const QString text = fuzz::consumeText(provider, s);
 
-    const double value = readNumber(text, *separators);
+    const double value = readNumber(text, s);
     FUZZ_CHECK(!std::isnan(value), text, seps);
-    FUZZ_CHECK(value == referenceRead(text, *separators), text, seps);
+    FUZZ_CHECK(value == referenceRead(text, s), text, seps);
 
-    if (!isNumeric(text, *separators))
-        return 0;
+    if (!isNumeric(text, s))
+        return;
     // Points in a text without the decimal separator are read as the decimal
     // mark even where they are the grouping separator.
-    if (separators->decimal != u'.' && separators->group == u'.' && !text.contains(separators->decimal))
-        return 0;
+    if (s.decimal != u'.' && s.group == u'.' && !text.contains(s.decimal))
+        return;
     std::string plain;
     for (QChar c : text.trimmed()) {
-        if (c == separators->group)
+        if (c == s.group)
             continue;
-        FUZZ_CHECK(c == separators->decimal || c.unicode() < 0x80, text, seps);
-        plain.push_back(c == separators->decimal ? '.' : char(c.unicode()));
+        FUZZ_CHECK(c == s.decimal || c.unicode() < 0x80, text, seps);
+        plain.push_back(c == s.decimal ? '.' : char(c.unicode()));
     }
     char *end = nullptr;
     const double whole = std::strtod(plain.c_str(), &end);
     FUZZ_CHECK(end == plain.c_str() + plain.size(), text, seps);
     FUZZ_CHECK(value == whole, text, seps);
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

@@ -15,30 +15,27 @@
 
 using namespace dimvaro;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+namespace {
+
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 {
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
     const double value = std::bit_cast<double>(provider.ConsumeIntegral<std::uint64_t>());
-    const QString text = realToText(value, *separators);
+    const QString text = realToText(value, s);
     const QString input = QString::number(value, 'g', 17);
-    const QString seps = fuzz::shown(*separators);
 
     if (!std::isfinite(value)) {
         FUZZ_CHECK(text.isEmpty(), input, text, seps);
-        return 0;
+        return;
     }
     FUZZ_CHECK(fuzz::showsNoNonNumber(text), input, text, seps);
     FUZZ_CHECK(text.size() <= 22, input, text, seps);
-    FUZZ_CHECK(isNumeric(text, *separators), input, text, seps);
-    FUZZ_CHECK(readNumber(text, *separators) == reference::roundedTo15Digits(value), input, text, seps);
+    FUZZ_CHECK(isNumeric(text, s), input, text, seps);
+    FUZZ_CHECK(readNumber(text, s) == reference::roundedTo15Digits(value), input, text, seps);
 
     // Plain: no leading zeros but one before the separator, no trailing
     // fraction zeros, no separator after a whole value. Exponent form: one
     // digit before the separator and a signed exponent of two or three digits.
-    const QString d = QRegularExpression::escape(QString(separators->decimal));
+    const QString d = QRegularExpression::escape(QString(s.decimal));
     static QString lastDecimal;
     static QRegularExpression form;
     if (d != lastDecimal) {
@@ -59,5 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
             ++significant;
     }
     FUZZ_CHECK(significant <= 15, input, text, seps);
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

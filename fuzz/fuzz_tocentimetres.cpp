@@ -4,8 +4,8 @@
 // as 0, fails the command. Otherwise the command gives a result exactly when
 // both products are finite and their two-decimal texts fit in 8 characters;
 // each side is then the 15-digit value of its product rounded to hundredths,
-// which passes the numeric test, and its unrounded text reads back as that
-// 15-digit value. Nothing shown spells out an infinity or a missing number.
+// which passes the numeric test, and its unrounded text is a number that
+// reads back as that 15-digit value. Nothing shown spells out an infinity or a missing number.
 
 #include "fuzzinput.h"
 #include "printsize.h"
@@ -15,23 +15,19 @@
 
 using namespace dimvaro;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+namespace {
+
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 {
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
-    const Separators s = *separators;
     const QString height = fuzz::consumeText(provider, s);
     const QString width = fuzz::consumeText(provider, s);
     const QString dpi = fuzz::consumeText(provider, s);
-    const QString seps = fuzz::shown(s);
 
     const auto size = pixelsToCentimetres(height, width, dpi, s);
     const double resolution = readNumber(dpi, s);
     if (!isNumeric(height, s) || !isNumeric(width, s) || !isNumeric(dpi, s) || resolution == 0.0) {
         FUZZ_CHECK(!size, height, width, dpi, seps);
-        return 0;
+        return;
     }
 
     const auto product = [&](const QString &pixels) {
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     const auto fits = [](const QString &shown) { return !shown.isEmpty() && shown.size() <= 8; };
     FUZZ_CHECK(size.has_value() == (fits(expectedHeight) && fits(expectedWidth)), height, width, dpi, seps);
     if (!size)
-        return 0;
+        return;
 
     for (const QString &shown : {size->height, size->width, size->unroundedHeight, size->unroundedWidth})
         FUZZ_CHECK(fuzz::showsNoNonNumber(shown), height, width, dpi, shown, seps);
@@ -55,9 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     FUZZ_CHECK(size->width == expectedWidth, height, width, dpi, size->width, expectedWidth, seps);
     FUZZ_CHECK(isNumeric(size->height, s), height, width, dpi, size->height, seps);
     FUZZ_CHECK(isNumeric(size->width, s), height, width, dpi, size->width, seps);
-    FUZZ_CHECK(readNumber(size->unroundedHeight, s) == reference::roundedTo15Digits(heightProduct),
+    FUZZ_CHECK(fuzz::showsProduct(size->unroundedHeight, heightProduct, s),
                height, width, dpi, size->unroundedHeight, seps);
-    FUZZ_CHECK(readNumber(size->unroundedWidth, s) == reference::roundedTo15Digits(widthProduct),
+    FUZZ_CHECK(fuzz::showsProduct(size->unroundedWidth, widthProduct, s),
                height, width, dpi, size->unroundedWidth, seps);
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

@@ -15,22 +15,18 @@
 
 using namespace dimvaro;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+namespace {
+
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 {
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
-    const Separators s = *separators;
     const QString width = fuzz::consumeText(provider, s);
     const QString height = fuzz::consumeText(provider, s);
     const QString dpi = fuzz::consumeText(provider, s);
-    const QString seps = fuzz::shown(s);
 
     const auto size = centimetresToPixels(width, height, dpi, s);
     if (!isNumeric(width, s) || !isNumeric(height, s) || !isNumeric(dpi, s)) {
         FUZZ_CHECK(!size, width, height, dpi, seps);
-        return 0;
+        return;
     }
 
     const auto product = [&](const QString &centimetres) {
@@ -44,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     };
     FUZZ_CHECK(size.has_value() == (fits(widthProduct) && fits(heightProduct)), width, height, dpi, seps);
     if (!size)
-        return 0;
+        return;
 
     for (const QString &shown : {size->width, size->height, size->unroundedWidth, size->unroundedHeight})
         FUZZ_CHECK(fuzz::showsNoNonNumber(shown), width, height, dpi, shown, seps);
@@ -52,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
                width, height, dpi, size->width, seps);
     FUZZ_CHECK(size->height == QString::number(int(reference::wholePixels(heightProduct))),
                width, height, dpi, size->height, seps);
-    FUZZ_CHECK(isNumeric(size->unroundedWidth, s), width, height, dpi, size->unroundedWidth, seps);
-    FUZZ_CHECK(isNumeric(size->unroundedHeight, s), width, height, dpi, size->unroundedHeight, seps);
-    FUZZ_CHECK(readNumber(size->unroundedWidth, s) == reference::roundedTo15Digits(widthProduct),
+    FUZZ_CHECK(fuzz::showsProduct(size->unroundedWidth, widthProduct, s),
                width, height, dpi, size->unroundedWidth, seps);
-    FUZZ_CHECK(readNumber(size->unroundedHeight, s) == reference::roundedTo15Digits(heightProduct),
+    FUZZ_CHECK(fuzz::showsProduct(size->unroundedHeight, heightProduct, s),
                width, height, dpi, size->unroundedHeight, seps);
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

@@ -13,22 +13,25 @@
 
 using namespace dimvaro;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
-{
-    FuzzedDataProvider provider(data, length);
-    const auto separators = fuzz::consumeSeparators(provider);
-    if (!separators)
-        return -1;
-    const QString text = fuzz::consumeText(provider, *separators);
-    const QString seps = fuzz::shown(*separators);
+namespace {
 
-    const double value = readNumber(text, *separators);
-    const auto result = twoDecimals(text, *separators);
+void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
+{
+    const QString text = fuzz::consumeText(provider, s);
+
+    const double value = readNumber(text, s);
+    const auto result = twoDecimals(text, s);
     FUZZ_CHECK(result.has_value() == std::isfinite(value), text, seps);
     if (!result)
-        return 0;
-    const QString expected = reference::twoDecimals(value, separators->decimal);
+        return;
+    const QString expected = reference::twoDecimals(value, s.decimal);
     FUZZ_CHECK(*result == expected, text, *result, expected, seps);
-    FUZZ_CHECK(isNumeric(*result, *separators), text, *result, seps);
-    return 0;
+    FUZZ_CHECK(isNumeric(*result, s), text, *result, seps);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    return fuzz::runWithSeparators(data, length, check);
 }

@@ -4,12 +4,15 @@
 // bytes, and the check that stops a run on a broken property.
 
 #include "conversions.h"
+#include "reference.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -94,10 +97,33 @@ inline QString consumeText(FuzzedDataProvider &data, Separators separators)
     return text;
 }
 
+// The start that every target shares: separators from the input, then the
+// target's checks, which take the rest of the input, with the separators also
+// as a text for the report of a finding. An input with implausible
+// separators is dropped (libFuzzer keeps no input that returns -1).
+template<typename Checks>
+int runWithSeparators(const std::uint8_t *data, std::size_t length, Checks checks)
+{
+    FuzzedDataProvider provider(data, length);
+    const auto separators = consumeSeparators(provider);
+    if (!separators)
+        return -1;
+    checks(provider, *separators, shown(*separators));
+    return 0;
+}
+
 // Nothing on screen may spell out an infinity or a missing number.
 inline bool showsNoNonNumber(QStringView shown)
 {
     return !shown.contains(u"inf", Qt::CaseInsensitive) && !shown.contains(u"nan", Qt::CaseInsensitive);
+}
+
+// An unrounded product as a command shows it: a number that reads back as
+// the product's 15-digit value.
+inline bool showsProduct(QStringView shown, double product, Separators separators)
+{
+    return isNumeric(shown, separators)
+        && readNumber(shown, separators) == reference::roundedTo15Digits(product);
 }
 
 } // namespace dimvaro::fuzz
