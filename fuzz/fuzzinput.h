@@ -1,7 +1,8 @@
 #pragma once
 
 // What the fuzz targets share: separators and texts made from the fuzzer's
-// bytes, and the check that stops a run on a broken property.
+// bytes, the start of every target, and the checks that stop a run on a
+// broken property.
 
 #include "conversions.h"
 #include "reference.h"
