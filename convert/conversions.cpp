@@ -24,9 +24,10 @@ bool isExponentMark(QChar c)
     return c == u'e' || c == u'E';
 }
 
-// Exponents beyond this size say no more than "out of range" for a double;
+// Exponents beyond this size say no more than "out of range" for a double,
+// whatever the number of digits before them (no text holds that many);
 // clamping them keeps the arithmetic on them safe.
-constexpr int exponentClamp = 100000;
+constexpr long long exponentClamp = 1'000'000'000'000'000;
 
 // A decimal value as a digit string d1 d2 ... dn meaning 0.d1d2...dn * 10^(pointPosition).
 struct DecimalDigits
@@ -162,7 +163,7 @@ double readNumber(QStringView text, Separators separators)
     if (!significant)
         return negative ? -0.0 : 0.0;
 
-    int exponent = 0;
+    long long exponent = 0;
     if (i < n && isExponentMark(plain[i])) {
         qsizetype j = i + 1;
         bool negativeExponent = false;
@@ -186,7 +187,7 @@ double readNumber(QStringView text, Separators separators)
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: which one the decimal
         // exponent of the first significant digit tells.
-        const qsizetype magnitude = wholeDigits > 0 ? wholeDigits + exponent : exponent - leadingZeros;
+        const long long magnitude = wholeDigits > 0 ? wholeDigits + exponent : exponent - leadingZeros;
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;

@@ -131,6 +131,11 @@ void TestConversions::readNumber_data()
         << QStringLiteral("0.") + QString(400, u'0') + QChar(u'1') << point << 0.0;
     QTest::newRow("point: long fraction scaled up")
         << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("25e402") << point << 25.0;
+    // Pasted texts may hold more digits than any exponent limit.
+    QTest::newRow("point: 200000 digits scaled down")
+        << QStringLiteral("1") + QString(200000, u'0') + QStringLiteral("e-200000") << point << 1.0;
+    QTest::newRow("point: 200000 zeros after the point scaled up")
+        << QStringLiteral("0.") + QString(200000, u'0') + QStringLiteral("25e200002") << point << 25.0;
 
     QTest::newRow("comma: fraction") << QStringLiteral("2,54") << comma << 2.54;
     QTest::newRow("comma: point still reads as a fraction") << QStringLiteral("2.54") << comma << 2.54;

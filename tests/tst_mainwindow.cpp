@@ -81,6 +81,7 @@ private slots:
     void wipeRunsTheHandlerTwice();
     void emptyingAnEmptyBoxRaisesNothing();
     void wipingLeavesOtherBoxesAlone();
+    void longPaste_data();
     void longPaste();
 
 private:
@@ -755,23 +756,49 @@ void TestMainWindow::wipingLeavesOtherBoxesAlone()
     QCOMPARE(box("Text3")->text(), QString());
 }
 
+void TestMainWindow::longPaste_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("shown"); // the first result; empty: the failure path
+
+    const QString nines(300000, u'9');
+    const QString zeros(300000, u'0');
+    QTest::newRow("first page: far too many pixels") << 0 << nines << "1" << "";
+    QTest::newRow("first page: leading zeros") << 0 << zeros + QStringLiteral("2.54") << "100" << "100";
+    QTest::newRow("first page: long number scaled down")
+        << 0 << QStringLiteral("1") + zeros + QStringLiteral("e-300000") << "254" << "100";
+    QTest::newRow("second page: far too many centimetres") << 1 << nines << "1" << "";
+    QTest::newRow("second page: leading zeros") << 1 << zeros + QStringLiteral("100") << "100" << "2.54";
+}
+
 void TestMainWindow::longPaste()
 {
+    QFETCH(int, page);
+    QFETCH(QString, pasted);
+    QFETCH(QString, dpi);
+    QFETCH(QString, shown);
     showWindow();
-    const QString digits(300000, u'9');
-    QApplication::clipboard()->setText(digits);
-    box("Text1")->setFocus();
-    QTest::keyClick(box("Text1"), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box("Text1")->text(), digits);
-    box("Text2")->setText(u"1"_qs);
-    box("Text3")->setText(u"1"_qs);
-    control<QPushButton>("Command1")->click();
-    QCOMPARE(m_errors, 1); // far too many pixels
-    QVERIFY(box("Text1")->text().isEmpty());
+    selectPage(page);
+    QLineEdit *entry = box(page == 0 ? u"Text1"_qs : u"Text6"_qs);
+    box(page == 0 ? u"Text2"_qs : u"Text7"_qs)->setText(u"1"_qs);
+    box(page == 0 ? u"Text3"_qs : u"Text10"_qs)->setText(dpi);
 
-    QApplication::clipboard()->setText(digits + QChar(u'x'));
-    QTest::keyClick(box("Text1"), Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(box("Text1")->text().isEmpty());
+    QApplication::clipboard()->setText(pasted);
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(entry->text(), pasted);
+    control<QPushButton>(page == 0 ? "Command1" : "Command2")->click();
+    QCOMPARE(m_errors, shown.isEmpty() ? 1 : 0);
+    QCOMPARE(box(page == 0 ? u"Text4"_qs : u"Text8"_qs)->text(), shown);
+    QCOMPARE(entry->text(), shown.isEmpty() ? QString() : pasted);
+
+    // One character more that is not a number wipes the whole text.
+    QApplication::clipboard()->setText(pasted + QChar(u'x'));
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(entry->text().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds Dimvaro and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ and runs every test there,
+# the window tests included (headless). Any sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh clang libclang-rt-14-dev
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all"
+# Debug keeps Qt's assertions; -O1 keeps the tests quick.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$sanitizers -O1 -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+cmake --build build-asan --parallel 2
+
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir build-asan --output-on-failure
