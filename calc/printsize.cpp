@@ -1,5 +1,6 @@
 #include "printsize.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -13,6 +14,23 @@ bool allNumeric(std::initializer_list<QStringView> entries, Separators separator
             return false;
     }
     return true;
+}
+
+// The entries read as numbers, or nothing when one of them reads beyond the
+// range of a double: such an entry is no size and no resolution, whatever
+// the arithmetic would make of it (1 pixel at 1e400 dpi would show 0 cm).
+std::optional<std::array<double, 3>> finiteReadings(std::initializer_list<QStringView> entries,
+                                                    Separators separators)
+{
+    std::array<double, 3> values{};
+    std::size_t i = 0;
+    for (QStringView entry : entries) {
+        values[i] = readNumber(entry, separators);
+        if (!std::isfinite(values[i]))
+            return std::nullopt;
+        ++i;
+    }
+    return values;
 }
 
 // A product as text, or nothing when it is not a finite double.
@@ -30,14 +48,13 @@ std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView he
 {
     if (!allNumeric({widthCm, heightCm, dotsPerInch}, separators))
         return std::nullopt;
+    const auto readings = finiteReadings({widthCm, heightCm, dotsPerInch}, separators);
+    if (!readings)
+        return std::nullopt;
 
-    const double dpi = readNumber(dotsPerInch, separators);
-    const auto toPixels = [&](QStringView centimetres) {
-        return productText(readNumber(centimetres, separators) / centimetresPerInch * dpi,
-                           separators);
-    };
-    const std::optional<QString> width = toPixels(widthCm);
-    const std::optional<QString> height = toPixels(heightCm);
+    const auto [w, h, dpi] = *readings;
+    const std::optional<QString> width = productText(w / centimetresPerInch * dpi, separators);
+    const std::optional<QString> height = productText(h / centimetresPerInch * dpi, separators);
     if (!width || !height)
         return std::nullopt;
 
@@ -55,15 +72,15 @@ std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView w
 {
     if (!allNumeric({heightPx, widthPx, dotsPerInch}, separators))
         return std::nullopt;
+    const auto readings = finiteReadings({heightPx, widthPx, dotsPerInch}, separators);
+    if (!readings)
+        return std::nullopt;
 
-    const double dpi = readNumber(dotsPerInch, separators);
+    const auto [h, w, dpi] = *readings;
     if (dpi == 0.0)
         return std::nullopt;
-    const auto toCentimetres = [&](QStringView pixels) {
-        return productText(readNumber(pixels, separators) / dpi * centimetresPerInch, separators);
-    };
-    const std::optional<QString> height = toCentimetres(heightPx);
-    const std::optional<QString> width = toCentimetres(widthPx);
+    const std::optional<QString> height = productText(h / dpi * centimetresPerInch, separators);
+    const std::optional<QString> width = productText(w / dpi * centimetresPerInch, separators);
     if (!height || !width)
         return std::nullopt;
 

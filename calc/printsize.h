@@ -21,8 +21,9 @@ struct PixelSize
     QString height;
 };
 
-// Empty when an entry is not a number, a product is not a finite double, or
-// a rounded side does not fit in -32768..32767.
+// Empty when an entry is not a number or reads beyond the range of a double,
+// a product is not a finite double, or a rounded side does not fit in
+// -32768..32767.
 std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
                                              QStringView dotsPerInch, Separators separators);
 
@@ -37,9 +38,9 @@ struct PrintSize
 
 inline constexpr qsizetype maxCentimetreTextLength = 8;
 
-// Empty when an entry is not a number, the resolution reads as 0, a product
-// is not a finite double, or a result needs more than
-// maxCentimetreTextLength characters.
+// Empty when an entry is not a number or reads beyond the range of a double,
+// the resolution reads as 0, a product is not a finite double, or a result
+// needs more than maxCentimetreTextLength characters.
 std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
                                              QStringView dotsPerInch, Separators separators);
 

@@ -89,6 +89,7 @@ void TestPrintSize::centimetresToPixelsFails_data()
     QTest::newRow("infinite product") << "1e308" << "1" << "1e308";
     QTest::newRow("too large to read") << "1" << "1e999" << "1";
     QTest::newRow("zero times infinity") << "0" << "0" << "1e999";
+    QTest::newRow("zero width, resolution too large to read") << "0" << "1" << "1e999";
 }
 
 void TestPrintSize::centimetresToPixelsFails()
@@ -168,6 +169,11 @@ void TestPrintSize::pixelsToCentimetresFails_data()
     QTest::newRow("nine characters would be cut") << "123456789" << "1" << "1";
     QTest::newRow("infinite product") << "1e308" << "1" << "1e-308";
     QTest::newRow("letters") << "cento" << "100" << "100";
+    // Found while hardening: a resolution beyond the range of a double gave
+    // 0 cm instead of the failure path.
+    QTest::newRow("resolution too large to read") << "1" << "1" << "1e999";
+    QTest::newRow("resolution of 400 digits") << "1" << "1" << QString(400, u'9');
+    QTest::newRow("pixels too large to read") << "1e999" << "1" << "1";
 }
 
 void TestPrintSize::pixelsToCentimetresFails()
