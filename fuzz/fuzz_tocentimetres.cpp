@@ -1,7 +1,7 @@
 // Pixels to centimetres, fed three arbitrary texts.
 //
-// Properties: a text that fails the numeric test, or a resolution that reads
-// as 0, fails the command. Otherwise the command gives a result exactly when
+// Properties: a text that fails the numeric test or reads beyond the range of
+// a double, or a resolution that reads as 0, fails the command. Otherwise the command gives a result exactly when
 // both products are finite and their two-decimal texts fit in 8 characters;
 // each side is then the 15-digit value of its product rounded to hundredths,
 // which passes the numeric test, and its unrounded text is a number that
@@ -25,7 +25,8 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 
     const auto size = pixelsToCentimetres(height, width, dpi, s);
     const double resolution = readNumber(dpi, s);
-    if (!isNumeric(height, s) || !isNumeric(width, s) || !isNumeric(dpi, s) || resolution == 0.0) {
+    if (!isNumeric(height, s) || !isNumeric(width, s) || !isNumeric(dpi, s)
+        || !fuzz::readsFinite({height, width, dpi}, s) || resolution == 0.0) {
         FUZZ_CHECK(!size, height, width, dpi, seps);
         return;
     }

@@ -1,8 +1,9 @@
 // Centimetres to pixels, fed three arbitrary texts.
 //
-// Properties: a text that fails the numeric test fails the command. With
-// three numbers, the command gives a result exactly when both products are
-// finite and round to whole numbers within -32768..32767; each side is then
+// Properties: a text that fails the numeric test, or reads beyond the range
+// of a double, fails the command. With three finite numbers, the command
+// gives a result exactly when both products are finite and round to whole
+// numbers within -32768..32767; each side is then
 // the product rounded on its 15-digit value, an exact half to the even
 // neighbour, and its unrounded text reads back as that 15-digit value.
 // Nothing shown spells out an infinity or a missing number.
@@ -24,7 +25,8 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
     const QString dpi = fuzz::consumeText(provider, s);
 
     const auto size = centimetresToPixels(width, height, dpi, s);
-    if (!isNumeric(width, s) || !isNumeric(height, s) || !isNumeric(dpi, s)) {
+    if (!isNumeric(width, s) || !isNumeric(height, s) || !isNumeric(dpi, s)
+        || !fuzz::readsFinite({width, height, dpi}, s)) {
         FUZZ_CHECK(!size, width, height, dpi, seps);
         return;
     }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +113,15 @@ int runWithSeparators(const std::uint8_t *data, std::size_t length, Checks check
         return -1;
     checks(provider, *separators, shown(*separators));
     return 0;
+}
+
+// True when every entry reads as a finite number: one beyond the range of a
+// double is no size and no resolution, and fails the command.
+inline bool readsFinite(std::initializer_list<QStringView> entries, Separators separators)
+{
+    return std::all_of(entries.begin(), entries.end(), [&](QStringView entry) {
+        return std::isfinite(readNumber(entry, separators));
+    });
 }
 
 // Nothing on screen may spell out an infinity or a missing number.
