@@ -102,10 +102,10 @@ std::span<const ControlSpec> controlInventory()
     return inventory;
 }
 
-QRect pixelRect(const ControlSpec &spec)
+QRect pixelRect(const ControlSpec &item)
 {
-    return {twipsToPixels(spec.left), twipsToPixels(spec.top), twipsToPixels(spec.width),
-            twipsToPixels(spec.height)};
+    return {twipsToPixels(item.left), twipsToPixels(item.top), twipsToPixels(item.width),
+            twipsToPixels(item.height)};
 }
 
 std::span<const VisibleFlag> pageVisibility(int pageIndex)

@@ -66,7 +66,7 @@ constexpr int twipsToPixels(int twips)
     return (twips + 7) / 15;
 }
 
-QRect pixelRect(const ControlSpec &spec);
+QRect pixelRect(const ControlSpec &item);
 
 // One write of a control's visible flag.
 struct VisibleFlag

@@ -130,10 +130,10 @@ QWidget *makePicture(const QString &resource, QWidget *parent)
     return picture;
 }
 
-QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
+QWidget *makeControl(const ControlSpec &item, QWidget *parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+    const QString text = QString::fromUtf8(item.text);
+    switch (item.kind) {
     case ControlKind::TabStrip:
         return makeTabStrip(text, parent);
     case ControlKind::Frame:
@@ -141,7 +141,7 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
     case ControlKind::Label:
         return new QLabel(text, parent);
     case ControlKind::TextBox:
-        return makeLineEdit(spec.flags, parent);
+        return makeLineEdit(item.flags, parent);
     case ControlKind::MultiLineTextBox:
         return makeInstructionsBox(text, parent);
     case ControlKind::CommandButton:
@@ -189,13 +189,13 @@ void MainWindow::setErrorReporter(ErrorReporter reporter)
 
 void MainWindow::createControls()
 {
-    for (const ControlSpec &spec : controlInventory()) {
-        QWidget *parent = spec.parent ? control<QWidget>(spec.parent) : this;
-        QWidget *widget = makeControl(spec, parent);
-        widget->setObjectName(QString::fromLatin1(spec.name));
-        widget->setGeometry(pixelRect(spec));
-        applyLook(widget, spec.look);
-        if (spec.flags & Hidden)
+    for (const ControlSpec &item : controlInventory()) {
+        QWidget *parent = item.parent ? control<QWidget>(item.parent) : this;
+        QWidget *widget = makeControl(item, parent);
+        widget->setObjectName(QString::fromLatin1(item.name));
+        widget->setGeometry(pixelRect(item));
+        applyLook(widget, item.look);
+        if (item.flags & Hidden)
             widget->hide();
     }
 

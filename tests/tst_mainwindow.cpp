@@ -145,9 +145,9 @@ QLineEdit *TestMainWindow::box(const QString &name) const
 QStringList TestMainWindow::visibleControls() const
 {
     QStringList names;
-    for (const ControlSpec &spec : controlInventory()) {
-        if (control(spec.name)->isVisibleTo(m_window.get()))
-            names << QString::fromLatin1(spec.name);
+    for (const ControlSpec &item : controlInventory()) {
+        if (control(item.name)->isVisibleTo(m_window.get()))
+            names << QString::fromLatin1(item.name);
     }
     return names;
 }
@@ -174,14 +174,14 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::controlsFollowTheInventory()
 {
-    for (const ControlSpec &spec : controlInventory()) {
-        const QWidget *widget = control(spec.name);
-        QVERIFY2(widget, spec.name);
-        const QString parent = spec.parent ? QString::fromLatin1(spec.parent) : u"Form1"_qs;
+    for (const ControlSpec &item : controlInventory()) {
+        const QWidget *widget = control(item.name);
+        QVERIFY2(widget, item.name);
+        const QString parent = item.parent ? QString::fromLatin1(item.parent) : u"Form1"_qs;
         QCOMPARE(widget->parentWidget()->objectName(), parent);
-        QCOMPARE(widget->geometry(), pixelRect(spec));
+        QCOMPARE(widget->geometry(), pixelRect(item));
         const char *expectedClass = [&] {
-            switch (spec.kind) {
+            switch (item.kind) {
             case ControlKind::TabStrip: return "QTabWidget";
             case ControlKind::Frame: return "QGroupBox";
             case ControlKind::Label: return "QLabel";
@@ -192,7 +192,7 @@ void TestMainWindow::controlsFollowTheInventory()
             }
             return "";
         }();
-        QVERIFY2(widget->inherits(expectedClass), spec.name);
+        QVERIFY2(widget->inherits(expectedClass), item.name);
     }
     // The tab strip lies beneath everything else, and its pages hold nothing.
     auto *tabs = control<QTabWidget>("MultiPage1");
