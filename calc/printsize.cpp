@@ -2,33 +2,26 @@
 
 #include <array>
 #include <cmath>
-#include <initializer_list>
 
 namespace dimvaro {
 namespace {
 
-bool allNumeric(std::initializer_list<QStringView> entries, Separators separators)
+// The three entries as numbers, or nothing when one of them is not a number
+// or reads beyond the range of a double: such an entry is no size and no
+// resolution, whatever the arithmetic would make of it (1 pixel at 1e400 dpi
+// would show 0 cm). The numeric tests come first, in the entries' order.
+std::optional<std::array<double, 3>> readEntries(std::array<QStringView, 3> entries,
+                                                 Separators separators)
 {
     for (QStringView entry : entries) {
         if (!isNumeric(entry, separators))
-            return false;
+            return std::nullopt;
     }
-    return true;
-}
-
-// The entries read as numbers, or nothing when one of them reads beyond the
-// range of a double: such an entry is no size and no resolution, whatever
-// the arithmetic would make of it (1 pixel at 1e400 dpi would show 0 cm).
-std::optional<std::array<double, 3>> finiteReadings(std::initializer_list<QStringView> entries,
-                                                    Separators separators)
-{
     std::array<double, 3> values{};
-    std::size_t i = 0;
-    for (QStringView entry : entries) {
-        values[i] = readNumber(entry, separators);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        values[i] = readNumber(entries[i], separators);
         if (!std::isfinite(values[i]))
             return std::nullopt;
-        ++i;
     }
     return values;
 }
@@ -46,9 +39,7 @@ std::optional<QString> productText(double product, Separators separators)
 std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
                                              QStringView dotsPerInch, Separators separators)
 {
-    if (!allNumeric({widthCm, heightCm, dotsPerInch}, separators))
-        return std::nullopt;
-    const auto readings = finiteReadings({widthCm, heightCm, dotsPerInch}, separators);
+    const auto readings = readEntries({widthCm, heightCm, dotsPerInch}, separators);
     if (!readings)
         return std::nullopt;
 
@@ -70,9 +61,7 @@ std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView he
 std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
                                              QStringView dotsPerInch, Separators separators)
 {
-    if (!allNumeric({heightPx, widthPx, dotsPerInch}, separators))
-        return std::nullopt;
-    const auto readings = finiteReadings({heightPx, widthPx, dotsPerInch}, separators);
+    const auto readings = readEntries({heightPx, widthPx, dotsPerInch}, separators);
     if (!readings)
         return std::nullopt;
 
