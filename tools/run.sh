@@ -8,8 +8,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<'TEXT'
 Dimvaro is built (build/app/dimvaro), but there is no display to show its window:
 neither DISPLAY nor WAYLAND_DISPLAY is set. Run this from a desktop session, or
-give it a virtual display and take a screenshot with:
+run it on a virtual display with
     xvfb-run -a tools/run.sh
+(tools/screenshots.sh saves pictures of its three pages in docs/).
 TEXT
     exit 1
 fi
