@@ -89,6 +89,7 @@ private:
     void showWindow();
     void selectPage(int index);
     QLineEdit *box(const QString &name) const;
+    QStringList boxesEmptiedBy(const char *button);
     template<typename T = QWidget>
     T *control(const char *name) const
     {
@@ -140,6 +141,22 @@ void TestMainWindow::selectPage(int index)
 QLineEdit *TestMainWindow::box(const QString &name) const
 {
     return m_window->findChild<QLineEdit *>(name);
+}
+
+// Clicks the button and returns the boxes it emptied, in the order it
+// emptied them.
+QStringList TestMainWindow::boxesEmptiedBy(const char *button)
+{
+    QStringList emptied;
+    QObject recording; // disconnects the recorders when this call ends
+    for (const QString &name : allBoxes) {
+        connect(box(name), &QLineEdit::textChanged, &recording, [&emptied, name](const QString &text) {
+            if (text.isEmpty())
+                emptied << name;
+        });
+    }
+    control<QPushButton>(button)->click();
+    return emptied;
 }
 
 QStringList TestMainWindow::visibleControls() const
@@ -462,14 +479,7 @@ void TestMainWindow::command1Fails()
     box("Text1")->setText(width);
     box("Text2")->setText(height);
     box("Text3")->setText(dpi);
-    QStringList emptied;
-    for (const QString &name : allBoxes) {
-        connect(box(name), &QLineEdit::textChanged, this, [&emptied, name](const QString &text) {
-            if (text.isEmpty())
-                emptied << name;
-        });
-    }
-    control<QPushButton>("Command1")->click();
+    const QStringList emptied = boxesEmptiedBy("Command1");
     QCOMPARE(m_errors, 1);
     QVERIFY(m_boxesAtError.isEmpty()); // emptied before the message shows
     QStringList expected{"Text1", "Text2", "Text3", "Text4", "Text5"};
@@ -641,14 +651,7 @@ void TestMainWindow::command2Fails()
     box("Text6")->setText(height);
     box("Text7")->setText(width);
     box("Text10")->setText(dpi);
-    QStringList emptied;
-    for (const QString &name : allBoxes) {
-        connect(box(name), &QLineEdit::textChanged, this, [&emptied, name](const QString &text) {
-            if (text.isEmpty())
-                emptied << name;
-        });
-    }
-    control<QPushButton>("Command2")->click();
+    const QStringList emptied = boxesEmptiedBy("Command2");
     QCOMPARE(m_errors, 1);
     QVERIFY(m_boxesAtError.isEmpty());
     QStringList expected{"Text6", "Text7", "Text8", "Text9", "Text10"};
