@@ -2,9 +2,15 @@
 
 #include "controlinventory.h"
 #include "logo.h"
+#include "picturebox.h"
 #include "printsize.h"
 #include "version.h"
+#include "windowfonts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,13 +29,7 @@
 namespace dimvaro {
 namespace {
 
-// The window's own font: small and narrow enough for the tight label
-// rectangles of the layout.
-constexpr const char *windowFontFamily = "Liberation Sans Narrow";
-constexpr qreal windowFontPoints = 8.0;
 constexpr qreal tabFontPoints = 8.25;
-constexpr const char *creditFontFamily = "Times New Roman";
-constexpr qreal creditFontPoints = 9.75;
 
 const QColor green(0, 192, 0);
 const QColor red(255, 0, 0);
@@ -45,10 +45,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 
 void setCreditFont(QWidget *widget, bool bold)
 {
-    QFont font(QString::fromLatin1(creditFontFamily));
-    font.setPointSizeF(creditFontPoints);
-    font.setBold(bold);
-    widget->setFont(font);
+    widget->setFont(creditFont(bold));
 }
 
 void applyLook(QWidget *widget, Look look)
@@ -118,9 +115,17 @@ QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
     return box;
 }
 
+QWidget *makeCommandButton(const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    // Return and Enter press the button that has the focus, as in a dialog.
+    button->setAutoDefault(true);
+    return button;
+}
+
 QWidget *makePicture(const QString &resource, QWidget *parent)
 {
-    auto *picture = new QLabel(parent);
+    auto *picture = new PictureBox(parent);
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture->setLineWidth(2);
     picture->setAlignment(Qt::AlignCenter);
@@ -145,11 +150,26 @@ QWidget *makeControl(const ControlSpec &item, QWidget *parent)
     case ControlKind::MultiLineTextBox:
         return makeInstructionsBox(text, parent);
     case ControlKind::CommandButton:
-        return new QPushButton(text, parent);
+        return makeCommandButton(text, parent);
     case ControlKind::PictureBox:
         return makePicture(text, parent);
     }
     Q_UNREACHABLE();
+}
+
+// Qt presents a plain widget as a "filler" to assistive technology even
+// when it is a window; the program's window is an application window, named
+// by its caption.
+void presentAsApplicationWindow()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+            auto *window = qobject_cast<MainWindow *>(object);
+            return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -163,12 +183,15 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
     setWindowIcon(logoIcon());
-    QFont font(QString::fromLatin1(windowFontFamily));
-    font.setPointSizeF(windowFontPoints);
-    setFont(font);
+    // The window's colours were chosen for a light background: it keeps the
+    // style's light palette on a dark desktop too.
+    setPalette(lightPalette(this));
+    setFont(windowFont());
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+    presentAsApplicationWindow();
 
     createControls();
+    createPageKeys();
     setFocusOrder();
     setAccessibleNames();
     onLoad();
@@ -217,12 +240,38 @@ void MainWindow::createControls()
     m_label13 = control<QLabel>("Label13");
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    for (const char *name : entryBoxes())
-        connect(control<QLineEdit>(name), &QLineEdit::textChanged, this, &MainWindow::onEntryChanged);
-    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this,
-            &MainWindow::onCommand1Clicked);
-    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this,
-            &MainWindow::onCommand2Clicked);
+    // The old tab strip ignored the mouse wheel: here too a scroll on the
+    // way to a box must not change the page, which would empty every box.
+    m_pages->tabBar()->installEventFilter(this);
+    for (const char *name : entryBoxes()) {
+        auto *box = control<QLineEdit>(name);
+        connect(box, &QLineEdit::textChanged, this, &MainWindow::onEntryChanged);
+        connect(box, &QLineEdit::returnPressed, this, &MainWindow::onEntryReturnPressed);
+    }
+    m_command1 = control<QPushButton>("Command1");
+    m_command2 = control<QPushButton>("Command2");
+    connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
+    connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
+}
+
+void MainWindow::createPageKeys()
+{
+    // Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before, from anywhere in the window: the controls
+    // lie on the window, not on the pages, so the tab strip would hear them
+    // only while it has the focus itself.
+    const auto addPageKeys = [this](QList<QKeySequence> keys, void (MainWindow::*handler)()) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    addPageKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+                &MainWindow::onNextPageKey);
+    addPageKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                &MainWindow::onPreviousPageKey);
 }
 
 void MainWindow::setFocusOrder()
@@ -274,6 +323,31 @@ void MainWindow::onPageChanged()
     applyPageVisibility(index);
     for (const char *name : boxesClearedOnPageChange())
         control<QLineEdit>(name)->clear();
+}
+
+void MainWindow::onNextPageKey()
+{
+    m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count());
+}
+
+void MainWindow::onPreviousPageKey()
+{
+    m_pages->setCurrentIndex((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pages->tabBar() && event->type() == QEvent::Wheel)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::onEntryReturnPressed()
+{
+    // Return in an entry box runs its page's command, as the button would.
+    const QObject *box = sender();
+    const bool firstPage = box == m_text1 || box == m_text2 || box == m_text3;
+    (firstPage ? m_command1 : m_command2)->click();
 }
 
 void MainWindow::onEntryChanged()
@@ -337,7 +411,13 @@ void showBadEntriesMessage(QWidget *window)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"),
                     QStringLiteral("Inserire i dati Correttamente"), QMessageBox::Ok, window);
+    box.setPalette(lightPalette(&box)); // a separate window: it inherits nothing
     box.exec();
+}
+
+QPalette lightPalette(const QWidget *widget)
+{
+    return widget->style()->standardPalette();
 }
 
 Separators separatorsOf(const QLocale &locale)

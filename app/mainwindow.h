@@ -31,8 +31,12 @@ public:
     using ErrorReporter = std::function<void(QWidget *window)>;
     void setErrorReporter(ErrorReporter reporter);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createControls();
+    void createPageKeys();
     void setFocusOrder();
     void setAccessibleNames();
     void setLabelBuddies();
@@ -42,6 +46,9 @@ private:
     void onLoad();
     void onPageChanged();
     void onEntryChanged();
+    void onEntryReturnPressed();
+    void onNextPageKey();
+    void onPreviousPageKey();
     void onCommand1Clicked();
     void onCommand2Clicked();
 
@@ -58,11 +65,17 @@ private:
     QLineEdit *m_text1 = nullptr, *m_text2 = nullptr, *m_text3 = nullptr, *m_text4 = nullptr,
               *m_text5 = nullptr, *m_text6 = nullptr, *m_text7 = nullptr, *m_text8 = nullptr,
               *m_text9 = nullptr, *m_text10 = nullptr;
+    QPushButton *m_command1 = nullptr, *m_command2 = nullptr;
     QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr;
 };
 
 // Shows the message for entries a command cannot use: modal, one OK button.
 void showBadEntriesMessage(QWidget *window);
+
+// The style's light palette, which the window and its message box keep
+// whatever the desktop's colours: the window's own colours need a light
+// background.
+QPalette lightPalette(const QWidget *widget);
 
 // The separators of a locale's numbers.
 Separators separatorsOf(const QLocale &locale);

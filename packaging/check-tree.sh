@@ -67,8 +67,10 @@ deb)
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # The Qt libraries the executable links, as dpkg-shlibdeps finds them, and
-    # what it loads at run time: the platform plugins and the window's fonts.
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation; do
+    # what it loads at run time: the platform plugins, the window's fonts and
+    # Qt's Italian texts.
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation \
+                   qt6-translations-l10n; do
         grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
     done
     ;;

@@ -140,6 +140,8 @@ void TestAccessibility::names_data()
     QTest::newRow("instructions") << 2 << "Text11" << QAccessible::EditableText << "Testo delle istruzioni";
     QTest::newRow("picture") << 0 << "Picture1" << QAccessible::Graphic << "Logo di Dimvaro";
     QTest::newRow("tab strip") << 0 << "MultiPage1" << QAccessible::Client << "Pagine";
+    // The window itself: an application window, named by its caption.
+    QTest::newRow("window") << 0 << "Form1" << QAccessible::Window << "Dimvaro 1.0";
 }
 
 void TestAccessibility::names()

@@ -1,6 +1,7 @@
 #include "controlinventory.h"
 #include "mainwindow.h"
 #include "separators.h"
+#include "translation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,14 +11,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -35,6 +40,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +52,7 @@ private slots:
     void coloursAndFonts_data();
     void coloursAndFonts();
     void textsFitTheirControls();
+    void fontsWereReplaced();
     void startsOnTheFirstPage();
     void instructionsText();
     void resultBoxes();
@@ -84,6 +91,17 @@ private slots:
     void longPaste_data();
     void longPaste();
 
+    // On a desktop.
+    void enterRunsTheCommand_data();
+    void enterRunsTheCommand();
+    void pageKeys_data();
+    void pageKeys();
+    void wheelLeavesThePage();
+    void pictureShowsItsFocus();
+    void qtTextsInItalian();
+    void qtTextsMissing();
+    void lightOnADarkDesktop();
+
 private:
     void makeWindow(QChar decimal);
     void showWindow();
@@ -101,6 +119,12 @@ private:
     int m_errors = 0;
     QStringList m_boxesAtError; // boxes that held text when the message showed
 };
+
+void TestMainWindow::initTestCase()
+{
+    // As the program does at start-up.
+    QVERIFY(installItalianQtTexts(*qApp));
+}
 
 void TestMainWindow::init()
 {
@@ -307,6 +331,20 @@ void TestMainWindow::textsFitTheirControls()
         // The boxes show a line of text whole.
         QVERIFY(QFontMetrics(entry->font()).height() <= entry->height() - 4);
     }
+}
+
+void TestMainWindow::fontsWereReplaced()
+{
+    // Run with a font set that lacks the window's faces (see CMakeLists.txt):
+    // the captions above fit because the window took smaller sizes of the
+    // faces it found.
+    if (!qEnvironmentVariableIsSet("DIMVARO_TEST_NO_NARROW_FACE"))
+        QSKIP("only with the font set without a narrow face");
+    const QFontInfo entryLabel(control("Label3")->font());
+    QVERIFY(!entryLabel.family().contains(u"Narrow"));
+    QVERIFY(entryLabel.pointSizeF() < 8.0);
+    const QFontInfo credit(control("Label17")->font());
+    QVERIFY(!credit.family().contains(u"Liberation"));
 }
 
 void TestMainWindow::startsOnTheFirstPage()
@@ -802,6 +840,211 @@ void TestMainWindow::longPaste()
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
     QVERIFY(entry->text().isEmpty());
+}
+
+void TestMainWindow::enterRunsTheCommand_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("pressed"); // empty: none
+
+    QTest::newRow("Return in the height in cm") << 0 << "Text2" << int(Qt::Key_Return) << "Command1";
+    QTest::newRow("Enter in the width in cm") << 0 << "Text1" << int(Qt::Key_Enter) << "Command1";
+    QTest::newRow("Return in the first resolution") << 0 << "Text3" << int(Qt::Key_Return) << "Command1";
+    QTest::newRow("Return on the first Calcola") << 0 << "Command1" << int(Qt::Key_Return) << "Command1";
+    QTest::newRow("Enter on the first Calcola") << 0 << "Command1" << int(Qt::Key_Enter) << "Command1";
+    QTest::newRow("Return in a pixel result") << 0 << "Text4" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the height in pixels") << 1 << "Text6" << int(Qt::Key_Return) << "Command2";
+    QTest::newRow("Enter in the width in pixels") << 1 << "Text7" << int(Qt::Key_Enter) << "Command2";
+    QTest::newRow("Return in the second resolution") << 1 << "Text10" << int(Qt::Key_Return) << "Command2";
+    QTest::newRow("Enter on the second Calcola") << 1 << "Command2" << int(Qt::Key_Enter) << "Command2";
+    QTest::newRow("Return in a cm result") << 1 << "Text9" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the instructions") << 2 << "Text11" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return on the logo") << 2 << "Picture1" << int(Qt::Key_Return) << "";
+}
+
+void TestMainWindow::enterRunsTheCommand()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, pressed);
+    showWindow();
+    selectPage(page);
+    for (const auto &[name, text] : {std::pair{"Text1", "2"}, {"Text2", "3"}, {"Text3", "300"},
+                                     {"Text6", "100"}, {"Text7", "500"}, {"Text10", "127"}})
+        box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
+    QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+
+    QWidget *target = control(qPrintable(focus));
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
+    QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    QCOMPARE(m_errors, 0);
+    // The command ran on the page's entries, as a click would.
+    QCOMPARE(box("Text4")->text(), pressed == u"Command1" ? u"236"_qs : QString());
+    QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10,"_qs.replace(u',', u'.') : QString());
+}
+
+void TestMainWindow::pageKeys_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus"); // empty: the tab strip
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("reached");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab wraps round") << 2 << "Text11" << int(Qt::Key_Tab) << ctrl << 0;
+    QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0;
+    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 2;
+    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2;
+    QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0;
+    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 2;
+    QTest::newRow("Ctrl+PgUp in the instructions") << 2 << "Text11" << int(Qt::Key_PageUp) << ctrl << 1;
+}
+
+void TestMainWindow::pageKeys()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, reached);
+    showWindow();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    selectPage(page);
+    const QString entry = page == 0 ? u"Text2"_qs : u"Text6"_qs;
+    if (page != 2)
+        box(entry)->setText(u"12"_qs);
+    const QString instructions = control<QPlainTextEdit>("Text11")->toPlainText();
+    QSignalSpy pageChanges(tabs, &QTabWidget::currentChanged);
+
+    QWidget *target = focus.isEmpty() ? tabs->tabBar() : control(qPrintable(focus));
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(tabs->currentIndex(), reached);
+    QCOMPARE(pageChanges.size(), 1);
+    // The same page change as a click: the new page shows, every box is empty.
+    QVERIFY(control(reached == 0 ? "Frame1" : reached == 1 ? "Frame4" : "Text11")->isVisible());
+    if (page != 2)
+        QVERIFY(box(entry)->text().isEmpty());
+    QCOMPARE(control<QPlainTextEdit>("Text11")->toPlainText(), instructions); // no tab typed
+}
+
+void TestMainWindow::wheelLeavesThePage()
+{
+    showWindow();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    QTabBar *tabBar = tabs->tabBar();
+    QTest::keyClicks(box("Text2"), u"29.7"_qs);
+    for (int delta : {-120, 120, -120}) {
+        for (QWidget *under : {static_cast<QWidget *>(tabBar), static_cast<QWidget *>(tabs)}) {
+            const QPointF at = under == tabBar ? QPointF(tabBar->tabRect(0).center()) : QPointF(150, 150);
+            QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &wheel);
+        }
+    }
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(box("Text2")->text(), u"29.7");
+
+    // A click still changes the page.
+    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+}
+
+void TestMainWindow::pictureShowsItsFocus()
+{
+    showWindow();
+    auto *picture = control<QLabel>("Picture1");
+    const QImage unfocused = picture->grab().toImage();
+
+    // Reached with the keyboard, from the last box of the page.
+    box("Text4")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box("Text4"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), picture);
+    const QImage focused = picture->grab().toImage();
+    QVERIFY(focused != unfocused);
+    // The frame lies round the logo, whose middle stays as it was.
+    const QRect middle = picture->contentsRect().adjusted(4, 4, -4, -4);
+    QCOMPARE(focused.copy(middle), unfocused.copy(middle));
+
+    QTest::keyClick(picture, Qt::Key_Tab);
+    QVERIFY(!picture->hasFocus());
+    QCOMPARE(picture->grab().toImage(), unfocused);
+}
+
+void TestMainWindow::qtTextsInItalian()
+{
+    // Qt's own menu for an entry box speaks Italian, as the window does.
+    std::unique_ptr<QMenu> menu(box("Text1")->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text().remove(u'&').section(u'\t', 0, 0);
+    }
+    QCOMPARE(texts, QStringList({"Annulla", "Rifai", "Taglia", "Copia", "Incolla", "Elimina",
+                                 "Seleziona tutto"}));
+}
+
+void TestMainWindow::qtTextsMissing()
+{
+    // Where the translation is not installed the program starts all the same.
+    const QTemporaryDir empty;
+    QVERIFY(!installItalianQtTexts(*qApp, empty.path()));
+    std::unique_ptr<QMenu> menu(box("Text1")->createStandardContextMenu());
+    QVERIFY(menu->actions().front()->text().remove(u'&').startsWith(u"Annulla"));
+}
+
+void TestMainWindow::lightOnADarkDesktop()
+{
+    // A dark desktop theme, as Qt gives it to the application.
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+
+    makeWindow(u'.');
+    showWindow();
+    const QImage shown = m_window->grab().toImage();
+    // Behind each coloured caption the background is light, and the
+    // caption's colour stands out from it as on a light desktop.
+    for (const char *name : {"Label2", "Label3", "Label5", "Label15", "Label17", "Frame2"}) {
+        const QWidget *widget = control(name);
+        const QColor background = shown.pixelColor(widget->mapTo(m_window.get(), QPoint(0, 0)));
+        QVERIFY2(background.lightness() > 200, name);
+        QVERIFY2(widget->palette().color(QPalette::Window).lightness() > 200, name);
+    }
+    QVERIFY(box("Text1")->palette().color(QPalette::Base).lightness() > 200);
+    QVERIFY(box("Text1")->palette().color(QPalette::Text).lightness() < 100);
+
+    // The message box too: it is a window of its own.
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QVERIFY(box->palette().color(QPalette::Window).lightness() > 200);
+        QVERIFY(box->palette().color(QPalette::WindowText).lightness() < 100);
+        box->button(QMessageBox::Ok)->click();
+    });
+    showBadEntriesMessage(m_window.get());
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
     qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
+    fonts-dejavu-core                # wide faces alone: the tests' machine without the narrow one
+    qt6-translations-l10n            # Qt's own texts in Italian (context menus, dialogs)
     binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
     xvfb xauth                       # a virtual display, for screenshots and the run command
     desktop-file-utils appstream     # check the desktop entry and the AppStream metainfo
