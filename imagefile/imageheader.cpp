@@ -1,0 +1,266 @@
+#include "imageheader.h"
+
+#include "formatfields.h"
+#include "resolution.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
+
+#include <iterator>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace dimvaro {
+
+namespace {
+
+// The types the window offers. Exiv2 knows more (raw camera files, JPEG 2000,
+// ...), but the window offers only these.
+constexpr ImageType readableTypes[] = {
+    {"image/jpeg", "*.jpg *.jpeg *.jpe"},
+    {"image/png", "*.png"},
+    {"image/tiff", "*.tif *.tiff"},
+    {"image/webp", "*.webp"},
+    {"image/bmp", "*.bmp"},
+    {"image/gif", "*.gif"},
+    {"image/vnd.adobe.photoshop", "*.psd"},
+};
+
+// Exiv2's test and reader for each of them, in the same order. They are asked
+// one by one rather than through ImageFactory::open, whose chain of tests
+// gives up on files shorter than the longest signature it tries (a 43-byte
+// GIF), and which would also take in types the window does not offer.
+struct Exiv2Type
+{
+    int type;
+    bool (*isType)(Exiv2::BasicIo &io, bool advance);
+    Exiv2::Image::AutoPtr (*open)(Exiv2::BasicIo::AutoPtr io, bool create);
+};
+
+const Exiv2Type exiv2Types[] = {
+    {Exiv2::ImageType::jpeg, Exiv2::isJpegType, Exiv2::newJpegInstance},
+    {Exiv2::ImageType::png, Exiv2::isPngType, Exiv2::newPngInstance},
+    {Exiv2::ImageType::tiff, Exiv2::isTiffType, Exiv2::newTiffInstance},
+    {Exiv2::ImageType::webp, Exiv2::isWebPType, Exiv2::newWebPInstance},
+    {Exiv2::ImageType::bmp, Exiv2::isBmpType, Exiv2::newBmpInstance},
+    {Exiv2::ImageType::gif, Exiv2::isGifType, Exiv2::newGifInstance},
+    {Exiv2::ImageType::psd, Exiv2::isPsdType, Exiv2::newPsdInstance},
+};
+static_assert(std::size(readableTypes) == std::size(exiv2Types));
+
+// Exiv2's reader for the file, or none when it is of no type offered.
+Exiv2::Image::AutoPtr openWithExiv2(const std::string &path)
+{
+    // A local file always, whatever the name: Exiv2's own factory would take
+    // a path beginning with "http://" or "data://" for something else.
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
+    if (io->open() != 0)
+        return Exiv2::Image::AutoPtr();
+    for (const Exiv2Type &candidate : exiv2Types) {
+        if (io->seek(0, Exiv2::BasicIo::beg) != 0)
+            return Exiv2::Image::AutoPtr();
+        if (candidate.isType(*io, false)) {
+            io->close();
+            return candidate.open(io, false);
+        }
+    }
+    return Exiv2::Image::AutoPtr();
+}
+
+// Exiv2 prints its warnings and errors to stderr unless told not to, and its
+// XMP parser must be set up once before any thread uses it.
+void setUpExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        static std::mutex xmpMutex;
+        Exiv2::XmpParser::initialize(
+            [](void *mutex, bool lock) {
+                auto *m = static_cast<std::mutex *>(mutex);
+                lock ? m->lock() : m->unlock();
+            },
+            &xmpMutex);
+    });
+}
+
+// A rational as EXIF, TIFF and XMP store it, as a double; empty for a zero
+// denominator or a value of another type.
+std::optional<double> ratio(const Exiv2::Value &value)
+{
+    if (value.count() < 1)
+        return std::nullopt;
+    double numerator = 0, denominator = 0;
+    switch (value.typeId()) {
+    case Exiv2::unsignedRational: {
+        const auto r = static_cast<const Exiv2::URationalValue &>(value).value_.front();
+        numerator = r.first;
+        denominator = r.second;
+        break;
+    }
+    case Exiv2::signedRational: {
+        const auto r = static_cast<const Exiv2::RationalValue &>(value).value_.front();
+        numerator = r.first;
+        denominator = r.second;
+        break;
+    }
+    case Exiv2::xmpText: {
+        // "300/1", or a plain number, which Exiv2 turns into a rational.
+        const auto r = value.toRational(0);
+        if (!value.ok())
+            return std::nullopt;
+        numerator = r.first;
+        denominator = r.second;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (denominator == 0)
+        return std::nullopt;
+    return numerator / denominator;
+}
+
+// The EXIF or TIFF resolution (prefix "Exif.Image.") or the XMP one
+// ("Xmp.tiff."): two rationals and a unit, inches when the unit is missing.
+template<typename Data, typename Key>
+std::optional<resolution::Declared> declaredBy(const Data &data, const char *prefix, QChar decimalSeparator)
+{
+    const std::string start(prefix);
+    const auto x = data.findKey(Key(start + "XResolution"));
+    const auto y = data.findKey(Key(start + "YResolution"));
+    if (x == data.end() || y == data.end())
+        return std::nullopt;
+    double unitsPerInch = 1;
+    const auto unit = data.findKey(Key(start + "ResolutionUnit"));
+    if (unit != data.end()) {
+        const auto &value = unit->value();
+        const long code = value.count() > 0 ? value.toLong(0) : 0;
+        if (!value.ok() || (code != 2 && code != 3))
+            return std::nullopt;
+        unitsPerInch = code == 3 ? resolution::centimetresPerInch : 1;
+    }
+    const auto side = [&](const auto &datum) -> QString {
+        const auto dotsPerUnit = ratio(datum->value());
+        return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch, decimalSeparator) : QString();
+    };
+    return resolution::declared(side(x), side(y));
+}
+
+// PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
+std::optional<resolution::Declared> declaredByPhys(const formatfields::Fields &fields, QChar separator)
+{
+    if (fields.unit != formatfields::pngPerMetre)
+        return std::nullopt;
+    return resolution::declared(
+        resolution::fromWholeCount(fields.horizontal, resolution::metresPerInch, separator),
+        resolution::fromWholeCount(fields.vertical, resolution::metresPerInch, separator));
+}
+
+// JFIF density: 1 in dots per inch, already whole dpi; 2 in dots per
+// centimetre; 0 gives only the pixels' aspect ratio.
+std::optional<resolution::Declared> declaredByJfif(const formatfields::Fields &fields, QChar separator)
+{
+    const auto side = [&](std::uint32_t density) {
+        if (fields.unit == formatfields::jfifPerInch)
+            return density > 0 ? QString::number(density) : QString();
+        return resolution::fromWholeCount(density, resolution::centimetresPerInch, separator);
+    };
+    if (fields.unit != formatfields::jfifPerInch && fields.unit != formatfields::jfifPerCentimetre)
+        return std::nullopt;
+    return resolution::declared(side(fields.horizontal), side(fields.vertical));
+}
+
+// Reads PNG and JPEG files with their own library, which gives the size and
+// the format's resolution field. Empty when the library refuses the header.
+std::optional<formatfields::Fields> readFormatFields(const QString &path, int exiv2Type)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+    if (!file)
+        return std::nullopt;
+    formatfields::Fields fields;
+    const bool read = exiv2Type == Exiv2::ImageType::png ? formatfields::readPng(file.get(), &fields)
+                                                         : formatfields::readJpeg(file.get(), &fields);
+    if (!read)
+        return std::nullopt;
+    return fields;
+}
+
+std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparator)
+{
+    Exiv2::Image::AutoPtr image = openWithExiv2(QFile::encodeName(path).toStdString());
+    if (!image.get())
+        return std::nullopt;
+    const int type = image->imageType();
+
+    std::optional<formatfields::Fields> fields;
+    if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
+        fields = readFormatFields(path, type);
+        if (!fields)
+            return std::nullopt;
+    }
+
+    // EXIF and XMP. In a PNG or JPEG they only add to what the format's
+    // library read, so metadata that Exiv2 finds broken costs the resolution
+    // it might have held, not the image; any other type's size comes from
+    // this reading.
+    bool metadataRead = true;
+    try {
+        image->readMetadata();
+    } catch (const std::exception &) {
+        if (!fields)
+            throw;
+        metadataRead = false;
+    }
+
+    ImageHeader header;
+    header.width = fields ? fields->width : image->pixelWidth();
+    header.height = fields ? fields->height : image->pixelHeight();
+    if (header.width <= 0 || header.height <= 0)
+        return std::nullopt;
+
+    std::optional<resolution::Declared> own;
+    if (type == Exiv2::ImageType::png)
+        own = declaredByPhys(*fields, decimalSeparator);
+    else if (type == Exiv2::ImageType::jpeg)
+        own = declaredByJfif(*fields, decimalSeparator);
+    std::optional<resolution::Declared> exif, xmp;
+    if (metadataRead) {
+        exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.",
+                                                            decimalSeparator);
+        xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(image->xmpData(), "Xmp.tiff.", decimalSeparator);
+    }
+    // A TIFF's own resolution tags are the ones Exiv2 lists as EXIF.
+    header.dotsPerInch = resolution::chosen({own, exif, xmp});
+    return header;
+}
+
+} // namespace
+
+std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) // missing, a folder, a broken symlink, a device
+        return std::nullopt;
+    setUpExiv2();
+    try {
+        return readHeader(info.absoluteFilePath(), decimalSeparator);
+    } catch (const std::exception &) {
+        // Exiv2's errors (a file it cannot open or finds broken) and running
+        // out of memory alike: no header.
+        return std::nullopt;
+    }
+}
+
+std::span<const ImageType> readableImageTypes()
+{
+    return readableTypes;
+}
+
+} // namespace dimvaro

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading an image file's pixel size and declared resolution from its header,
+// without decoding its pixels: the page "Da pixel a cm" fills its three boxes
+// from it when an image is dropped on the window or opened.
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <span>
+
+namespace dimvaro {
+
+// What an image file's header says, read without decoding its pixels.
+struct ImageHeader
+{
+    qint64 width = 0;  // pixels, > 0
+    qint64 height = 0; // pixels, > 0
+    // The declared resolution in dots per inch, written as the resolution box
+    // shows it: the given decimal separator, no grouping ("300", "101,6").
+    // Empty when the file declares none, or different horizontal and vertical ones.
+    QString dotsPerInch;
+};
+
+// Reads the header of the image file at `path` (a symlink is followed).
+// Empty when the file is missing, unreadable, a folder, not an image of a
+// readable type, truncated before its size, or declares a zero or negative size.
+//
+// JPEG, PNG, TIFF, WebP, BMP, GIF and Photoshop (PSD) files are read. The
+// resolution comes from the format's own field first (JFIF density, PNG pHYs,
+// TIFF XResolution and YResolution), then from EXIF, then from XMP. BMP and
+// GIF files give their size only, and a Photoshop file its size and the
+// resolution its EXIF or XMP data carries.
+std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator);
+
+// The image types readImageHeader reads: MIME type and file name patterns.
+struct ImageType
+{
+    const char *mimeType; // e.g. "image/png"
+    const char *patterns; // e.g. "*.png"; several separated by blanks: "*.jpg *.jpeg *.jpe"
+};
+std::span<const ImageType> readableImageTypes();
+
+} // namespace dimvaro
