@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "controlinventory.h"
+#include "imageheader.h"
 #include "logo.h"
 #include "picturebox.h"
 #include "printsize.h"
@@ -10,16 +11,22 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -99,6 +106,9 @@ QWidget *makeLineEdit(unsigned flags, QWidget *parent)
     box->setReadOnly(flags & ReadOnly);
     // Only the centimetre results are limited; the others take any length.
     box->setMaxLength(flags & EightChars ? 8 : std::numeric_limits<int>::max());
+    // What is dropped on the window is an image for the whole window to
+    // open, never text for one box.
+    box->setAcceptDrops(false);
     return box;
 }
 
@@ -107,6 +117,8 @@ QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
     auto *box = new QPlainTextEdit(parent);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
+    box->setAcceptDrops(false);
+    box->viewport()->setAcceptDrops(false);
     QFile file(resource);
     if (file.open(QIODevice::ReadOnly)) {
         // Stored with CR LF line ends; the box wants plain line feeds.
@@ -172,13 +184,36 @@ void presentAsApplicationWindow()
     Q_UNUSED(installed);
 }
 
+// The page that images fill.
+constexpr int pixelsToCentimetresPage = 1;
+
+// The first file a drag carries, when it is a file on this machine; empty
+// for anything else (text, a web address).
+QString draggedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    return urls.isEmpty() || !urls.front().isLocalFile() ? QString() : urls.front().toLocalFile();
+}
+
+// The file dialog's filters: the image types read, and every file.
+QString imageFileFilters()
+{
+    QStringList patterns;
+    for (const ImageType &type : readableImageTypes())
+        patterns << QString::fromLatin1(type.patterns);
+    return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+}
+
 } // namespace
 
 MainWindow::MainWindow(Separators separators, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_separators(separators),
-      m_reportError(&showBadEntriesMessage)
+      m_reportError(&showErrorMessage),
+      m_chooseFile(&chooseImageFile)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
@@ -192,6 +227,8 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
 
     createControls();
     createPageKeys();
+    createOpenKey();
+    setAcceptDrops(true);
     setFocusOrder();
     setAccessibleNames();
     onLoad();
@@ -208,6 +245,38 @@ void MainWindow::showCentred()
 void MainWindow::setErrorReporter(ErrorReporter reporter)
 {
     m_reportError = std::move(reporter);
+}
+
+void MainWindow::setFileChooser(FileChooser chooser)
+{
+    m_chooseFile = std::move(chooser);
+}
+
+void MainWindow::openImage(const QString &path)
+{
+    const std::optional<ImageHeader> image = readImageHeader(path, m_separators.decimal);
+    if (!image) {
+        reportUnreadableImage(path);
+        return;
+    }
+    m_imageFolder = QFileInfo(path).absolutePath();
+    if (m_pages->currentIndex() != pixelsToCentimetresPage)
+        m_pages->setCurrentIndex(pixelsToCentimetresPage); // the page change empties the boxes
+    m_text6->setText(QString::number(image->height));
+    m_text7->setText(QString::number(image->width));
+    // A resolution the user has typed stands, so that one can be set once
+    // for a series of images.
+    if (m_text10->text().isEmpty())
+        m_text10->setText(image->dotsPerInch);
+    if (!m_text10->text().isEmpty()) {
+        m_command2->click();
+        return;
+    }
+    // No resolution: the results of an earlier image would belong to no
+    // entries on the page; the user types the resolution next.
+    m_text8->clear();
+    m_text9->clear();
+    m_text10->setFocus();
 }
 
 void MainWindow::createControls()
@@ -272,6 +341,16 @@ void MainWindow::createPageKeys()
     addPageKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
                 &MainWindow::onPreviousPageKey);
+}
+
+void MainWindow::createOpenKey()
+{
+    auto *action = new QAction(this);
+    action->setShortcut(QKeySequence::Open);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, &MainWindow::onOpenKey);
+    addAction(action);
+    control<QWidget>("Frame4")->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
 }
 
 void MainWindow::setFocusOrder()
@@ -342,6 +421,40 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void MainWindow::onOpenKey()
+{
+    const QString folder = m_imageFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+        : m_imageFolder;
+    const QString path = m_chooseFile(this, folder, imageFileFilters());
+    if (!path.isEmpty())
+        openImage(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (draggedFile(event->mimeData()).isEmpty())
+        return; // the no-drop cursor
+    // Never a move: the file stays where it is.
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return;
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = draggedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    openImage(file);
+}
+
 void MainWindow::onEntryReturnPressed()
 {
     // Return in an entry box runs its page's command, as the button would.
@@ -396,7 +509,13 @@ void MainWindow::clearBoxes(std::initializer_list<QLineEdit *> boxes)
 void MainWindow::reportBadEntries()
 {
     if (m_reportError)
-        m_reportError(this);
+        m_reportError(this, badEntriesMessage());
+}
+
+void MainWindow::reportUnreadableImage(const QString &path)
+{
+    if (m_reportError)
+        m_reportError(this, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(QFileInfo(path).fileName()));
 }
 
 template<typename T>
@@ -407,12 +526,21 @@ T *MainWindow::control(const char *name) const
     return found;
 }
 
-void showBadEntriesMessage(QWidget *window)
+QString badEntriesMessage()
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"),
-                    QStringLiteral("Inserire i dati Correttamente"), QMessageBox::Ok, window);
+    return QStringLiteral("Inserire i dati Correttamente");
+}
+
+void showErrorMessage(QWidget *window, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
     box.setPalette(lightPalette(&box)); // a separate window: it inherits nothing
     box.exec();
+}
+
+QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters)
+{
+    return QFileDialog::getOpenFileName(window, QStringLiteral("Apri un'immagine"), folder, filters);
 }
 
 QPalette lightPalette(const QWidget *widget)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,17 +28,32 @@ public:
     // Shows the window at the centre of its screen.
     void showCentred();
 
-    // How a command reports entries it cannot use. By default a modal
-    // message box; tests put their own here.
-    using ErrorReporter = std::function<void(QWidget *window)>;
+    // Fills the page "Da pixel a cm" from an image file: its height and
+    // width in pixels, and its resolution unless the user has typed one;
+    // with a resolution, the page's command runs at once. A file that cannot
+    // be read as an image changes nothing and is reported.
+    void openImage(const QString &path);
+
+    // How the window reports what it cannot use: a command's entries, or an
+    // image. By default a modal message box; tests put their own here.
+    using ErrorReporter = std::function<void(QWidget *window, const QString &message)>;
     void setErrorReporter(ErrorReporter reporter);
+
+    // How Ctrl+O asks for an image: the path chosen, or empty. By default
+    // Qt's file dialog, opening in the folder given and offering the
+    // filters given (";;" between them); tests put their own here.
+    using FileChooser = std::function<QString(QWidget *window, const QString &folder, const QString &filters)>;
+    void setFileChooser(FileChooser chooser);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
     void createPageKeys();
+    void createOpenKey();
     void setFocusOrder();
     void setAccessibleNames();
     void setLabelBuddies();
@@ -49,17 +66,21 @@ private:
     void onEntryReturnPressed();
     void onNextPageKey();
     void onPreviousPageKey();
+    void onOpenKey();
     void onCommand1Clicked();
     void onCommand2Clicked();
 
     void clearBoxes(std::initializer_list<QLineEdit *> boxes);
     void reportBadEntries();
+    void reportUnreadableImage(const QString &path);
 
     template<typename T>
     T *control(const char *name) const;
 
     const Separators m_separators;
     ErrorReporter m_reportError;
+    FileChooser m_chooseFile;
+    QString m_imageFolder; // of the last image opened, for the next Ctrl+O
 
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_text1 = nullptr, *m_text2 = nullptr, *m_text3 = nullptr, *m_text4 = nullptr,
@@ -69,8 +90,15 @@ private:
     QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr;
 };
 
-// Shows the message for entries a command cannot use: modal, one OK button.
-void showBadEntriesMessage(QWidget *window);
+// The message for entries a command cannot use.
+QString badEntriesMessage();
+
+// Shows an error message over the window: modal, titled "Dimvaro Error",
+// one OK button.
+void showErrorMessage(QWidget *window, const QString &message);
+
+// Asks for an image with Qt's file dialog.
+QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);
 
 // The style's light palette, which the window and its message box keep
 // whatever the desktop's colours: the window's own colours need a light

@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
 
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale(QLocale::Italian, QLocale::Italy)));
     bool rejected = false;
-    window.setErrorReporter([&rejected](QWidget *) { rejected = true; });
+    window.setErrorReporter([&rejected](QWidget *, const QString &) { rejected = true; });
     window.showCentred();
 
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("MultiPage1"));

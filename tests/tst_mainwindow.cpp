@@ -141,7 +141,7 @@ void TestMainWindow::makeWindow(QChar decimal)
     m_window = std::make_unique<MainWindow>(separatorsFor(decimal));
     m_errors = 0;
     m_boxesAtError.clear();
-    m_window->setErrorReporter([this](QWidget *) {
+    m_window->setErrorReporter([this](QWidget *, const QString &) {
         ++m_errors;
         for (const QString &name : allBoxes) {
             if (!box(name)->text().isEmpty())
@@ -451,7 +451,7 @@ void TestMainWindow::messageBox()
         QVERIFY(box->isModal());
         box->button(QMessageBox::Ok)->click();
     });
-    showBadEntriesMessage(m_window.get());
+    showErrorMessage(m_window.get(), badEntriesMessage());
     QVERIFY(seen);
 }
 
@@ -1043,7 +1043,7 @@ void TestMainWindow::lightOnADarkDesktop()
         QVERIFY(box->palette().color(QPalette::WindowText).lightness() < 100);
         box->button(QMessageBox::Ok)->click();
     });
-    showBadEntriesMessage(m_window.get());
+    showErrorMessage(m_window.get(), badEntriesMessage());
     QVERIFY(seen);
 }
 

@@ -1,0 +1,494 @@
+// Opening an image in the window: dropped, chosen with Ctrl+O, or named on
+// the command line. The page "Da pixel a cm" takes its size and resolution.
+
+#include "commandline.h"
+#include "imageheader.h"
+#include "mainwindow.h"
+#include "separators.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace dimvaro;
+
+namespace {
+
+const QStringList allBoxes{"Text1", "Text2", "Text3", "Text4",  "Text5",
+                           "Text6", "Text7", "Text8", "Text9", "Text10"};
+
+// A PNG of the given size declaring the given pixels per metre; with 0, it
+// declares none (Qt writes a pHYs chunk always: it is taken out).
+QString writePng(const QString &path, QSize size, int perMetreX, int perMetreY)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.fill(0);
+    if (perMetreX > 0) {
+        image.setDotsPerMeterX(perMetreX);
+        image.setDotsPerMeterY(perMetreY);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        qFatal("cannot make %s", qPrintable(path));
+    if (perMetreX == 0) {
+        // Length (4 bytes), "pHYs", 9 bytes of data, CRC (4 bytes).
+        const qsizetype chunk = bytes.indexOf("pHYs") - 4;
+        Q_ASSERT(chunk > 0);
+        bytes.remove(chunk, 4 + 4 + 9 + 4);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestOpenImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opening_data();
+    void opening();
+    void badFiles_data();
+    void badFiles();
+    void symlinkIsFollowed();
+
+    void dragging_data();
+    void dragging();
+    void droppingOpensTheFirstFile();
+
+    void ctrlO();
+    void ctrlOCancelled();
+
+    void commandLine_data();
+    void commandLine();
+    void executable_data();
+    void executable();
+    void openWithOffersTheTypesRead();
+
+private:
+    void makeWindow(QChar decimal);
+    QLineEdit *box(const QString &name) const;
+    QTabWidget *pages() const;
+    QStringList texts() const;
+
+    QTemporaryDir m_folder;
+    QString m_photo;        // 1920 x 1080 at 300 dpi
+    QString m_scan;         // 1016 x 508 at 4000 pixels per metre, 101.6 dpi
+    QString m_noResolution; // 1920 x 1080, none declared
+    QString m_stretched;    // 1920 x 1080, 300 dpi across and 150 down
+    std::unique_ptr<MainWindow> m_window;
+    QStringList m_messages;
+};
+
+void TestOpenImage::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_photo = writePng(m_folder.filePath(u"foto.png"_qs), {1920, 1080}, 11811, 11811);
+    m_scan = writePng(m_folder.filePath(u"scansione.png"_qs), {1016, 508}, 4000, 4000);
+    m_noResolution = writePng(m_folder.filePath(u"senza risoluzione.png"_qs), {1920, 1080}, 0, 0);
+    m_stretched = writePng(m_folder.filePath(u"stirata.png"_qs), {1920, 1080}, 11811, 5906);
+}
+
+void TestOpenImage::init()
+{
+    makeWindow(u'.');
+}
+
+void TestOpenImage::cleanup()
+{
+    m_window.reset();
+}
+
+void TestOpenImage::makeWindow(QChar decimal)
+{
+    m_window = std::make_unique<MainWindow>(separatorsFor(decimal));
+    m_messages.clear();
+    m_window->setErrorReporter([this](QWidget *, const QString &message) { m_messages << message; });
+    m_window->setFileChooser([](QWidget *, const QString &, const QString &) -> QString {
+        qFatal("no dialog expected");
+    });
+    m_window->showCentred();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+QLineEdit *TestOpenImage::box(const QString &name) const
+{
+    return m_window->findChild<QLineEdit *>(name);
+}
+
+QTabWidget *TestOpenImage::pages() const
+{
+    return m_window->findChild<QTabWidget *>(u"MultiPage1"_qs);
+}
+
+QStringList TestOpenImage::texts() const
+{
+    QStringList all;
+    for (const QString &name : allBoxes)
+        all << box(name)->text();
+    return all;
+}
+
+void TestOpenImage::opening_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<int>("page");       // shown before the image opens
+    QTest::addColumn<QString>("typed");  // in Text10 before, on page 1
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("shown"); // Text6, Text7, Text10, Text8, Text9
+
+    QTest::newRow("from the first page, 300 dpi declared")
+        << QChar(u'.') << 0 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
+    QTest::newRow("from the instructions")
+        << QChar(u'.') << 2 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
+    QTest::newRow("a resolution with decimals, comma")
+        << QChar(u',') << 1 << "" << "scansione.png" << QStringList{"508", "1016", "101,6", "12,7", "25,4"};
+    QTest::newRow("a typed resolution stands")
+        << QChar(u'.') << 1 << "150" << "foto.png" << QStringList{"1080", "1920", "150", "18.29", "32.51"};
+    QTest::newRow("a typed resolution stands, none declared")
+        << QChar(u',') << 1 << "72" << "senza risoluzione.png" << QStringList{"1080", "1920", "72", "38,1", "67,73"};
+    QTest::newRow("none declared: nothing computed")
+        << QChar(u'.') << 0 << "" << "senza risoluzione.png" << QStringList{"1080", "1920", "", "", ""};
+    QTest::newRow("two resolutions: nothing computed")
+        << QChar(u'.') << 1 << "" << "stirata.png" << QStringList{"1080", "1920", "", "", ""};
+}
+
+void TestOpenImage::opening()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(int, page);
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QFETCH(QStringList, shown);
+    makeWindow(decimal);
+    pages()->setCurrentIndex(page);
+    if (page == 0)
+        box(u"Text1"_qs)->setText(u"21"_qs); // emptied by the page change
+    if (page == 1) {
+        // An earlier image's results, which must not outlive it.
+        box(u"Text6"_qs)->setText(u"10"_qs);
+        box(u"Text7"_qs)->setText(u"10"_qs);
+        box(u"Text10"_qs)->setText(u"10"_qs);
+        m_window->findChild<QPushButton *>(u"Command2"_qs)->click();
+        QVERIFY(!box(u"Text8"_qs)->text().isEmpty());
+        box(u"Text10"_qs)->setText(typed);
+    }
+    QSignalSpy clicks(m_window->findChild<QPushButton *>(u"Command2"_qs), &QPushButton::clicked);
+
+    m_window->openImage(m_folder.filePath(file));
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(pages()->currentIndex(), 1);
+    QCOMPARE(box(u"Text1"_qs)->text(), QString());
+    const QStringList actual{box(u"Text6"_qs)->text(), box(u"Text7"_qs)->text(), box(u"Text10"_qs)->text(),
+                             box(u"Text8"_qs)->text(), box(u"Text9"_qs)->text()};
+    QCOMPARE(actual, shown);
+    const bool computed = !shown[3].isEmpty();
+    QCOMPARE(clicks.size(), computed ? 1 : 0); // exactly as Calcola
+    if (!computed)
+        QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs));
+}
+
+void TestOpenImage::badFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // written as the file; empty: see name
+
+    QFile png(m_photo);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    const QByteArray whole = png.readAll();
+    QTest::newRow("missing") << "mancante.png" << QByteArray();
+    QTest::newRow("a folder") << "cartella.png" << QByteArray();
+    QTest::newRow("not an image") << "appunti.png" << QByteArray("Dimensioni: 1920 x 1080 pixel\n");
+    QTest::newRow("truncated before its size") << "troncata.png" << whole.left(20);
+    QTest::newRow("a link to nothing") << "collegamento.png" << QByteArray();
+}
+
+void TestOpenImage::badFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = m_folder.filePath(name);
+    if (name == u"cartella.png")
+        QVERIFY(QDir(m_folder.path()).mkpath(name));
+    if (name == u"collegamento.png")
+        QVERIFY(QFile::link(m_folder.filePath(u"rimossa.png"_qs), path));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    for (int page : {0, 1}) {
+        pages()->setCurrentIndex(page);
+        for (const QString &entry : allBoxes)
+            box(entry)->setText(u"12"_qs);
+        const QStringList before = texts();
+        m_messages.clear();
+
+        m_window->openImage(path);
+
+        QCOMPARE(m_messages, QStringList{u"Impossibile leggere l'immagine «%1»"_qs.arg(name)});
+        QCOMPARE(pages()->currentIndex(), page); // nothing changes
+        QCOMPARE(texts(), before);
+    }
+}
+
+void TestOpenImage::symlinkIsFollowed()
+{
+    const QString link = m_folder.filePath(u"scorciatoia.png"_qs);
+    QVERIFY(QFile::link(m_photo, link));
+    m_window->openImage(link);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(box(u"Text7"_qs)->text(), u"1920");
+    QCOMPARE(box(u"Text10"_qs)->text(), u"300");
+}
+
+void TestOpenImage::dragging_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<bool>("accepted");
+
+    const QUrl file = QUrl::fromLocalFile(u"/tmp/foto.png"_qs);
+    const QUrl web(u"https://example.org/foto.png"_qs);
+    const Qt::DropActions fromFileManager = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QTest::newRow("a file over an entry box") << "Text2" << QList<QUrl>{file} << "" << fromFileManager << true;
+    QTest::newRow("a file over a label") << "Label3" << QList<QUrl>{file} << "" << fromFileManager << true;
+    QTest::newRow("a file over the tabs") << "qt_tabwidget_tabbar" << QList<QUrl>{file} << "" << fromFileManager << true;
+    QTest::newRow("a file over the logo") << "Picture1" << QList<QUrl>{file} << "" << fromFileManager << true;
+    QTest::newRow("a file that can only be moved") << "Text2" << QList<QUrl>{file} << "" << Qt::DropActions(Qt::MoveAction) << false;
+    QTest::newRow("text over an entry box") << "Text2" << QList<QUrl>{} << "1920" << Qt::DropActions(Qt::CopyAction) << false;
+    QTest::newRow("a web address") << "Text1" << QList<QUrl>{web} << web.toString() << fromFileManager << false;
+    QTest::newRow("a web address, then a file") << "Text1" << QList<QUrl>{web, file} << "" << fromFileManager << false;
+}
+
+void TestOpenImage::dragging()
+{
+    QFETCH(QString, over);
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, accepted);
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+
+    // Where the pointer is, as the desktop sends it: to the window, which
+    // hands it to the widget under the pointer and up from there.
+    QWidget *under = m_window->findChild<QWidget *>(over);
+    QVERIFY(under);
+    const QPoint at = under->mapTo(m_window.get(), under->rect().center());
+    QCOMPARE(m_window->childAt(at) == under || under->isAncestorOf(m_window->childAt(at)), true);
+    QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+    enter.setDropAction(offered & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction); // the source's wish
+    QWindow *window = m_window->windowHandle();
+    QApplication::sendEvent(window, &enter);
+
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::CopyAction); // never a move: the file stays
+}
+
+void TestOpenImage::droppingOpensTheFirstFile()
+{
+    pages()->setCurrentIndex(0);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_scan), QUrl::fromLocalFile(m_photo)});
+    const QPoint at = m_window->findChild<QWidget *>(u"Text2"_qs)->geometry().center() + QPoint(16, 40);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QWindow *window = m_window->windowHandle();
+    QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(pages()->currentIndex(), 1);
+    QCOMPARE(box(u"Text6"_qs)->text(), u"508");
+    QCOMPARE(box(u"Text7"_qs)->text(), u"1016");
+    QCOMPARE(box(u"Text9"_qs)->text(), u"25.4");
+}
+
+void TestOpenImage::ctrlO()
+{
+    QStringList folders;
+    QString filters;
+    QString answer = m_photo;
+    m_window->setFileChooser([&](QWidget *window, const QString &folder, const QString &offered) {
+        Q_ASSERT(window == m_window.get());
+        folders << folder;
+        filters = offered;
+        return answer;
+    });
+
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(box(u"Text7"_qs)->text(), u"1920");
+    QCOMPARE(box(u"Text9"_qs)->text(), u"16.26");
+    // The images the program reads, and every file.
+    const QStringList offered = filters.split(u";;"_qs);
+    QCOMPARE(offered.size(), 2);
+    QVERIFY(offered[0].startsWith(u"Immagini ("));
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.webp", "*.bmp", "*.gif", "*.psd"})
+        QVERIFY2(offered[0].split(QRegularExpression(u"[ ()]"_qs)).contains(QLatin1String(pattern)), pattern);
+    QCOMPARE(offered[1], u"Tutti i file (*)");
+
+    // Then from the folder of the last image opened, however it came.
+    QTemporaryDir other;
+    const QString elsewhere = writePng(other.filePath(u"altra.png"_qs), {10, 10}, 0, 0);
+    m_window->openImage(elsewhere);
+    answer.clear(); // the user cancels
+    QApplication::setActiveWindow(m_window.get());
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(folders, QStringList({QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   QFileInfo(elsewhere).absolutePath()}));
+}
+
+void TestOpenImage::ctrlOCancelled()
+{
+    m_window->setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    box(u"Text1"_qs)->setText(u"21"_qs);
+    QTest::keyClick(box(u"Text1"_qs), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(pages()->currentIndex(), 0);
+    QCOMPARE(box(u"Text1"_qs)->text(), u"21");
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOpenImage::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("textOnly");
+
+    const int open = int(CommandLine::Outcome::OpenWindow);
+    const int print = int(CommandLine::Outcome::PrintText);
+    const int fail = int(CommandLine::Outcome::Fail);
+    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << false;
+    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "foto.png" << false;
+    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "-foto.png" << false;
+    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "" << false;
+    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "" << false;
+    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << "" << true;
+    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << "" << true;
+    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "" << true;
+    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << "" << true;
+    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "--help" << false;
+}
+
+void TestOpenImage::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, outcome);
+    QFETCH(QString, file);
+    QFETCH(bool, textOnly);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(int(command.outcome), outcome);
+    QCOMPARE(command.file, file);
+    QCOMPARE(command.text.isEmpty(), outcome == int(CommandLine::Outcome::OpenWindow));
+    QCOMPARE(asksForTextOnly(arguments), textOnly);
+}
+
+void TestOpenImage::executable_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display"); // offscreen; without, no display at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // a line that standard output holds
+    QTest::addColumn<bool>("errors");  // whether standard error says anything
+
+    QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << false;
+    QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
+                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << false;
+    QTest::newRow("an unknown option") << QStringList{"--grande"} << true << 2 << "" << true;
+    QTest::newRow("two files") << QStringList{"a.png", "b.png"} << true << 2 << "" << true;
+}
+
+void TestOpenImage::executable()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(bool, errors);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_qs);
+    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    environment.remove(u"QT_QPA_PLATFORM"_qs);
+    if (display)
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    if (!out.isEmpty())
+        QVERIFY2(output.split(u'\n').contains(out), qPrintable(output));
+    else
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+    QCOMPARE(!error.trimmed().isEmpty(), errors);
+    if (errors)
+        QVERIFY2(error.contains(u"[FILE]"), qPrintable(error)); // with the usage
+}
+
+void TestOpenImage::openWithOffersTheTypesRead()
+{
+#ifndef DIMVARO_DESKTOP_ENTRY
+    QSKIP("no desktop entry on this platform");
+#else
+    QFile entry(QStringLiteral(DIMVARO_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+    QVERIFY(lines.contains(u"Exec=dimvaro %f"));
+    const auto mimeLine = std::find_if(lines.begin(), lines.end(),
+                                       [](const QString &line) { return line.startsWith(u"MimeType="); });
+    QVERIFY(mimeLine != lines.end());
+    QStringList offered = mimeLine->mid(9).split(u';', Qt::SkipEmptyParts);
+    QStringList read;
+    for (const ImageType &type : readableImageTypes())
+        read << QString::fromLatin1(type.mimeType);
+    offered.sort();
+    read.sort();
+    QCOMPARE(offered, read);
+#endif
+}
+
+QTEST_MAIN(TestOpenImage)
+#include "tst_openimage.moc"
