@@ -47,7 +47,7 @@ void BenchWindow::init()
 {
     m_window = std::make_unique<MainWindow>(pointSeparators);
     m_errors = 0;
-    m_window->setErrorReporter([this](QWidget *) { ++m_errors; });
+    m_window->setErrorReporter([this](QWidget *, const QString &) { ++m_errors; });
     m_window->showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
