@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace dimvaro {
 namespace {
@@ -73,6 +74,70 @@ void appendAscii(QString &out, std::string_view ascii)
         out.append(QLatin1Char(c));
 }
 
+// True when the text, free of white space, is one number written the
+// regional way with strict grouping: an optional sign, a whole part of plain
+// digits or of groups (the first of one to three digits not starting with 0,
+// each later one of exactly three), an optional decimal separator and
+// fraction, and an optional exponent. Grouping is stricter than in the
+// numeric test, since only a well-formed group tells a number meant the
+// regional way from one typed the other way: under the comma "1.920" is
+// grouped, while "1.92" and "0.254" cannot be.
+bool isStrictlyRegional(QStringView t, Separators separators)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const auto skipDigits = [&] {
+        const qsizetype from = i;
+        while (i < n && isDigit(t[i]))
+            ++i;
+        return i - from;
+    };
+    if (i < n && isSign(t[i]))
+        ++i;
+    const qsizetype wholeStart = i;
+    qsizetype mantissaDigits = skipDigits();
+    if (i < n && t[i] == separators.group) {
+        if (mantissaDigits == 0 || mantissaDigits > 3 || t[wholeStart] == u'0')
+            return false;
+        while (i < n && t[i] == separators.group) {
+            ++i;
+            if (skipDigits() != 3)
+                return false;
+            mantissaDigits += 3;
+        }
+    }
+    if (i < n && t[i] == separators.decimal) {
+        ++i;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && isExponentMark(t[i])) {
+        ++i;
+        if (i < n && isSign(t[i]))
+            ++i;
+        if (skipDigits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// The character a text free of white space is read with as the decimal
+// mark. A number written the regional way reads that way; failing that, a
+// lone point or comma is the decimal mark whichever locale it comes from, as
+// users type numbers the way they learnt them; anything else keeps the
+// regional decimal separator, or the point where the text holds none.
+QChar decimalMark(QStringView compact, Separators separators)
+{
+    if (isStrictlyRegional(compact, separators))
+        return separators.decimal;
+    const qsizetype points = compact.count(u'.');
+    const qsizetype commas = compact.count(u',');
+    if (points + commas == 1)
+        return points == 1 ? QChar(u'.') : QChar(u',');
+    return compact.contains(separators.decimal) ? separators.decimal : QChar(u'.');
+}
+
 } // namespace
 
 bool isNumeric(QStringView text, Separators separators)
@@ -113,15 +178,20 @@ bool isNumeric(QStringView text, Separators separators)
 
 double readNumber(QStringView text, Separators separators)
 {
-    const bool hasRegionalDecimal = text.contains(separators.decimal);
-    const QChar mark = hasRegionalDecimal ? separators.decimal : QChar(u'.');
-
-    // The plain characters of the text: no white space and no grouping
-    // separators, apart from a point that serves as the decimal mark.
-    QString plain;
-    plain.reserve(text.size());
+    QString compact;
+    compact.reserve(text.size());
     for (QChar c : text) {
-        if (c.isSpace() || (c == separators.group && c != mark))
+        if (!c.isSpace())
+            compact.append(c);
+    }
+    const QChar mark = decimalMark(compact, separators);
+
+    // The plain characters of the text: no grouping separators, apart from
+    // one that serves as the decimal mark.
+    QString plain;
+    plain.reserve(compact.size());
+    for (QChar c : std::as_const(compact)) {
+        if (c == separators.group && c != mark)
             continue;
         plain.append(c);
     }

@@ -28,12 +28,21 @@ inline constexpr Separators commaSeparators{u',', u'.'};
 // numbers.
 bool isNumeric(QStringView text, Separators separators);
 
-// Reads the number a text means. White space anywhere is dropped. The
-// regional decimal separator is the decimal mark and grouping separators are
-// dropped; where the decimal separator is not the point and the text holds
-// none, a point is read as the decimal mark. Then the longest leading number
-// is read; a text with no leading number reads as 0. Values beyond the range
-// of a double read as an infinity.
+// Reads the number a text means. White space anywhere is dropped first. Then
+// the decimal mark comes from the first of these that holds:
+// - the text is one number written with the regional separators and strict
+//   grouping (a first group of one to three digits not starting with 0, each
+//   later group of exactly three, groups in the whole part only), with an
+//   optional sign and exponent: it reads that way, so under the comma
+//   "1.920" is 1920 and "1.000,5e3" is 1000500;
+// - the text holds just one point or one comma, and no other: that one is
+//   the decimal mark, so under the point "2,54" is 2.54, and under the comma
+//   "2.54" and "0.254" are fractions;
+// - otherwise the regional decimal separator is the decimal mark, or the
+//   point where the text holds none.
+// Grouping separators other than the decimal mark are dropped, and the
+// longest leading number is read; a text with no leading number reads as 0.
+// Values beyond the range of a double read as an infinity.
 double readNumber(QStringView text, Separators separators);
 
 // The value rounded to 15 significant digits in its shortest plain form, with

@@ -3,7 +3,8 @@
 // Properties, for any double: a value that is not finite has no text; any
 // other gives a short text in the shortest plain or exponent form with at
 // most 15 significant digits, which passes the numeric test and reads back
-// as the value rounded to 15 significant digits.
+// as the value rounded to 15 significant digits, also with its whole part
+// grouped by threes.
 
 #include "fuzzinput.h"
 #include "reference.h"
@@ -56,6 +57,18 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
             ++significant;
     }
     FUZZ_CHECK(significant <= 15, input, text, seps);
+
+    // Grouped by threes, as a user may copy it from elsewhere, a plain text
+    // is still a number and reads back the same.
+    if (!text.contains(u'E')) {
+        const qsizetype wholeStart = text.startsWith(u'-') ? 1 : 0;
+        const qsizetype wholeEnd = text.contains(s.decimal) ? text.indexOf(s.decimal) : text.size();
+        QString grouped = text;
+        for (qsizetype at = wholeEnd - 3; at > wholeStart; at -= 3)
+            grouped.insert(at, s.group);
+        FUZZ_CHECK(isNumeric(grouped, s), input, grouped, seps);
+        FUZZ_CHECK(readNumber(grouped, s) == readNumber(text, s), input, grouped, seps);
+    }
 }
 
 } // namespace

@@ -108,7 +108,7 @@ void TestConversions::readNumber_data()
 
     QTest::newRow("point: fraction") << QStringLiteral("2.54") << point << 2.54;
     QTest::newRow("point: grouping dropped") << QStringLiteral("1,000") << point << 1000.0;
-    QTest::newRow("point: comma as group") << QStringLiteral("2,5") << point << 25.0;
+    QTest::newRow("point: lone comma badly grouped") << QStringLiteral("2,5") << point << 2.5;
     QTest::newRow("point: negative") << QStringLiteral("-2.54") << point << -2.54;
     QTest::newRow("point: plus") << QStringLiteral("+7") << point << 7.0;
     QTest::newRow("point: outer blanks") << QStringLiteral(" 12 ") << point << 12.0;
@@ -137,9 +137,45 @@ void TestConversions::readNumber_data()
     QTest::newRow("point: 200000 zeros after the point scaled up")
         << QStringLiteral("0.") + QString(200000, u'0') + QStringLiteral("25e200002") << point << 25.0;
 
+    // Numbers written the other way: a lone comma that cannot be grouping is
+    // the decimal mark, while grouping that is well formed reads as grouping.
+    QTest::newRow("point: lone comma") << QStringLiteral("2,54") << point << 2.54;
+    QTest::newRow("point: lone comma, one digit after") << QStringLiteral("29,7") << point << 29.7;
+    QTest::newRow("point: lone comma after 0") << QStringLiteral("0,5") << point << 0.5;
+    QTest::newRow("point: two digits after the comma") << QStringLiteral("1,00") << point << 1.0;
+    QTest::newRow("point: four digits after the comma") << QStringLiteral("1,0000") << point << 1.0;
+    QTest::newRow("point: lone comma, negative exponent") << QStringLiteral("2,54E-06") << point << 2.54e-6;
+    QTest::newRow("point: lone comma first") << QStringLiteral(",5") << point << 0.5;
+    QTest::newRow("point: groups") << QStringLiteral("12,345,678") << point << 12345678.0;
+    QTest::newRow("point: grouped fraction") << QStringLiteral("1,000.5") << point << 1000.5;
+    QTest::newRow("point: grouped and signed") << QStringLiteral("+1,000") << point << 1000.0;
+    QTest::newRow("point: exponent after groups") << QStringLiteral("-1,000e3") << point << -1e6;
+    QTest::newRow("point: blanks inside groups") << QStringLiteral("12, 345 ,678") << point << 12345678.0;
+    // Badly grouped with two or more separators: grouping dropped as ever.
+    QTest::newRow("point: bad groups") << QStringLiteral("12,34,567") << point << 1234567.0;
+    QTest::newRow("point: group in the fraction") << QStringLiteral("0.123,456") << point << 0.123456;
+
     QTest::newRow("comma: fraction") << QStringLiteral("2,54") << comma << 2.54;
-    QTest::newRow("comma: point still reads as a fraction") << QStringLiteral("2.54") << comma << 2.54;
-    QTest::newRow("comma: grouping dropped") << QStringLiteral("1.000,5") << comma << 1000.5;
+    QTest::newRow("comma: lone point") << QStringLiteral("2.54") << comma << 2.54;
+    QTest::newRow("comma: lone point, one digit after") << QStringLiteral("29.7") << comma << 29.7;
+    QTest::newRow("comma: lone point after 0") << QStringLiteral("0.254") << comma << 0.254;
+    QTest::newRow("comma: lone point after two digits") << QStringLiteral("12.5") << comma << 12.5;
+    QTest::newRow("comma: lone point after four digits") << QStringLiteral("1920.000") << comma << 1920.0;
+    QTest::newRow("comma: first group starting with 0") << QStringLiteral("01.920") << comma << 1.92;
+    QTest::newRow("comma: lone point, exponent form") << QStringLiteral("1.5E+20") << comma << 1.5e20;
+    QTest::newRow("comma: one group") << QStringLiteral("1.920") << comma << 1920.0;
+    QTest::newRow("comma: one group of 254") << QStringLiteral("1.254") << comma << 1254.0;
+    QTest::newRow("comma: two groups") << QStringLiteral("1.000.000") << comma << 1000000.0;
+    QTest::newRow("comma: grouped fraction") << QStringLiteral("1.000,5") << comma << 1000.5;
+    QTest::newRow("comma: grouped and negative") << QStringLiteral("-1.920") << comma << -1920.0;
+    QTest::newRow("comma: exponent after groups") << QStringLiteral("1.000,5e3") << comma << 1000500.0;
+    QTest::newRow("comma: blanks inside groups") << QStringLiteral("1. 000 ,5") << comma << 1000.5;
+    QTest::newRow("comma: blank as group") << QStringLiteral("1 000,5") << comma << 1000.5;
+    // Badly grouped with two or more separators: read as ever, the point
+    // being the decimal mark where the text holds no comma.
+    QTest::newRow("comma: bad groups") << QStringLiteral("1.00.000") << comma << 1.0;
+    QTest::newRow("comma: bad groups before the comma") << QStringLiteral("12.34.567,5") << comma << 1234567.5;
+    QTest::newRow("comma: group in the fraction") << QStringLiteral("1,000.5") << comma << 1.0005;
     QTest::newRow("comma: negative") << QStringLiteral("-2,54") << comma << -2.54;
     QTest::newRow("comma: exponent form") << QStringLiteral("1,5E+20") << comma << 1.5e20;
     QTest::newRow("comma: leading number") << QStringLiteral("12,5abc") << comma << 12.5;
@@ -194,8 +230,11 @@ void TestConversions::realToTextReadsBack_data()
 {
     QTest::addColumn<double>("value");
     QTest::newRow("fraction") << 2.54;
+    QTest::newRow("three decimals") << 1.125;
+    QTest::newRow("three decimals after three digits") << -123.456;
     QTest::newRow("15 digits") << 236.220472440945;
     QTest::newRow("exponent form") << 1.5e20;
+    QTest::newRow("exponent form with three decimals") << 1.125e20;
     QTest::newRow("small exponent form") << -2.54e-6;
     QTest::newRow("denormal") << 4.9e-324;
 }

@@ -643,6 +643,7 @@ void TestMainWindow::command2_data()
     QTest::newRow("point") << QChar(u'.') << "100" << "100" << "300" << "0.85" << "0.85" << "0.846666666666667" << "0.846666666666667";
     QTest::newRow("comma") << QChar(u',') << "100" << "500" << "127" << "2," << "10," << "2" << "10";
     QTest::newRow("comma fractions") << QChar(u',') << "1" << "1175" << "254" << "0,01" << "11,75" << "0,01" << "11,75";
+    QTest::newRow("comma: grouped pixels") << QChar(u',') << "1.080" << "1.920" << "150" << "18,29" << "32,51" << "18,288" << "32,512";
 }
 
 void TestMainWindow::command2()

@@ -1,7 +1,9 @@
 // Properties of the two commands over grids of entries, held to references
 // worked out with the C library: whole pixels are the product rounded on
 // its 15-digit value, centimetre texts read back through the numeric test,
-// and the comma locale gives what the point locale gives, separator aside.
+// the comma locale gives what the point locale gives, separator aside, and
+// entries written the other way (a decimal point under the comma, a decimal
+// comma under the point) or grouped give what the plain entries give.
 
 #include "printsize.h"
 #include "reference.h"
@@ -10,7 +12,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace dimvaro;
 
@@ -40,16 +41,25 @@ QStringList pixelGrid()
     return texts;
 }
 
-// A text written with the point, in the given locale.
+// A text written with the point, with the given decimal separator instead.
 QString inLocale(QString text, QChar decimal)
 {
     return text.replace(u'.', decimal);
 }
 
-// What the C library reads in a text written with the point or the comma.
-double read(const QString &text)
+// Whole pixels with the grouping separator between groups of three digits.
+QString grouped(QString pixels, QChar group)
 {
-    return std::strtod(QString(text).replace(u',', u'.').toLatin1().constData(), nullptr);
+    const qsizetype digitsStart = pixels.startsWith(u'-') ? 1 : 0;
+    for (qsizetype at = pixels.size() - 3; at > digitsStart; at -= 3)
+        pixels.insert(at, group);
+    return pixels;
+}
+
+// What the reference reading makes of a text under the given separators.
+double read(const QString &text, Separators separators)
+{
+    return reference::readNumber(text, separators.decimal, separators.group);
 }
 
 QString context(const QString &entry, const QString &dpi)
@@ -67,6 +77,7 @@ private slots:
     void pixelsAreTheRoundedProduct();
     void centimetreTextsReadBack();
     void commaGivesWhatThePointGives();
+    void otherWayGivesWhatTheLocaleGives();
 };
 
 void TestProperties::pixelsAreTheRoundedProduct()
@@ -76,7 +87,7 @@ void TestProperties::pixelsAreTheRoundedProduct()
         for (const QString &width : centimetreGrid()) {
             const auto size = centimetresToPixels(width, u"1", dpi, pointSeparators);
             QVERIFY2(size, qPrintable(context(width, dpi)));
-            const double product = read(width) / 2.54 * read(dpi);
+            const double product = read(width, pointSeparators) / 2.54 * read(dpi, pointSeparators);
             QVERIFY2(size->unroundedWidth == QString::asprintf("%.15g", product),
                      qPrintable(context(width, dpi) + QStringLiteral(": ") + size->unroundedWidth));
             // Rounded on the 15-digit value, an exact half to the even neighbour.
@@ -97,7 +108,7 @@ void TestProperties::centimetreTextsReadBack()
             const QString dpi = inLocale(pointDpi, decimal);
             for (const QString &pixels : pixelGrid()) {
                 const auto size = pixelsToCentimetres(pixels, pixels, dpi, separators);
-                const double product = read(pixels) / read(dpi) * 2.54;
+                const double product = read(pixels, separators) / read(dpi, separators) * 2.54;
                 const QString expected = reference::twoDecimals(product, decimal);
                 if (expected.size() > maxCentimetreTextLength) {
                     QVERIFY2(!size, qPrintable(context(pixels, dpi)));
@@ -106,7 +117,7 @@ void TestProperties::centimetreTextsReadBack()
                 QVERIFY2(size, qPrintable(context(pixels, dpi)));
                 QVERIFY2(size->height == expected, qPrintable(context(pixels, dpi) + QStringLiteral(": ") + size->height));
                 QVERIFY2(isNumeric(size->height, separators), qPrintable(size->height));
-                QCOMPARE(readNumber(size->height, separators), read(expected));
+                QCOMPARE(readNumber(size->height, separators), read(expected, separators));
                 QVERIFY2(isNumeric(size->unroundedHeight, separators), qPrintable(size->unroundedHeight));
                 QCOMPARE(readNumber(size->unroundedHeight, separators), reference::roundedTo15Digits(product));
             }
@@ -136,6 +147,41 @@ void TestProperties::commaGivesWhatThePointGives()
                 continue;
             QCOMPARE(commaToPoint(comma->height), point->height);
             QCOMPARE(commaToPoint(comma->unroundedHeight), point->unroundedHeight);
+        }
+    }
+}
+
+void TestProperties::otherWayGivesWhatTheLocaleGives()
+{
+    // The grid's centimetres have two decimals and its resolutions at most
+    // two, so written with the other separator they cannot pass for grouped
+    // numbers; its pixels from 1000 up are grouped the regional way.
+    for (QChar decimal : {u'.', u','}) {
+        const Separators separators = separatorsFor(decimal);
+        const QChar other = decimal == u'.' ? u',' : u'.';
+        for (const QString &pointDpi : resolutions) {
+            const QString dpi = inLocale(pointDpi, decimal);
+            const QString otherDpi = inLocale(pointDpi, other);
+            for (const QString &width : centimetreGrid()) {
+                const QString otherWidth = inLocale(width, other);
+                const auto regional = centimetresToPixels(inLocale(width, decimal), u"1", dpi, separators);
+                const auto otherWay = centimetresToPixels(otherWidth, u"1", otherDpi, separators);
+                QVERIFY2(otherWay.has_value() == regional.has_value(), qPrintable(context(otherWidth, otherDpi)));
+                if (!regional)
+                    continue;
+                QVERIFY2(otherWay->width == regional->width, qPrintable(context(otherWidth, otherDpi)));
+                QVERIFY2(otherWay->unroundedWidth == regional->unroundedWidth, qPrintable(context(otherWidth, otherDpi)));
+            }
+            for (const QString &pixels : pixelGrid()) {
+                const QString groupedPixels = grouped(pixels, separators.group);
+                const auto plain = pixelsToCentimetres(pixels, pixels, dpi, separators);
+                const auto groupedWay = pixelsToCentimetres(groupedPixels, groupedPixels, otherDpi, separators);
+                QVERIFY2(groupedWay.has_value() == plain.has_value(), qPrintable(context(groupedPixels, otherDpi)));
+                if (!plain)
+                    continue;
+                QVERIFY2(groupedWay->height == plain->height, qPrintable(context(groupedPixels, otherDpi)));
+                QVERIFY2(groupedWay->unroundedHeight == plain->unroundedHeight, qPrintable(context(groupedPixels, otherDpi)));
+            }
         }
     }
 }
