@@ -220,8 +220,14 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     }
 
     ImageHeader header;
-    header.width = fields ? fields->width : image->pixelWidth();
-    header.height = fields ? fields->height : image->pixelHeight();
+    if (fields) {
+        header.width = fields->width;
+        header.height = fields->height;
+    } else {
+        // Signed: a BMP stores its height so, and Exiv2 passes a negative one on.
+        header.width = image->pixelWidth();
+        header.height = image->pixelHeight();
+    }
     if (header.width <= 0 || header.height <= 0)
         return std::nullopt;
 
