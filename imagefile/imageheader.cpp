@@ -19,6 +19,15 @@ namespace dimvaro {
 
 namespace {
 
+// Exiv2 0.27 hands readers and files over in std::auto_ptr, which the C++
+// library marks deprecated, and has no other way; clang warns at every use,
+// even through another name. So deprecation warnings are off from here to
+// the end of the code that calls Exiv2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+using ImageHolder = Exiv2::Image::AutoPtr;
+using IoHolder = Exiv2::BasicIo::AutoPtr;
+
 // The types the window offers. Exiv2 knows more (raw camera files, JPEG 2000,
 // ...), but the window offers only these.
 constexpr ImageType readableTypes[] = {
@@ -39,7 +48,7 @@ struct Exiv2Type
 {
     int type;
     bool (*isType)(Exiv2::BasicIo &io, bool advance);
-    Exiv2::Image::AutoPtr (*open)(Exiv2::BasicIo::AutoPtr io, bool create);
+    ImageHolder (*open)(IoHolder io, bool create);
 };
 
 const Exiv2Type exiv2Types[] = {
@@ -54,22 +63,22 @@ const Exiv2Type exiv2Types[] = {
 static_assert(std::size(readableTypes) == std::size(exiv2Types));
 
 // Exiv2's reader for the file, or none when it is of no type offered.
-Exiv2::Image::AutoPtr openWithExiv2(const std::string &path)
+ImageHolder openWithExiv2(const std::string &path)
 {
     // A local file always, whatever the name: Exiv2's own factory would take
     // a path beginning with "http://" or "data://" for something else.
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
+    IoHolder io(new Exiv2::FileIo(path));
     if (io->open() != 0)
-        return Exiv2::Image::AutoPtr();
+        return ImageHolder();
     for (const Exiv2Type &candidate : exiv2Types) {
         if (io->seek(0, Exiv2::BasicIo::beg) != 0)
-            return Exiv2::Image::AutoPtr();
+            return ImageHolder();
         if (candidate.isType(*io, false)) {
             io->close();
             return candidate.open(io, false);
         }
     }
-    return Exiv2::Image::AutoPtr();
+    return ImageHolder();
 }
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its
@@ -194,7 +203,7 @@ std::optional<formatfields::Fields> readFormatFields(const QString &path, int ex
 
 std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparator)
 {
-    Exiv2::Image::AutoPtr image = openWithExiv2(QFile::encodeName(path).toStdString());
+    ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString());
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
@@ -246,6 +255,8 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     header.dotsPerInch = resolution::chosen({own, exif, xmp});
     return header;
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace
 
