@@ -215,6 +215,27 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
             return std::nullopt;
     }
 
+    // Exiv2 reads a PNG's chunks to the end, through all of the image data
+    // (75 ms for an A0 poster at 300 dpi). EXIF and XMP belong before the
+    // image data, where writers put them and where pHYs must be; so Exiv2
+    // gets only the chunks before it, closed by an IEND chunk.
+    QByteArray pngHead;
+    if (type == Exiv2::ImageType::png) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || fields->imageDataOffset <= 0)
+            return std::nullopt;
+        pngHead = file.read(fields->imageDataOffset);
+        if (pngHead.size() != fields->imageDataOffset)
+            return std::nullopt;
+        static const char iend[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+        pngHead.append(iend, sizeof iend - 1);
+        IoHolder head(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(pngHead.constData()),
+                                       static_cast<long>(pngHead.size())));
+        image = Exiv2::newPngInstance(head, false);
+        if (!image.get())
+            return std::nullopt;
+    }
+
     // EXIF and XMP. In a PNG or JPEG they only add to what the format's
     // library read, so metadata that Exiv2 finds broken costs the resolution
     // it might have held, not the image; any other type's size comes from
