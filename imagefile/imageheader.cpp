@@ -9,9 +9,9 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
-#include <iterator>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -29,7 +29,7 @@ using ImageHolder = Exiv2::Image::AutoPtr;
 using IoHolder = Exiv2::BasicIo::AutoPtr;
 
 // The types the window offers. Exiv2 knows more (raw camera files, JPEG 2000,
-// ...), but the window offers only these.
+// ...), which the window has no use for.
 constexpr ImageType readableTypes[] = {
     {"image/jpeg", "*.jpg *.jpeg *.jpe"},
     {"image/png", "*.png"},
@@ -46,19 +46,18 @@ constexpr ImageType readableTypes[] = {
 // GIF), and which would also take in types the window does not offer.
 struct Exiv2Type
 {
-    int type;
     bool (*isType)(Exiv2::BasicIo &io, bool advance);
     ImageHolder (*open)(IoHolder io, bool create);
 };
 
 const Exiv2Type exiv2Types[] = {
-    {Exiv2::ImageType::jpeg, Exiv2::isJpegType, Exiv2::newJpegInstance},
-    {Exiv2::ImageType::png, Exiv2::isPngType, Exiv2::newPngInstance},
-    {Exiv2::ImageType::tiff, Exiv2::isTiffType, Exiv2::newTiffInstance},
-    {Exiv2::ImageType::webp, Exiv2::isWebPType, Exiv2::newWebPInstance},
-    {Exiv2::ImageType::bmp, Exiv2::isBmpType, Exiv2::newBmpInstance},
-    {Exiv2::ImageType::gif, Exiv2::isGifType, Exiv2::newGifInstance},
-    {Exiv2::ImageType::psd, Exiv2::isPsdType, Exiv2::newPsdInstance},
+    {Exiv2::isJpegType, Exiv2::newJpegInstance},
+    {Exiv2::isPngType, Exiv2::newPngInstance},
+    {Exiv2::isTiffType, Exiv2::newTiffInstance},
+    {Exiv2::isWebPType, Exiv2::newWebPInstance},
+    {Exiv2::isBmpType, Exiv2::newBmpInstance},
+    {Exiv2::isGifType, Exiv2::newGifInstance},
+    {Exiv2::isPsdType, Exiv2::newPsdInstance},
 };
 static_assert(std::size(readableTypes) == std::size(exiv2Types));
 

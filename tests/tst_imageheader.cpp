@@ -163,6 +163,7 @@ void TestImageHeader::committedFiles_data()
         // Exiv2 does not read Photoshop's own resolution resource, only EXIF.
         row("photoshop.psd", 5, 3, "");
         row("photoshop-exif.psd", 5, 3, "200");
+        // Small enough (74 bytes) that Exiv2's own detection of types misses it.
         row("size.gif", 5, 3, "");
         row("huge.png", 60000, 60000, "300");
     }
