@@ -157,8 +157,15 @@ void TestImageHeader::committedFiles_data()
         // The first place that declares a resolution decides, even when its
         // two sides differ.
         row("jfif-differing.jpg", 5, 3, "");
-        // 240 per centimetre, a rational: exactly 609.6 dpi.
-        row("tiff-cm.tif", 5, 3, "609.6");
+        // Rationals: their value to two decimals, trailing zeros dropped.
+        row("tiff-cm.tif", 5, 3, "609.6"); // 240 per centimetre
+        row("rational-7200-100.tif", 5, 3, "72");
+        row("rational-thirds.tif", 5, 3, "333.33");
+        // A rational that rounds to 0, one with a zero denominator and one in
+        // no absolute unit declare nothing.
+        row("rational-tiny.tif", 5, 3, "");
+        row("rational-zero-denominator.tif", 5, 3, "");
+        row("unit-none.tif", 5, 3, "");
         row("exif.webp", 5, 3, "300");
         // Exiv2 does not read Photoshop's own resolution resource, only EXIF.
         row("photoshop.psd", 5, 3, "");

@@ -104,6 +104,28 @@ with open('huge.png', 'wb') as f:
             + chunk(b'IDAT', b'')
             + chunk(b'IEND', b''))
 
+# Bare TIFF headers of 5 x 3 pixels with the resolution stored exactly as
+# given, which neither ImageMagick nor exiftool do (they reduce a fraction):
+# a directory of the size, the two resolutions and the unit (2 inch, 1 none);
+# no pixel data follows.
+def tiff(name, x, y, unit):
+    entries = [(256, 3, 1, struct.pack('<HH', 5, 0)),   # ImageWidth
+               (257, 3, 1, struct.pack('<HH', 3, 0)),   # ImageLength
+               (282, 5, 1, struct.pack('<I', 8 + 2 + 5 * 12 + 4)),      # XResolution
+               (283, 5, 1, struct.pack('<I', 8 + 2 + 5 * 12 + 4 + 8)),  # YResolution
+               (296, 3, 1, struct.pack('<HH', unit, 0))]  # ResolutionUnit
+    with open(name, 'wb') as f:
+        f.write(b'II*\x00' + struct.pack('<I', 8) + struct.pack('<H', len(entries)))
+        for tag, kind, count, value in entries:
+            f.write(struct.pack('<HHI', tag, kind, count) + value)
+        f.write(struct.pack('<I', 0) + struct.pack('<II', *x) + struct.pack('<II', *y))
+
+tiff('rational-7200-100.tif', (7200, 100), (7200, 100), 2)    # 72 dpi
+tiff('rational-thirds.tif', (1000, 3), (1000, 3), 2)          # 333.33 dpi
+tiff('rational-tiny.tif', (1, 1000), (1, 1000), 2)            # 0.001 dpi: 0 to two decimals
+tiff('rational-zero-denominator.tif', (300, 0), (300, 0), 2)
+tiff('unit-none.tif', (300, 1), (300, 1), 1)
+
 # A GIF whose screen is 0 pixels wide, 3 high, with no image after it.
 with open('zero-width.gif', 'wb') as f:
     f.write(b'GIF89a' + struct.pack('<HHBBB', 0, 3, 0, 0, 0) + b';')
