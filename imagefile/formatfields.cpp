@@ -66,6 +66,9 @@ bool readPng(std::FILE *file, Fields *fields) noexcept
     png_init_io(png, file);
     skipAllButPhys(png);
     png_read_info(png, info);
+    // libpng stops right after the chunk header (length and name, 8 bytes)
+    // of the first IDAT.
+    fields->imageDataOffset = std::ftell(file) - 8;
     fields->width = png_get_image_width(png, info);
     fields->height = png_get_image_height(png, info);
     png_uint_32 horizontal = 0, vertical = 0;

@@ -23,6 +23,9 @@ struct Fields
     std::uint32_t horizontal = 0;
     std::uint32_t vertical = 0;
     int unit = 0;
+    // PNG: where the first chunk of image data starts, which libpng reached
+    // when it stopped reading; the size of all that comes before it.
+    long imageDataOffset = 0;
 };
 
 // Read with libpng up to the image data. False when libpng refuses the header.

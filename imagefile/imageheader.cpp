@@ -9,9 +9,9 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
-#include <iterator>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +19,17 @@ namespace dimvaro {
 
 namespace {
 
+// Exiv2 0.27 hands readers and files over in std::auto_ptr, which the C++
+// library marks deprecated, and has no other way; clang warns at every use,
+// even through another name. So deprecation warnings are off from here to
+// the end of the code that calls Exiv2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+using ImageHolder = Exiv2::Image::AutoPtr;
+using IoHolder = Exiv2::BasicIo::AutoPtr;
+
 // The types the window offers. Exiv2 knows more (raw camera files, JPEG 2000,
-// ...), but the window offers only these.
+// ...), which the window has no use for.
 constexpr ImageType readableTypes[] = {
     {"image/jpeg", "*.jpg *.jpeg *.jpe"},
     {"image/png", "*.png"},
@@ -37,39 +46,38 @@ constexpr ImageType readableTypes[] = {
 // GIF), and which would also take in types the window does not offer.
 struct Exiv2Type
 {
-    int type;
     bool (*isType)(Exiv2::BasicIo &io, bool advance);
-    Exiv2::Image::AutoPtr (*open)(Exiv2::BasicIo::AutoPtr io, bool create);
+    ImageHolder (*open)(IoHolder io, bool create);
 };
 
 const Exiv2Type exiv2Types[] = {
-    {Exiv2::ImageType::jpeg, Exiv2::isJpegType, Exiv2::newJpegInstance},
-    {Exiv2::ImageType::png, Exiv2::isPngType, Exiv2::newPngInstance},
-    {Exiv2::ImageType::tiff, Exiv2::isTiffType, Exiv2::newTiffInstance},
-    {Exiv2::ImageType::webp, Exiv2::isWebPType, Exiv2::newWebPInstance},
-    {Exiv2::ImageType::bmp, Exiv2::isBmpType, Exiv2::newBmpInstance},
-    {Exiv2::ImageType::gif, Exiv2::isGifType, Exiv2::newGifInstance},
-    {Exiv2::ImageType::psd, Exiv2::isPsdType, Exiv2::newPsdInstance},
+    {Exiv2::isJpegType, Exiv2::newJpegInstance},
+    {Exiv2::isPngType, Exiv2::newPngInstance},
+    {Exiv2::isTiffType, Exiv2::newTiffInstance},
+    {Exiv2::isWebPType, Exiv2::newWebPInstance},
+    {Exiv2::isBmpType, Exiv2::newBmpInstance},
+    {Exiv2::isGifType, Exiv2::newGifInstance},
+    {Exiv2::isPsdType, Exiv2::newPsdInstance},
 };
 static_assert(std::size(readableTypes) == std::size(exiv2Types));
 
 // Exiv2's reader for the file, or none when it is of no type offered.
-Exiv2::Image::AutoPtr openWithExiv2(const std::string &path)
+ImageHolder openWithExiv2(const std::string &path)
 {
     // A local file always, whatever the name: Exiv2's own factory would take
     // a path beginning with "http://" or "data://" for something else.
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
+    IoHolder io(new Exiv2::FileIo(path));
     if (io->open() != 0)
-        return Exiv2::Image::AutoPtr();
+        return ImageHolder();
     for (const Exiv2Type &candidate : exiv2Types) {
         if (io->seek(0, Exiv2::BasicIo::beg) != 0)
-            return Exiv2::Image::AutoPtr();
+            return ImageHolder();
         if (candidate.isType(*io, false)) {
             io->close();
             return candidate.open(io, false);
         }
     }
-    return Exiv2::Image::AutoPtr();
+    return ImageHolder();
 }
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its
@@ -194,7 +202,7 @@ std::optional<formatfields::Fields> readFormatFields(const QString &path, int ex
 
 std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparator)
 {
-    Exiv2::Image::AutoPtr image = openWithExiv2(QFile::encodeName(path).toStdString());
+    ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString());
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
@@ -203,6 +211,27 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
         fields = readFormatFields(path, type);
         if (!fields)
+            return std::nullopt;
+    }
+
+    // Exiv2 reads a PNG's chunks to the end, through all of the image data
+    // (75 ms for an A0 poster at 300 dpi). EXIF and XMP belong before the
+    // image data, where writers put them and where pHYs must be; so Exiv2
+    // gets only the chunks before it, closed by an IEND chunk.
+    QByteArray pngHead;
+    if (type == Exiv2::ImageType::png) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || fields->imageDataOffset <= 0)
+            return std::nullopt;
+        pngHead = file.read(fields->imageDataOffset);
+        if (pngHead.size() != fields->imageDataOffset)
+            return std::nullopt;
+        static const char iend[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+        pngHead.append(iend, sizeof iend - 1);
+        IoHolder head(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(pngHead.constData()),
+                                       static_cast<long>(pngHead.size())));
+        image = Exiv2::newPngInstance(head, false);
+        if (!image.get())
             return std::nullopt;
     }
 
@@ -220,8 +249,14 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     }
 
     ImageHeader header;
-    header.width = fields ? fields->width : image->pixelWidth();
-    header.height = fields ? fields->height : image->pixelHeight();
+    if (fields) {
+        header.width = fields->width;
+        header.height = fields->height;
+    } else {
+        // Signed: a BMP stores its height so, and Exiv2 passes a negative one on.
+        header.width = image->pixelWidth();
+        header.height = image->pixelHeight();
+    }
     if (header.width <= 0 || header.height <= 0)
         return std::nullopt;
 
@@ -240,6 +275,8 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     header.dotsPerInch = resolution::chosen({own, exif, xmp});
     return header;
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace
 

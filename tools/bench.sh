@@ -2,8 +2,9 @@
 # Builds the benchmarks in build-bench/ and prints their table: Dimvaro's
 # start-up and peak memory under Xvfb against an empty Qt window of the same
 # size and against one control of each kind it uses, then the in-process cost
-# of Calcola, of a keystroke and of building the window. BENCH_RUNS sets the
-# start-up runs of each program (default 100).
+# of Calcola, of a keystroke and of building the window, and the time to read
+# an image file's header for an A0 poster and a 1-megapixel picture.
+# BENCH_RUNS sets the start-up runs of each program (default 100).
 # Not part of the tests: timings depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,4 +43,15 @@ echo "| --- | ---: |"
 sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' '{
     what = ($1 == "calcola") ? "3 entries set and Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
     printf "| %s | %.1f µs |\n", what, $3 * 1000
+}'
+echo
+
+echo "Reading an image file's header (size and resolution), in process, median of 9 measurements:"
+echo
+csv="$XDG_RUNTIME_DIR/imageheader.csv"
+build-bench/bench/bench_imageheader -median 9 -o "$csv,csv" >/dev/null
+echo "| file | time |"
+echo "| --- | ---: |"
+sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\2|\3/' "$csv" | awk -F'|' '{
+    printf "| %s | %.1f µs |\n", $1, $2 * 1000
 }'

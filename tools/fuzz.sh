@@ -14,14 +14,16 @@ cmake --build build-fuzz --parallel 2
 
 seconds=${FUZZ_SECONDS:-10}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(numeric realtotext int16 twodecimals topixels tocentimetres)
+[ ${#targets[@]} -gt 0 ] || targets=(numeric realtotext int16 twodecimals topixels tocentimetres imageheader)
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
     corpus=build-fuzz/corpus/$target # what the runs learn; the seeds stay as they are
     log=build-fuzz/$target.log
     mkdir -p "$corpus"
+    dict=fuzz/$target.dict # a target's own pieces, or those of numbers
+    [ -f "$dict" ] || dict=fuzz/dimvaro.dict
     if ! "build-fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" \
-            -dict=fuzz/dimvaro.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -dict="$dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 >"$log" 2>&1; then
         tail -n 40 "$log" >&2
         echo "fuzz: $target found a fault; the input is in build-fuzz/findings/, the log in $log" >&2

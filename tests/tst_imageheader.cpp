@@ -1,0 +1,293 @@
+// Reading an image file's size and resolution from its header: files that Qt
+// writes at test time, small committed files for what Qt cannot write
+// (tools/make-test-images.sh made them), and files that give no header.
+#include "imageheader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dimvaro;
+
+namespace {
+
+// Expected resolutions are written with '.' and compared in the row's locale.
+QString inLocale(QString dotsPerInch, QChar decimal)
+{
+    return dotsPerInch.replace(u'.', decimal);
+}
+
+QString committed(const QString &name)
+{
+    return QStringLiteral(IMAGES_DIR "/") + name;
+}
+
+} // namespace
+
+class TestImageHeader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void writtenByQt_data();
+    void writtenByQt();
+    void committedFiles_data();
+    void committedFiles();
+    void noHeader_data();
+    void noHeader();
+    void unreadableFile();
+    void symlinkFollowed();
+    void patternsMatchTheFiles_data();
+    void patternsMatchTheFiles();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestImageHeader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char *format : {"png", "jpeg", "bmp", "tiff", "webp"})
+        QVERIFY2(QImageWriter::supportedImageFormats().contains(format), format);
+}
+
+void TestImageHeader::writtenByQt_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("dotsPerMetreX");
+    QTest::addColumn<int>("dotsPerMetreY");
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("dotsPerInch");
+
+    for (QChar d : {u'.', u','}) {
+        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
+        auto row = [&](const char *format, const char *name, int x, int y, const char *dotsPerInch) {
+            QTest::addRow("%s, %s: %s", qPrintable(locale), format, name)
+                << QByteArray(format) << x << y << d << inLocale(QString::fromLatin1(dotsPerInch), d);
+        };
+        // pHYs: a whole count per metre, read as the round dpi it stands for
+        // when it lies within one count of it, else with the fewest decimals.
+        row("png", "300 dpi rounded down", 11811, 11811, "300");
+        row("png", "300 dpi rounded up", 11812, 11812, "300");
+        row("png", "72 dpi truncated", 2834, 2834, "72");
+        row("png", "72 dpi rounded", 2835, 2835, "72");
+        row("png", "not near a round dpi", 4000, 4000, "101.6");
+        row("png", "two decimals", 1005, 1005, "25.53");
+        row("png", "differing", 11811, 5906, "");
+        row("png", "one count apart", 11811, 11812, "300");
+        // JFIF: Qt writes dots per inch, whole already.
+        row("jpeg", "300 dpi", 11811, 11811, "300");
+        row("jpeg", "72 dpi", 2835, 2835, "72");
+        row("jpeg", "differing", 11811, 5906, "");
+        // TIFF: Qt writes a whole count per inch, or per centimetre when the
+        // count per metre is a multiple of 100.
+        row("tiff", "per inch", 11811, 11811, "300");
+        row("tiff", "per centimetre", 4000, 4000, "101.6");
+        row("tiff", "differing", 11811, 5906, "");
+        // Qt writes no resolution into a WebP file; the one in a BMP file is
+        // not read (the libraries read it only with the pixels).
+        row("webp", "size only", 11811, 11811, "");
+        row("bmp", "size only", 11811, 11811, "");
+    }
+}
+
+void TestImageHeader::writtenByQt()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, dotsPerMetreX);
+    QFETCH(int, dotsPerMetreY);
+    QFETCH(QChar, decimal);
+    QFETCH(QString, dotsPerInch);
+
+    // 7 x 4: width and height differ, so that a swap shows.
+    QImage image(7, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setDotsPerMeterX(dotsPerMetreX);
+    image.setDotsPerMeterY(dotsPerMetreY);
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+                                        + u'.' + QString::fromLatin1(format));
+    QImageWriter writer(path, format);
+    QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+
+    const auto header = readImageHeader(path, decimal);
+    QVERIFY(header);
+    QCOMPARE(header->width, qint64(7));
+    QCOMPARE(header->height, qint64(4));
+    QCOMPARE(header->dotsPerInch, dotsPerInch);
+}
+
+void TestImageHeader::committedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("dotsPerInch");
+
+    for (QChar d : {u'.', u','}) {
+        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
+        auto row = [&](const char *name, qint64 width, qint64 height, const char *dotsPerInch) {
+            QTest::addRow("%s: %s", qPrintable(locale), name)
+                << QString::fromLatin1(name) << width << height << d
+                << inLocale(QString::fromLatin1(dotsPerInch), d);
+        };
+        row("exif-only.jpg", 5, 3, "240");
+        row("xmp-only.jpg", 5, 3, "600");
+        row("jfif-over-exif.jpg", 5, 3, "300");
+        row("exif-over-xmp.jpg", 5, 3, "150");
+        row("phys-over-exif.png", 5, 3, "300");
+        // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
+        row("jfif-dots-per-cm.jpg", 5, 3, "300");
+        // Unit 0 gives an aspect ratio, no resolution: the next place counts.
+        row("jfif-aspect-only.jpg", 5, 3, "");
+        row("jfif-aspect-then-exif.jpg", 5, 3, "200");
+        row("phys-aspect-then-exif.png", 5, 3, "200");
+        // The first place that declares a resolution decides, even when its
+        // two sides differ.
+        row("jfif-differing.jpg", 5, 3, "");
+        // Rationals: their value to two decimals, trailing zeros dropped.
+        row("tiff-cm.tif", 5, 3, "609.6"); // 240 per centimetre
+        row("rational-7200-100.tif", 5, 3, "72");
+        row("rational-thirds.tif", 5, 3, "333.33");
+        // A rational that rounds to 0, one with a zero denominator and one in
+        // no absolute unit declare nothing.
+        row("rational-tiny.tif", 5, 3, "");
+        row("rational-zero-denominator.tif", 5, 3, "");
+        row("unit-none.tif", 5, 3, "");
+        row("exif.webp", 5, 3, "300");
+        // Exiv2 does not read Photoshop's own resolution resource, only EXIF.
+        row("photoshop.psd", 5, 3, "");
+        row("photoshop-exif.psd", 5, 3, "200");
+        // Small enough (74 bytes) that Exiv2's own detection of types misses it.
+        row("size.gif", 5, 3, "");
+        row("huge.png", 60000, 60000, "300");
+    }
+}
+
+void TestImageHeader::committedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(QChar, decimal);
+    QFETCH(QString, dotsPerInch);
+
+    const auto header = readImageHeader(committed(name), decimal);
+    QVERIFY(header);
+    QCOMPARE(header->width, width);
+    QCOMPARE(header->height, height);
+    QCOMPARE(header->dotsPerInch, dotsPerInch);
+}
+
+void TestImageHeader::noHeader_data()
+{
+    QTest::addColumn<QString>("path");
+
+    for (const char *name : {"truncated.png", "truncated.jpg", "truncated.tif", "truncated.webp",
+                             "truncated.bmp", "truncated.gif", "truncated.psd", "not-an-image.png",
+                             "zero-width.gif", "negative-height.bmp"})
+        QTest::newRow(name) << committed(QString::fromLatin1(name));
+
+    QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);
+    const QString folder = m_dir.filePath(u"folder.png"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    QTest::newRow("folder") << folder;
+    const QString dangling = m_dir.filePath(u"dangling.png"_qs);
+    QVERIFY(QFile::link(m_dir.filePath(u"nowhere.png"_qs), dangling));
+    QTest::newRow("dangling symlink") << dangling;
+    const QString empty = m_dir.filePath(u"empty.png"_qs);
+    QFile emptyFile(empty);
+    QVERIFY(emptyFile.open(QIODevice::WriteOnly));
+    QTest::newRow("empty file") << empty;
+}
+
+void TestImageHeader::noHeader()
+{
+    QFETCH(QString, path);
+    QVERIFY(!readImageHeader(path, u'.'));
+}
+
+void TestImageHeader::unreadableFile()
+{
+    const QString path = m_dir.filePath(u"unreadable.png"_qs);
+    QVERIFY(QFile::copy(committed(u"phys-over-exif.png"_qs), path));
+    QVERIFY(QFile::setPermissions(path, {}));
+    if (geteuid() != 0) {
+        QVERIFY(!readImageHeader(path, u'.'));
+        return;
+    }
+    // Permissions do not stop root: read as nobody, in a child process, from
+    // a folder that nobody may enter.
+    QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(2);
+        _exit(readImageHeader(path, u'.') ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // 1: a header came back; 2: could not become nobody
+}
+
+void TestImageHeader::symlinkFollowed()
+{
+    // Named without a suffix: the link's name says nothing of the type.
+    const QString link = m_dir.filePath(u"link"_qs);
+    QVERIFY(QFile::link(committed(u"tiff-cm.tif"_qs), link));
+    const auto header = readImageHeader(link, u',');
+    QVERIFY(header);
+    QCOMPARE(header->width, qint64(5));
+    QCOMPARE(header->height, qint64(3));
+    QCOMPARE(header->dotsPerInch, u"609,6"_qs);
+}
+
+void TestImageHeader::patternsMatchTheFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"exif-only.jpg", "phys-over-exif.png", "tiff-cm.tif", "exif.webp",
+                             "negative-height.bmp", "size.gif", "photoshop.psd"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+    // The long spellings, which no committed file has.
+    for (const char *name : {"photo.jpeg", "photo.jpe", "scan.tiff"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Each file name matches the patterns of exactly one type, the one the MIME
+// database gives for that name.
+void TestImageHeader::patternsMatchTheFiles()
+{
+    QFETCH(QString, name);
+    QStringList matching;
+    for (const ImageType &type : readableImageTypes()) {
+        const QStringList patterns = QString::fromLatin1(type.patterns).split(u' ');
+        for (const QString &pattern : patterns) {
+            QVERIFY2(QRegularExpression(u"^\\*\\.[a-z]+$"_qs).match(pattern).hasMatch(), qPrintable(pattern));
+            if (QDir::match(pattern, name))
+                matching << QString::fromLatin1(type.mimeType);
+        }
+    }
+    QCOMPARE(matching.size(), 1);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QVERIFY2(mime.name() == matching.front() || mime.aliases().contains(matching.front()),
+             qPrintable(mime.name()));
+}
+
+QTEST_GUILESS_MAIN(TestImageHeader)
+#include "tst_imageheader.moc"
