@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "controlinventory.h"
-#include "imageheader.h"
 #include "logo.h"
 #include "picturebox.h"
 #include "printsize.h"
@@ -213,7 +212,8 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_separators(separators),
       m_reportError(&showErrorMessage),
-      m_chooseFile(&chooseImageFile)
+      m_chooseFile(&chooseImageFile),
+      m_readImage(imageReaderModule())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
@@ -252,9 +252,14 @@ void MainWindow::setFileChooser(FileChooser chooser)
     m_chooseFile = std::move(chooser);
 }
 
+void MainWindow::setImageReader(ImageReader reader)
+{
+    m_readImage = std::move(reader);
+}
+
 void MainWindow::openImage(const QString &path)
 {
-    const std::optional<ImageHeader> image = readImageHeader(path, m_separators.decimal);
+    const std::optional<ImageHeader> image = m_readImage(path, m_separators.decimal);
     if (!image) {
         reportUnreadableImage(path);
         return;

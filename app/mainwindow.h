@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversions.h"
+#include "imagereader.h"
 
 #include <QWidget>
 
@@ -38,6 +39,10 @@ public:
     // image. By default a modal message box; tests put their own here.
     using ErrorReporter = std::function<void(QWidget *window, const QString &message)>;
     void setErrorReporter(ErrorReporter reporter);
+
+    // How the window reads an image's header. By default the image reader
+    // module, loaded on first use; tests may name where it is.
+    void setImageReader(ImageReader reader);
 
     // How Ctrl+O asks for an image: the path chosen, or empty. By default
     // Qt's file dialog, opening in the folder given and offering the
@@ -80,6 +85,7 @@ private:
     const Separators m_separators;
     ErrorReporter m_reportError;
     FileChooser m_chooseFile;
+    ImageReader m_readImage;
     QString m_imageFolder; // of the last image opened, for the next Ctrl+O
 
     QTabWidget *m_pages = nullptr;

@@ -28,19 +28,9 @@ namespace {
 using ImageHolder = Exiv2::Image::AutoPtr;
 using IoHolder = Exiv2::BasicIo::AutoPtr;
 
-// The types the window offers. Exiv2 knows more (raw camera files, JPEG 2000,
-// ...), which the window has no use for.
-constexpr ImageType readableTypes[] = {
-    {"image/jpeg", "*.jpg *.jpeg *.jpe"},
-    {"image/png", "*.png"},
-    {"image/tiff", "*.tif *.tiff"},
-    {"image/webp", "*.webp"},
-    {"image/bmp", "*.bmp"},
-    {"image/gif", "*.gif"},
-    {"image/vnd.adobe.photoshop", "*.psd"},
-};
-
-// Exiv2's test and reader for each of them, in the same order. They are asked
+// Exiv2's test and reader for each type the window offers (imagetypes.h), in
+// the same order. Exiv2 knows more (raw camera files, JPEG 2000, ...), which
+// the window has no use for. They are asked
 // one by one rather than through ImageFactory::open, whose chain of tests
 // gives up on files shorter than the longest signature it tries (a 43-byte
 // GIF), and which would also take in types the window does not offer.
@@ -59,7 +49,7 @@ const Exiv2Type exiv2Types[] = {
     {Exiv2::isGifType, Exiv2::newGifInstance},
     {Exiv2::isPsdType, Exiv2::newPsdInstance},
 };
-static_assert(std::size(readableTypes) == std::size(exiv2Types));
+static_assert(std::size(readableImageTypeTable) == std::size(exiv2Types));
 
 // Exiv2's reader for the file, or none when it is of no type offered.
 ImageHolder openWithExiv2(const std::string &path)
@@ -253,9 +243,12 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
         header.width = fields->width;
         header.height = fields->height;
     } else {
-        // Signed: a BMP stores its height so, and Exiv2 passes a negative one on.
         header.width = image->pixelWidth();
         header.height = image->pixelHeight();
+        // A BMP whose rows run top-down stores its height negative, and
+        // Exiv2 passes it on as it is: the image is just as high.
+        if (type == Exiv2::ImageType::bmp && header.height < 0)
+            header.height = -header.height;
     }
     if (header.width <= 0 || header.height <= 0)
         return std::nullopt;
@@ -293,11 +286,6 @@ std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSep
         // out of memory alike: no header.
         return std::nullopt;
     }
-}
-
-std::span<const ImageType> readableImageTypes()
-{
-    return readableTypes;
 }
 
 } // namespace dimvaro

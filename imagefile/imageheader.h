@@ -4,12 +4,13 @@
 // without decoding its pixels: the page "Da pixel a cm" fills its three boxes
 // from it when an image is dropped on the window or opened.
 
+#include "imagetypes.h"
+
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
-#include <span>
 
 namespace dimvaro {
 
@@ -34,13 +35,5 @@ struct ImageHeader
 // GIF files give their size only, and a Photoshop file its size and the
 // resolution its EXIF or XMP data carries.
 std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator);
-
-// The image types readImageHeader reads: MIME type and file name patterns.
-struct ImageType
-{
-    const char *mimeType; // e.g. "image/png"
-    const char *patterns; // e.g. "*.png"; several separated by blanks: "*.jpg *.jpeg *.jpe"
-};
-std::span<const ImageType> readableImageTypes();
 
 } // namespace dimvaro

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Checks that Dimvaro's files land where a Linux desktop looks for them.
 #
-#   check-tree.sh install BUILD_DIR APP_ID
+#   check-tree.sh install BUILD_DIR APP_ID IMAGE
 #       installs the build into a temporary prefix with `cmake --install` and
 #       validates the desktop entry and metainfo found there;
-#   check-tree.sh deb BUILD_DIR APP_ID
+#   check-tree.sh deb BUILD_DIR APP_ID IMAGE
 #       builds the Debian package with CPack, unpacks it and checks its files
 #       and the Qt libraries among its dependencies.
+# Either way the installed program then opens IMAGE, which needs the image
+# reader module it loads from where the install put it.
 #
 # CMAKE and CPACK name the programs to use (default: from PATH).
 set -euo pipefail
 
-mode=$1 build=$2 app_id=$3
+mode=$1 build=$2 app_id=$3 image=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -43,13 +45,33 @@ check_layout() {
     # The menu entry finds its icon by the application id.
     grep -qx "Icon=$app_id" "$root/share/applications/$app_id.desktop" ||
         fail "the desktop entry does not name the icon $app_id"
+    # The image reader is a module loaded on first use, not at start-up.
+    local modules
+    shopt -s nullglob
+    modules=("$root"/lib/*/dimvaro/*dimvaro_imagereader.so "$root"/lib/dimvaro/*dimvaro_imagereader.so)
+    shopt -u nullglob
+    [ ${#modules[@]} -eq 1 ] || fail "expected one image reader module under lib/, found: ${modules[*]}"
+    ! objdump -p "$root/bin/dimvaro" | grep -q 'NEEDED.*libexiv2' || fail "bin/dimvaro loads Exiv2 at start-up"
+    objdump -p "${modules[0]}" | grep -q 'NEEDED.*libexiv2' || fail "the image reader module does not link Exiv2"
     echo "layout: all files in place under $root"
+}
+
+# The installed program opens an image named on its command line, on Qt's
+# offscreen platform, and quits after its first frame. Were its module
+# missing, it would warn and wait on its error message.
+opens_image() {
+    local root=$1 errors
+    errors=$(cd "$work" && DIMVARO_QUIT_AFTER_FIRST_PAINT=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
+             timeout 30 "$root/bin/dimvaro" "$image" 2>&1 >/dev/null) || fail "bin/dimvaro $image failed: $errors"
+    ! grep -q 'image reader' <<<"$errors" || fail "bin/dimvaro: $errors"
+    echo "opens: $(basename "$image") through the installed image reader"
 }
 
 case $mode in
 install)
     "${CMAKE:-cmake}" --install "$build" --prefix "$work/usr" >/dev/null
     check_layout "$work/usr"
+    opens_image "$work/usr"
     validation=$(desktop-file-validate "$work/usr/share/applications/$app_id.desktop")
     [ -z "$(grep -E '(error|warning):' <<<"$validation")" ] || fail "desktop entry: $validation"
     # The metainfo, and the desktop entry its launchable names, as installed.
@@ -63,14 +85,16 @@ deb)
     echo "package: $(basename "$deb")"
     dpkg-deb -x "$deb" "$work/root"
     check_layout "$work/root/usr"
+    opens_image "$work/root/usr"
     [ "$(dpkg-deb -f "$deb" Package)" = dimvaro ] || fail "the package is not named dimvaro"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # The Qt libraries the executable links, as dpkg-shlibdeps finds them, and
     # what it loads at run time: the platform plugins, the window's fonts and
     # Qt's Italian texts.
+    # The image reader module's own libraries come through dpkg-shlibdeps too.
     for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation \
-                   qt6-translations-l10n; do
+                   qt6-translations-l10n libexiv2-27 libpng16-16 libjpeg62-turbo; do
         grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
     done
     ;;

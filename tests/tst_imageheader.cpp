@@ -172,6 +172,8 @@ void TestImageHeader::committedFiles_data()
         row("photoshop-exif.psd", 5, 3, "200");
         // Small enough (74 bytes) that Exiv2's own detection of types misses it.
         row("size.gif", 5, 3, "");
+        // A BMP stores a negative height when its rows run top-down.
+        row("top-down.bmp", 5, 3, "");
         row("huge.png", 60000, 60000, "300");
     }
 }
@@ -197,7 +199,7 @@ void TestImageHeader::noHeader_data()
 
     for (const char *name : {"truncated.png", "truncated.jpg", "truncated.tif", "truncated.webp",
                              "truncated.bmp", "truncated.gif", "truncated.psd", "not-an-image.png",
-                             "zero-width.gif", "negative-height.bmp"})
+                             "zero-width.gif"})
         QTest::newRow(name) << committed(QString::fromLatin1(name));
 
     QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);
@@ -262,7 +264,7 @@ void TestImageHeader::patternsMatchTheFiles_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"exif-only.jpg", "phys-over-exif.png", "tiff-cm.tif", "exif.webp",
-                             "negative-height.bmp", "size.gif", "photoshop.psd"})
+                             "top-down.bmp", "size.gif", "photoshop.psd"})
         QTest::newRow(name) << QString::fromLatin1(name);
     // The long spellings, which no committed file has.
     for (const char *name : {"photo.jpeg", "photo.jpe", "scan.tiff"})

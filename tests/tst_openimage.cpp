@@ -2,7 +2,7 @@
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
 #include "commandline.h"
-#include "imageheader.h"
+#include "imagereader.h"
 #include "mainwindow.h"
 #include "separators.h"
 
@@ -77,6 +77,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void symlinkIsFollowed();
+    void readerModuleMissing();
 
     void dragging_data();
     void dragging();
@@ -130,6 +131,8 @@ void TestOpenImage::makeWindow(QChar decimal)
     m_window = std::make_unique<MainWindow>(separatorsFor(decimal));
     m_messages.clear();
     m_window->setErrorReporter([this](QWidget *, const QString &message) { m_messages << message; });
+    // The module the program loads, from the build tree.
+    m_window->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_window->setFileChooser([](QWidget *, const QString &, const QString &) -> QString {
         qFatal("no dialog expected");
     });
@@ -269,6 +272,21 @@ void TestOpenImage::symlinkIsFollowed()
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(box(u"Text7"_qs)->text(), u"1920");
     QCOMPARE(box(u"Text10"_qs)->text(), u"300");
+}
+
+void TestOpenImage::readerModuleMissing()
+{
+    // A broken install: the window says it cannot read the image, and why on
+    // standard error, once.
+    const QTemporaryDir empty;
+    m_window->setImageReader(imageReaderModule({empty.path()}));
+    box(u"Text1"_qs)->setText(u"21"_qs);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load the image reader: "_qs));
+    m_window->openImage(m_photo);
+    m_window->openImage(m_photo);
+    QCOMPARE(m_messages, QStringList(2, u"Impossibile leggere l'immagine «foto.png»"_qs));
+    QCOMPARE(pages()->currentIndex(), 0);
+    QCOMPARE(box(u"Text1"_qs)->text(), u"21");
 }
 
 void TestOpenImage::dragging_data()

@@ -130,8 +130,9 @@ tiff('unit-none.tif', (300, 1), (300, 1), 1)
 with open('zero-width.gif', 'wb') as f:
     f.write(b'GIF89a' + struct.pack('<HHBBB', 0, 3, 0, 0, 0) + b';')
 
-# A BMP header, 5 pixels wide and -3 high, 24 bits, no pixels.
-with open('negative-height.bmp', 'wb') as f:
+# A BMP header whose rows run top-down: 5 pixels wide and 3 high, stored as
+# -3; 24 bits, no pixels.
+with open('top-down.bmp', 'wb') as f:
     f.write(b'BM' + struct.pack('<IHHI', 54, 0, 0, 54)
             + struct.pack('<IiiHHIIiiII', 40, 5, -3, 1, 24, 0, 0, 11811, 11811, 0, 0))
 PYTHON
