@@ -30,9 +30,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\"."),
         QStringLiteral("[FILE]"));
 
-    const QString usage = QStringLiteral("\n") + parser.helpText().section(u'\n', 0, 0) + u'\n';
+    // The usage line, after an error.
+    const auto usage = [&parser] { return u'\n' + parser.helpText().section(u'\n', 0, 0) + u'\n'; };
     if (!parser.parse(arguments))
-        return {CommandLine::Outcome::Fail, {}, parser.errorText() + usage};
+        return {CommandLine::Outcome::Fail, {}, parser.errorText() + usage()};
     if (parser.isSet(help))
         return {CommandLine::Outcome::PrintText, {}, parser.helpText()};
     if (parser.isSet(version)) {
@@ -42,7 +43,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         return {CommandLine::Outcome::Fail, {},
-                QStringLiteral("Un solo FILE alla volta.") + usage};
+                QStringLiteral("Un solo FILE alla volta.") + usage()};
     }
     return {CommandLine::Outcome::OpenWindow, files.value(0), {}};
 }

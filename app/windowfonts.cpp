@@ -2,18 +2,22 @@
 
 #include "controlinventory.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QStringList>
+
+#include <optional>
 
 namespace dimvaro {
 namespace {
 
-// Narrow faces, in order of preference: Liberation Sans Narrow is what the
-// layout was measured with (Debian's fonts-liberation); Arial Narrow is its
-// match on Windows machines that have it.
-const QStringList windowFamilies{QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow")};
+// The faces the layout was measured with: Liberation Sans Narrow (Debian's
+// fonts-liberation), and Times New Roman or Liberation Serif, its
+// metric-compatible stand-in. With them every caption fits as it is.
+const QString windowFamily = QStringLiteral("Liberation Sans Narrow");
 constexpr qreal windowPoints = 8.0;
-const QStringList creditFamilies{QStringLiteral("Times New Roman")};
+const QString creditFamily = QStringLiteral("Times New Roman");
+const QStringList creditFaces{creditFamily, QStringLiteral("Liberation Serif")};
 constexpr qreal creditPoints = 9.75;
 
 // The smallest size a font is made to fit: below it the text would be
@@ -42,12 +46,16 @@ bool captionsFit(const QFont &font, bool credit)
 {
     QFont bold = font;
     bold.setBold(true);
+    // Each face is measured only where a caption uses it: loading one
+    // costs start-up time.
     const QFontMetrics regularMetrics(font);
-    const QFontMetrics boldMetrics(bold);
+    std::optional<QFontMetrics> boldMetrics;
     for (const ControlSpec &item : controlInventory()) {
         if (isCredit(item.look) != credit)
             continue;
-        const QFontMetrics &metrics = isBold(item.look) ? boldMetrics : regularMetrics;
+        if (isBold(item.look) && !boldMetrics)
+            boldMetrics.emplace(bold);
+        const QFontMetrics &metrics = isBold(item.look) ? *boldMetrics : regularMetrics;
         const QRect rect = pixelRect(item);
         const QString text = QString::fromUtf8(item.text);
         switch (item.kind) {
@@ -73,8 +81,13 @@ bool captionsFit(const QFont &font, bool credit)
     return true;
 }
 
-QFont fitted(QFont font, bool credit)
+// The font as it is when the machine has one of the faces the layout was
+// measured with; otherwise made smaller until its captions fit. Measuring
+// costs start-up time, so the usual case does without it.
+QFont fitted(QFont font, bool credit, const QStringList &measuredFaces)
 {
+    if (measuredFaces.contains(QFontInfo(font).family()))
+        return font;
     while (!captionsFit(font, credit) && font.pointSizeF() - step >= smallestPoints)
         font.setPointSizeF(font.pointSizeF() - step);
     return font;
@@ -84,20 +97,18 @@ QFont fitted(QFont font, bool credit)
 
 QFont windowFont()
 {
-    QFont font;
-    font.setFamilies(windowFamilies);
-    font.setStyleHint(QFont::SansSerif); // where none of them is there
+    QFont font(windowFamily);
+    font.setStyleHint(QFont::SansSerif); // where the face is not there
     font.setPointSizeF(windowPoints);
-    return fitted(font, false);
+    return fitted(font, false, {windowFamily});
 }
 
 QFont creditFont(bool bold)
 {
-    QFont font;
-    font.setFamilies(creditFamilies);
+    QFont font(creditFamily);
     font.setStyleHint(QFont::Serif);
     font.setPointSizeF(creditPoints);
-    font = fitted(font, true);
+    font = fitted(font, true, creditFaces);
     font.setBold(bold);
     return font;
 }
