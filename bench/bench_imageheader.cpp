@@ -1,15 +1,20 @@
 // Reading an image file's header: an A0 poster at 300 dpi (9933 x 14043
-// pixels, 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG.
+// pixels, 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG;
+// then the same files opened in the window, from the call to the filled
+// boxes of the page "Da pixel a cm" (the reader module loaded beforehand).
 // The time should not grow with the pixels, which are never decoded. The
 // files are made once, in a temporary folder, and stay in the page cache, so
 // what is timed is the reading, not the disk. Qt Test's benchmark options
 // apply, e.g. "-median 9" or "-o results.csv,csv".
 #include "imageheader.h"
+#include "imagereader.h"
+#include "mainwindow.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +153,8 @@ private slots:
 
     void readImageHeader_data();
     void readImageHeader();
+    void openInWindow_data();
+    void openInWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -197,5 +204,30 @@ void BenchImageHeader::readImageHeader()
     QCOMPARE(header->dotsPerInch, u"300"_qs);
 }
 
-QTEST_GUILESS_MAIN(BenchImageHeader)
+void BenchImageHeader::openInWindow_data()
+{
+    readImageHeader_data();
+}
+
+void BenchImageHeader::openInWindow()
+{
+    QFETCH(QString, path);
+    QFETCH(int, width);
+    MainWindow window(pointSeparators);
+    window.setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    window.setErrorReporter([](QWidget *, const QString &message) { qFatal("%s", qPrintable(message)); });
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openImage(path); // loads the module, once
+    auto *widthBox = window.findChild<QLineEdit *>(u"Text7"_qs);
+    auto *widthResult = window.findChild<QLineEdit *>(u"Text9"_qs);
+    QBENCHMARK {
+        widthBox->clear();
+        window.openImage(path);
+    }
+    QCOMPARE(widthBox->text(), QString::number(width));
+    QVERIFY(!widthResult->text().isEmpty());
+}
+
+QTEST_MAIN(BenchImageHeader)
 #include "bench_imageheader.moc"

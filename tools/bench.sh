@@ -3,8 +3,10 @@
 # start-up and peak memory under Xvfb against an empty Qt window of the same
 # size and against one control of each kind it uses, then the in-process cost
 # of Calcola, of a keystroke and of building the window, and the time to read
-# an image file's header for an A0 poster and a 1-megapixel picture.
-# BENCH_RUNS sets the start-up runs of each program (default 100).
+# an image file's header and to open it in the window, for an A0 poster and a
+# 1-megapixel picture. BENCH_RUNS sets the start-up runs of each program
+# (default 100); BENCH_BASELINE names another build of dimvaro to run side by
+# side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +32,7 @@ echo
 timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     build-bench/bench/dimvaro_startup "$runs" 5 \
     build-bench/bench/dimvaro_empty_window build-bench/bench/dimvaro_controls_floor \
-    build-bench/app/dimvaro
+    ${BENCH_BASELINE:+"$BENCH_BASELINE"} build-bench/app/dimvaro
 echo
 
 echo "In process, offscreen platform, median of 9 measurements:"
@@ -46,12 +48,14 @@ sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' 
 }'
 echo
 
-echo "Reading an image file's header (size and resolution), in process, median of 9 measurements:"
+echo "Opening an image, in process, offscreen platform, median of 9 measurements:"
 echo
 csv="$XDG_RUNTIME_DIR/imageheader.csv"
-build-bench/bench/bench_imageheader -median 9 -o "$csv,csv" >/dev/null
-echo "| file | time |"
-echo "| --- | ---: |"
-sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\2|\3/' "$csv" | awk -F'|' '{
-    printf "| %s | %.1f µs |\n", $1, $2 * 1000
-}'
+QT_QPA_PLATFORM=offscreen build-bench/bench/bench_imageheader -median 9 -o "$csv,csv" >/dev/null
+echo "| file | header read | opened in the window, boxes filled |"
+echo "| --- | ---: | ---: |"
+# Lines: "function","row","WalltimeMilliseconds",msecs per iteration,total,iterations
+sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' '
+    $1 == "readImageHeader" { order[++n] = $2; read[$2] = $3 }
+    $1 == "openInWindow" { opened[$2] = $3 }
+    END { for (i = 1; i <= n; ++i) printf "| %s | %.1f µs | %.1f µs |\n", order[i], read[order[i]] * 1000, opened[order[i]] * 1000 }'
