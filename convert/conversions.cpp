@@ -74,6 +74,23 @@ void appendAscii(QString &out, std::string_view ascii)
         out.append(QLatin1Char(c));
 }
 
+// Moves i past the exponent that stands there (e or E, an optional sign,
+// digits), if any. False when the exponent mark has no digits after it.
+bool skipExponent(QStringView t, qsizetype &i)
+{
+    const qsizetype n = t.size();
+    if (i == n || !isExponentMark(t[i]))
+        return true;
+    ++i;
+    if (i < n && isSign(t[i]))
+        ++i;
+    if (i == n || !isDigit(t[i]))
+        return false;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    return true;
+}
+
 // True when the text, free of white space, is one number written the
 // regional way with strict grouping: an optional sign, a whole part of plain
 // digits or of groups (the first of one to three digits not starting with 0,
@@ -112,14 +129,7 @@ bool isStrictlyRegional(QStringView t, Separators separators)
     }
     if (mantissaDigits == 0)
         return false;
-    if (i < n && isExponentMark(t[i])) {
-        ++i;
-        if (i < n && isSign(t[i]))
-            ++i;
-        if (skipDigits() == 0)
-            return false;
-    }
-    return i == n;
+    return skipExponent(t, i) && i == n;
 }
 
 // The character a text free of white space is read with as the decimal
@@ -164,15 +174,8 @@ bool isNumeric(QStringView text, Separators separators)
     }
     if (mantissaDigits == 0)
         return false;
-    if (i < n && isExponentMark(t[i])) {
-        ++i;
-        if (i < n && isSign(t[i]))
-            ++i;
-        if (i == n || !isDigit(t[i]))
-            return false;
-        while (i < n && isDigit(t[i]))
-            ++i;
-    }
+    if (!skipExponent(t, i))
+        return false;
     return i == n;
 }
 
