@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,14 +127,6 @@ QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
     return box;
 }
 
-QWidget *makeCommandButton(const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    // Return and Enter press the button that has the focus, as in a dialog.
-    button->setAutoDefault(true);
-    return button;
-}
-
 QWidget *makePicture(const QString &resource, QWidget *parent)
 {
     auto *picture = new PictureBox(parent);
@@ -161,7 +154,7 @@ QWidget *makeControl(const ControlSpec &item, QWidget *parent)
     case ControlKind::MultiLineTextBox:
         return makeInstructionsBox(text, parent);
     case ControlKind::CommandButton:
-        return makeCommandButton(text, parent);
+        return new QPushButton(text, parent);
     case ControlKind::PictureBox:
         return makePicture(text, parent);
     }
@@ -314,8 +307,8 @@ void MainWindow::createControls()
     m_label13 = control<QLabel>("Label13");
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    // The old tab strip ignored the mouse wheel: here too a scroll on the
-    // way to a box must not change the page, which would empty every box.
+    // The mouse wheel over the tabs does not change the page: a scroll on the
+    // way to a box would empty every box.
     m_pages->tabBar()->installEventFilter(this);
     for (const char *name : entryBoxes()) {
         auto *box = control<QLineEdit>(name);
@@ -324,6 +317,8 @@ void MainWindow::createControls()
     }
     m_command1 = control<QPushButton>("Command1");
     m_command2 = control<QPushButton>("Command2");
+    m_command1->installEventFilter(this);
+    m_command2->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
 }
@@ -423,6 +418,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pages->tabBar() && event->type() == QEvent::Wheel)
         return true;
+    // Return and Enter press the focused Calcola, as in a dialog. (An
+    // auto-default button would do it too, but would also draw itself as
+    // the default one while it has the focus: the window's look stays.)
+    if ((watched == m_command1 || watched == m_command2) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
