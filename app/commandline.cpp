@@ -15,6 +15,8 @@ const QStringList textOnlyArguments{QStringLiteral("-h"), QStringLiteral("--help
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
+    if (arguments.size() <= 1)
+        return {}; // started from a menu: nothing to read
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Calcola le dimensioni di stampa delle immagini, in centimetri o in pixel."));
