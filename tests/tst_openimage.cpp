@@ -83,6 +83,7 @@ private slots:
     void dragging();
     void droppingOpensTheFirstFile();
 
+    void tooltipSaysHow();
     void ctrlO();
     void ctrlOCancelled();
 
@@ -360,6 +361,16 @@ void TestOpenImage::droppingOpensTheFirstFile()
     QCOMPARE(box(u"Text6"_qs)->text(), u"508");
     QCOMPARE(box(u"Text7"_qs)->text(), u"1016");
     QCOMPARE(box(u"Text9"_qs)->text(), u"25.4");
+}
+
+void TestOpenImage::tooltipSaysHow()
+{
+    // On the frame of the pixel entries, and nowhere else.
+    for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
+        const QString expected = widget->objectName() == u"Frame4"
+            ? u"Trascina qui un'immagine oppure premi Ctrl+O"_qs : QString();
+        QCOMPARE(widget->toolTip(), expected);
+    }
 }
 
 void TestOpenImage::ctrlO()
