@@ -2,10 +2,12 @@
 
 #include "controlinventory.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QWidget>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace dimvaro {
@@ -81,18 +83,6 @@ bool captionsFit(const QFont &font, bool credit)
     return true;
 }
 
-// The font as it is when the machine has one of the faces the layout was
-// measured with; otherwise made smaller until its captions fit. Measuring
-// costs start-up time, so the usual case does without it.
-QFont fitted(QFont font, bool credit, const QStringList &measuredFaces)
-{
-    if (measuredFaces.contains(QFontInfo(font).family()))
-        return font;
-    while (!captionsFit(font, credit) && font.pointSizeF() - step >= smallestPoints)
-        font.setPointSizeF(font.pointSizeF() - step);
-    return font;
-}
-
 } // namespace
 
 QFont windowFont()
@@ -100,7 +90,7 @@ QFont windowFont()
     QFont font(windowFamily);
     font.setStyleHint(QFont::SansSerif); // where the face is not there
     font.setPointSizeF(windowPoints);
-    return fitted(font, false, {windowFamily});
+    return font;
 }
 
 QFont creditFont(bool bold)
@@ -108,7 +98,24 @@ QFont creditFont(bool bold)
     QFont font(creditFamily);
     font.setStyleHint(QFont::Serif);
     font.setPointSizeF(creditPoints);
-    font = fitted(font, true, creditFaces);
+    font.setBold(bold);
+    return font;
+}
+
+QFont fittedFont(const QWidget &widget)
+{
+    QFont font = widget.font();
+    const bool credit = font.family() == creditFamily;
+    const QStringList measuredFaces = credit ? creditFaces : QStringList{windowFamily};
+    // Looked up by name in the font database: asking which face the font
+    // gets would load the fallback faces too, costing start-up time.
+    const auto installed = [](const QString &face) { return !QFontDatabase::styles(face).isEmpty(); };
+    if (std::ranges::any_of(measuredFaces, installed))
+        return font;
+    const bool bold = font.bold();
+    font.setBold(false);
+    while (!captionsFit(font, credit) && font.pointSizeF() - step >= smallestPoints)
+        font.setPointSizeF(font.pointSizeF() - step);
     font.setBold(bold);
     return font;
 }

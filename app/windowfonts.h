@@ -2,13 +2,13 @@
 
 #include <QFont>
 
+class QWidget;
+
 namespace dimvaro {
 
 // The window's fonts, fitted to its fixed layout. The label rectangles are
-// tight: they were drawn for a narrow 8 pt face. Each font asks for its face
-// by name; where a machine lacks it and the face it gets instead is another,
-// the font is made smaller, a quarter point at a time, until every caption
-// that uses it fits its rectangle whole.
+// tight: they were drawn for a narrow 8 pt face, and the credit line for
+// Times New Roman. Each font asks for its face by name.
 
 // The font of every control but the credit line: Liberation Sans Narrow at
 // 8 pt.
@@ -16,5 +16,12 @@ QFont windowFont();
 
 // The credit line's font: Times New Roman at 9.75 pt, bold or not.
 QFont creditFont(bool bold);
+
+// A widget's font (one of the two above) as the layout needs it: as it is
+// where the machine has the face the layout was measured with; where it
+// has not, and the face the widget got instead is another, the font made
+// smaller, a quarter point at a time, until every caption that uses it fits
+// its rectangle whole.
+QFont fittedFont(const QWidget &widget);
 
 } // namespace dimvaro

@@ -27,12 +27,19 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, Qt $(version libqt6core6), Xvfb $(version xvfb) at 1280x1024x24; load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs."
 echo
 
+# The baseline runs under a name of its own, so that the table tells the two apart.
+baseline=()
+if [ -n "${BENCH_BASELINE:-}" ]; then
+    ln -s "$(realpath "$BENCH_BASELINE")" "$XDG_RUNTIME_DIR/dimvaro-baseline"
+    baseline=("$XDG_RUNTIME_DIR/dimvaro-baseline")
+fi
+
 echo "Start-up to the first painted frame (the program quits right after it), $runs runs each:"
 echo
 timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     build-bench/bench/dimvaro_startup "$runs" 5 \
     build-bench/bench/dimvaro_empty_window build-bench/bench/dimvaro_controls_floor \
-    ${BENCH_BASELINE:+"$BENCH_BASELINE"} build-bench/app/dimvaro
+    "${baseline[@]}" build-bench/app/dimvaro
 echo
 
 echo "In process, offscreen platform, median of 9 measurements:"
