@@ -94,6 +94,7 @@ private slots:
     // On a desktop.
     void enterRunsTheCommand_data();
     void enterRunsTheCommand();
+    void focusedCalcolaLooksAsAnyButton();
     void pageKeys_data();
     void pageKeys();
     void wheelLeavesThePage();
@@ -890,6 +891,26 @@ void TestMainWindow::enterRunsTheCommand()
     // The command ran on the page's entries, as a click would.
     QCOMPARE(box("Text4")->text(), pressed == u"Command1" ? u"236"_qs : QString());
     QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10,"_qs.replace(u',', u'.') : QString());
+}
+
+void TestMainWindow::focusedCalcolaLooksAsAnyButton()
+{
+    // Pressed by Enter, Calcola still draws as a plain push button with the
+    // focus, not as a dialog's default button.
+    showWindow();
+    auto *calcola = control<QPushButton>("Command1");
+    box("Text3")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box("Text3"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), calcola);
+    const QImage shown = calcola->grab().toImage();
+
+    auto *plain = new QPushButton(calcola->text(), m_window.get());
+    plain->setGeometry(calcola->geometry());
+    calcola->hide();
+    plain->show();
+    plain->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), plain);
+    QCOMPARE(plain->grab().toImage(), shown);
 }
 
 void TestMainWindow::pageKeys_data()
