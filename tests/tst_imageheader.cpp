@@ -151,9 +151,9 @@ void TestImageHeader::committedFiles_data()
         // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
         row("jfif-dots-per-cm.jpg", 5, 3, "300");
         // Unit 0 gives an aspect ratio, no resolution: the next place counts.
-        row("jfif-aspect-only.jpg", 5, 3, "");
-        row("jfif-aspect-then-exif.jpg", 5, 3, "200");
-        row("phys-aspect-then-exif.png", 5, 3, "200");
+        row("jfif-unitless-only.jpg", 5, 3, "");
+        row("jfif-unitless-then-exif.jpg", 5, 3, "200");
+        row("phys-unitless-then-exif.png", 5, 3, "200");
         // The first place that declares a resolution decides, even when its
         // two sides differ.
         row("jfif-differing.jpg", 5, 3, "");

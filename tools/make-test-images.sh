@@ -37,12 +37,12 @@ picture jfif-dots-per-cm.jpg
 tags -JFIF:ResolutionUnit=cm -JFIF:XResolution=118 -JFIF:YResolution=118 jfif-dots-per-cm.jpg
 
 # Unit 0: the densities give only the pixels' aspect ratio.
-picture jfif-aspect-only.jpg
-tags -JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1 jfif-aspect-only.jpg
+picture jfif-unitless-only.jpg
+tags -JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1 jfif-unitless-only.jpg
 
-picture jfif-aspect-then-exif.jpg
+picture jfif-unitless-then-exif.jpg
 tags -JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1 \
-    -EXIF:XResolution=200 -EXIF:YResolution=200 -EXIF:ResolutionUnit=inches jfif-aspect-then-exif.jpg
+    -EXIF:XResolution=200 -EXIF:YResolution=200 -EXIF:ResolutionUnit=inches jfif-unitless-then-exif.jpg
 
 # JFIF declares 300 by 150 dpi; EXIF's 72 comes after it and does not count.
 picture -density 300x150 -units PixelsPerInch jfif-differing.jpg
@@ -52,9 +52,9 @@ tags -EXIF:XResolution=72 -EXIF:YResolution=72 -EXIF:ResolutionUnit=inches jfif-
 # the pixels' aspect ratio, and EXIF's resolution is the one that counts.
 picture -density 300 -units PixelsPerInch phys-over-exif.png
 tags -EXIF:XResolution=72 -EXIF:YResolution=72 -EXIF:ResolutionUnit=inches phys-over-exif.png
-picture phys-aspect-then-exif.png
+picture phys-unitless-then-exif.png
 tags -PNG-pHYs:PixelUnits=Unknown -PNG-pHYs:PixelsPerUnitX=1 -PNG-pHYs:PixelsPerUnitY=1 \
-    -EXIF:XResolution=200 -EXIF:YResolution=200 -EXIF:ResolutionUnit=inches phys-aspect-then-exif.png
+    -EXIF:XResolution=200 -EXIF:YResolution=200 -EXIF:ResolutionUnit=inches phys-unitless-then-exif.png
 
 # TIFF in pixels per centimetre: 240 per cm is 609.6 dpi.
 picture -density 240 -units PixelsPerCentimeter tiff-cm.tif
