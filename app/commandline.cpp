@@ -7,9 +7,9 @@
 namespace dimvaro {
 namespace {
 
-// The help and version options, as they are written.
-const QStringList textOnlyArguments{QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-?"),
-                                    QStringLiteral("-v"), QStringLiteral("--version")};
+// The names of the options that ask for text only.
+const QStringList helpNames{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")};
+const QStringList versionNames{QStringLiteral("v"), QStringLiteral("version")};
 
 } // namespace
 
@@ -21,11 +21,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(
         QStringLiteral("Calcola le dimensioni di stampa delle immagini, in centimetri o in pixel."));
     // Qt's own help option describes itself in English whatever the
-    // translation: this one says the same in Italian.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                  QStringLiteral("Mostra questo aiuto."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
+    // translation: these say the same in Italian.
+    const QCommandLineOption help(helpNames, QStringLiteral("Mostra questo aiuto."));
+    const QCommandLineOption version(versionNames, QStringLiteral("Mostra la versione."));
+    parser.addOptions({help, version});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD): le sue dimensioni "
@@ -55,8 +54,10 @@ bool asksForTextOnly(const QStringList &arguments)
     for (const QString &argument : arguments.mid(1)) {
         if (argument == u"--")
             return false; // what follows is files
-        if (textOnlyArguments.contains(argument))
-            return true;
+        for (const QString &name : helpNames + versionNames) {
+            if (argument == QLatin1String(name.size() == 1 ? "-" : "--") + name)
+                return true;
+        }
     }
     return false;
 }

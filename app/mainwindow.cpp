@@ -180,14 +180,24 @@ void presentAsApplicationWindow()
 // The page that images fill.
 constexpr int pixelsToCentimetresPage = 1;
 
-// The first file a drag carries, when it is a file on this machine; empty
-// for anything else (text, a web address).
-QString draggedFile(const QMimeData *data)
+// The first file a drag carries, when it is a file on this machine, which
+// the drag then takes as a copy or a link, never as a move: the file stays
+// where it is. Empty, and the drag refused, for anything else (text, a web
+// address, a file that can only be moved).
+QString acceptedFile(QDropEvent *event)
 {
-    if (!data || !data->hasUrls())
+    const QMimeData *data = event->mimeData();
+    const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
         return {};
-    const QList<QUrl> urls = data->urls();
-    return urls.isEmpty() || !urls.front().isLocalFile() ? QString() : urls.front().toLocalFile();
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return {};
+    event->accept();
+    return urls.front().toLocalFile();
 }
 
 // The file dialog's filters: the image types read, and every file.
@@ -224,8 +234,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     // control has laid out its text, the face costs some 0.4 MiB more at
     // start-up.
     setFont(fittedFont(*this));
-    createPageKeys();
-    createOpenKey();
+    createKeys();
     setAcceptDrops(true);
     setFocusOrder();
     setAccessibleNames();
@@ -326,36 +335,30 @@ void MainWindow::createControls()
     m_command2->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
+
+    // The page that images fill says how to bring one.
+    control<QWidget>("Frame4")->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
 }
 
-void MainWindow::createPageKeys()
+void MainWindow::createKeys()
 {
-    // Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab and
-    // Ctrl+PgUp to the one before, from anywhere in the window: the controls
-    // lie on the window, not on the pages, so the tab strip would hear them
-    // only while it has the focus itself.
-    const auto addPageKeys = [this](QList<QKeySequence> keys, void (MainWindow::*handler)()) {
+    const auto addKeys = [this](const QList<QKeySequence> &keys, void (MainWindow::*handler)()) {
         auto *action = new QAction(this);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
     };
-    addPageKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
-                &MainWindow::onNextPageKey);
-    addPageKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
-                &MainWindow::onPreviousPageKey);
-}
-
-void MainWindow::createOpenKey()
-{
-    auto *action = new QAction(this);
-    action->setShortcut(QKeySequence::Open);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, &MainWindow::onOpenKey);
-    addAction(action);
-    control<QWidget>("Frame4")->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    // Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before, from anywhere in the window: the controls
+    // lie on the window, not on the pages, so the tab strip would hear them
+    // only while it has the focus itself.
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+            &MainWindow::onNextPageKey);
+    addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            &MainWindow::onPreviousPageKey);
+    addKeys({QKeySequence::Open}, &MainWindow::onOpenKey);
 }
 
 void MainWindow::setFocusOrder()
@@ -448,34 +451,21 @@ void MainWindow::onOpenKey()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (draggedFile(event->mimeData()).isEmpty())
-        return; // the no-drop cursor
-    // Never a move: the file stays where it is.
-    if (event->possibleActions() & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (event->possibleActions() & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return;
-    event->accept();
+    acceptedFile(event); // otherwise the no-drop cursor
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString file = draggedFile(event->mimeData());
-    if (file.isEmpty())
-        return;
-    event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
-    event->accept();
-    openImage(file);
+    const QString file = acceptedFile(event);
+    if (!file.isEmpty())
+        openImage(file);
 }
 
 void MainWindow::onEntryReturnPressed()
 {
-    // Return in an entry box runs its page's command, as the button would.
-    const QObject *box = sender();
-    const bool firstPage = box == m_text1 || box == m_text2 || box == m_text3;
-    (firstPage ? m_command1 : m_command2)->click();
+    // Return in an entry box runs its page's command, as the button would;
+    // the boxes show only on their own page.
+    (m_pages->currentIndex() == 0 ? m_command1 : m_command2)->click();
 }
 
 void MainWindow::onEntryChanged()

@@ -57,8 +57,7 @@ protected:
 
 private:
     void createControls();
-    void createPageKeys();
-    void createOpenKey();
+    void createKeys();
     void setFocusOrder();
     void setAccessibleNames();
     void setLabelBuddies();

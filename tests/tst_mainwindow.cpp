@@ -890,7 +890,7 @@ void TestMainWindow::enterRunsTheCommand()
     QCOMPARE(m_errors, 0);
     // The command ran on the page's entries, as a click would.
     QCOMPARE(box("Text4")->text(), pressed == u"Command1" ? u"236"_qs : QString());
-    QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10,"_qs.replace(u',', u'.') : QString());
+    QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10."_qs : QString());
 }
 
 void TestMainWindow::focusedCalcolaLooksAsAnyButton()

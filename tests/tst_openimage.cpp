@@ -2,12 +2,12 @@
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
 #include "commandline.h"
+#include "controlinventory.h"
 #include "imagereader.h"
 #include "mainwindow.h"
 #include "separators.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,32 +31,15 @@ using namespace dimvaro;
 
 namespace {
 
-const QStringList allBoxes{"Text1", "Text2", "Text3", "Text4",  "Text5",
-                           "Text6", "Text7", "Text8", "Text9", "Text10"};
 
-// A PNG of the given size declaring the given pixels per metre; with 0, it
-// declares none (Qt writes a pHYs chunk always: it is taken out).
+// A PNG of the given size declaring the given pixels per metre.
 QString writePng(const QString &path, QSize size, int perMetreX, int perMetreY)
 {
     QImage image(size, QImage::Format_Mono);
     image.fill(0);
-    if (perMetreX > 0) {
-        image.setDotsPerMeterX(perMetreX);
-        image.setDotsPerMeterY(perMetreY);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        qFatal("cannot make %s", qPrintable(path));
-    if (perMetreX == 0) {
-        // Length (4 bytes), "pHYs", 9 bytes of data, CRC (4 bytes).
-        const qsizetype chunk = bytes.indexOf("pHYs") - 4;
-        Q_ASSERT(chunk > 0);
-        bytes.remove(chunk, 4 + 4 + 9 + 4);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    image.setDotsPerMeterX(perMetreX);
+    image.setDotsPerMeterY(perMetreY);
+    if (!image.save(path, "PNG"))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
@@ -102,7 +85,7 @@ private:
     QTemporaryDir m_folder;
     QString m_photo;        // 1920 x 1080 at 300 dpi
     QString m_scan;         // 1016 x 508 at 4000 pixels per metre, 101.6 dpi
-    QString m_noResolution; // 1920 x 1080, none declared
+    QString m_noResolution; // 5 x 3, none declared (a GIF holds none)
     QString m_stretched;    // 1920 x 1080, 300 dpi across and 150 down
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;
@@ -113,7 +96,8 @@ void TestOpenImage::initTestCase()
     QVERIFY(m_folder.isValid());
     m_photo = writePng(m_folder.filePath(u"foto.png"_qs), {1920, 1080}, 11811, 11811);
     m_scan = writePng(m_folder.filePath(u"scansione.png"_qs), {1016, 508}, 4000, 4000);
-    m_noResolution = writePng(m_folder.filePath(u"senza risoluzione.png"_qs), {1920, 1080}, 0, 0);
+    m_noResolution = m_folder.filePath(u"senza risoluzione.gif"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/size.gif"), m_noResolution));
     m_stretched = writePng(m_folder.filePath(u"stirata.png"_qs), {1920, 1080}, 11811, 5906);
 }
 
@@ -155,8 +139,8 @@ QTabWidget *TestOpenImage::pages() const
 QStringList TestOpenImage::texts() const
 {
     QStringList all;
-    for (const QString &name : allBoxes)
-        all << box(name)->text();
+    for (const char *name : boxesClearedOnPageChange()) // every box
+        all << box(QString::fromLatin1(name))->text();
     return all;
 }
 
@@ -177,9 +161,9 @@ void TestOpenImage::opening_data()
     QTest::newRow("a typed resolution stands")
         << QChar(u'.') << 1 << "150" << "foto.png" << QStringList{"1080", "1920", "150", "18.29", "32.51"};
     QTest::newRow("a typed resolution stands, none declared")
-        << QChar(u',') << 1 << "72" << "senza risoluzione.png" << QStringList{"1080", "1920", "72", "38,1", "67,73"};
+        << QChar(u',') << 1 << "72" << "senza risoluzione.gif" << QStringList{"3", "5", "72", "0,11", "0,18"};
     QTest::newRow("none declared: nothing computed")
-        << QChar(u'.') << 0 << "" << "senza risoluzione.png" << QStringList{"1080", "1920", "", "", ""};
+        << QChar(u'.') << 0 << "" << "senza risoluzione.gif" << QStringList{"3", "5", "", "", ""};
     QTest::newRow("two resolutions: nothing computed")
         << QChar(u'.') << 1 << "" << "stirata.png" << QStringList{"1080", "1920", "", "", ""};
 }
@@ -252,8 +236,8 @@ void TestOpenImage::badFiles()
 
     for (int page : {0, 1}) {
         pages()->setCurrentIndex(page);
-        for (const QString &entry : allBoxes)
-            box(entry)->setText(u"12"_qs);
+        for (const char *name : boxesClearedOnPageChange())
+            box(QString::fromLatin1(name))->setText(u"12"_qs);
         const QStringList before = texts();
         m_messages.clear();
 
@@ -398,7 +382,7 @@ void TestOpenImage::ctrlO()
 
     // Then from the folder of the last image opened, however it came.
     QTemporaryDir other;
-    const QString elsewhere = writePng(other.filePath(u"altra.png"_qs), {10, 10}, 0, 0);
+    const QString elsewhere = writePng(other.filePath(u"altra.png"_qs), {10, 10}, 3780, 3780);
     m_window->openImage(elsewhere);
     answer.clear(); // the user cancels
     QApplication::setActiveWindow(m_window.get());
