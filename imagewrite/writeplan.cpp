@@ -638,7 +638,8 @@ Plan planBmp(Source &source, const Target &target)
     const std::uint32_t compression = u32(*info, 16, false);
     if (compression == 0 || compression == 3) {
         const qint64 row = (width * bits + 31) / 32 * 4;
-        if (width <= 0 || row * height > source.size() - qint64(u32(*header, 10, false))) {
+        const qint64 room = source.size() - qint64(u32(*header, 10, false));
+        if (width <= 0 || room < 0 || (row > 0 && height > room / row)) {
             plan.refusal = damaged();
             return plan;
         }

@@ -512,10 +512,12 @@ void TestResolutionWriter::refused_data()
     QTest::addColumn<int>("truncatedTo"); // bytes kept; 0 keeps all
     QTest::addColumn<double>("dpi");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("patchAt"); // then these bytes written there
+    QTest::addColumn<QByteArray>("patch");
 
     const QStringList none;
     auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, const char *reason) {
-        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << QString::fromUtf8(reason);
+        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << QString::fromUtf8(reason) << 0 << QByteArray();
     };
     row("gif", "magick:gif", none, 0, 300, "i file GIF non hanno un campo per la risoluzione");
     row("webp", "webp", none, 0, 300, "la risoluzione non si può scrivere nei file WebP");
@@ -540,6 +542,11 @@ void TestResolutionWriter::refused_data()
     row("tiff cut before its IFD", "tiff", none, 100, 300, "il file è danneggiato o incompleto");
     row("bmp cut in its pixels", "bmp", none, 500, 300, "il file è danneggiato o incompleto");
     row("not an image", "text", none, 0, 300, "il file non è un'immagine di un tipo modificabile");
+    // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
+    // than a 64-bit product of row length and height).
+    QTest::newRow("bmp claiming far more pixels than it holds")
+        << QByteArray("bmp") << none << 0 << 300.0 << u"il file è danneggiato o incompleto"_qs << 18
+        << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12);
 }
 
 void TestResolutionWriter::refused()
@@ -549,6 +556,8 @@ void TestResolutionWriter::refused()
     QFETCH(int, truncatedTo);
     QFETCH(double, dpi);
     QFETCH(QString, reason);
+    QFETCH(int, patchAt);
+    QFETCH(QByteArray, patch);
 
     QString path;
     if (format == "text") {
@@ -565,6 +574,11 @@ void TestResolutionWriter::refused()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(truncatedTo > 0 ? truncatedTo : file.size() + truncatedTo));
+    }
+    if (!patch.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(patchAt));
+        QCOMPARE(file.write(patch), patch.size());
     }
     const QByteArray before = contents(path);
     const auto stamp = stampOf(path);
