@@ -164,6 +164,7 @@ public:
     }
 
     QString path() const { return QFile::decodeName(m_path); }
+    int descriptor() const { return m_fd; }
 
     int renameOver(const QByteArray &target)
     {
@@ -179,12 +180,36 @@ private:
     bool m_committed = false;
 };
 
-// The original with the plan's changes, streamed a mebibyte at a time.
+// The original with the plan's changes. The unchanged ranges are copied by
+// the kernel where it can (copy_file_range, as cp does), else a mebibyte at a
+// time through a buffer.
 int copyWithChanges(int from, qint64 size, const std::vector<imagewrite::Change> &changes, Temporary &to,
                     bool *shortRead)
 {
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer;
+    bool inKernel = true;
     const auto copy = [&](qint64 start, qint64 end) -> int {
+        while (inKernel && start < end) {
+            if (injectedFault(Step::Write))
+                return errno;
+            loff_t offset = start;
+            const ssize_t copied = ::copy_file_range(from, &offset, to.descriptor(), nullptr,
+                                                     size_t(std::min<qint64>(end - start, 1 << 30)), 0);
+            if (copied > 0) {
+                start += copied;
+                continue;
+            }
+            if (copied == 0) {
+                *shortRead = true;
+                return EIO;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+                return errno;
+            inKernel = false;
+        }
+        buffer.resize(1 << 20);
         while (start < end) {
             const qint64 wanted = std::min<qint64>(end - start, qint64(buffer.size()));
             const ssize_t got = ::pread(from, buffer.data(), size_t(wanted), start);
@@ -217,7 +242,7 @@ bool checked(const QString &path, const imagewrite::Target &target, const imagew
              const ImageHeader &header)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     imagewrite::DeviceSource source(file);
     const imagewrite::Plan after = imagewrite::planFor(source, target);
@@ -267,8 +292,9 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(QStringLiteral("il file è di sola lettura"));
     }
 
+    // Unbuffered: the chunks of a PNG are walked with small reads far apart.
     QFile file(real.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failed(QStringLiteral("il file non si può leggere"));
     struct stat opened;
     if (::fstat(file.handle(), &opened) != 0 || stampFrom(opened) != stamp)

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -426,17 +427,6 @@ QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
     return chunk + of32(std::uint32_t(crc), true);
 }
 
-// Text chunks whose keyword says they hold EXIF or XMP data as ImageMagick
-// once wrote it (hexadecimal, often compressed); Exiv2 reads them.
-bool isRawProfile(const QByteArray &type, const QByteArray &data)
-{
-    if (type != "tEXt" && type != "zTXt" && type != "iTXt")
-        return false;
-    const QByteArray keyword = data.left(data.indexOf('\0'));
-    return keyword == "Raw profile type exif" || keyword == "Raw profile type APP1"
-           || keyword == "Raw profile type xmp";
-}
-
 std::optional<QByteArray> inflated(const QByteArray &compressed)
 {
     z_stream stream{};
@@ -461,6 +451,121 @@ std::optional<QByteArray> inflated(const QByteArray &compressed)
     if (status != Z_STREAM_END)
         return std::nullopt;
     return out;
+}
+
+std::optional<QByteArray> deflated(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+                  uLong(data.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        return std::nullopt;
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// EXIF or XMP data in a PNG text chunk as ImageMagick writes it (and Exiv2
+// reads it): keyword "Raw profile type exif", "... APP1" or "... xmp", and
+// a text of a newline, the profile's name, its length in bytes and then the
+// bytes in hexadecimal, 72 digits to a line.
+struct RawProfile
+{
+    QByteArray name;
+    QByteArray data;
+};
+
+std::optional<RawProfile> rawProfileOf(const QByteArray &text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == '\n')
+        ++at;
+    const qsizetype nameEnd = text.indexOf('\n', at);
+    if (nameEnd < 0)
+        return std::nullopt;
+    RawProfile profile;
+    profile.name = text.mid(at, nameEnd - at);
+    const qsizetype lengthEnd = text.indexOf('\n', nameEnd + 1);
+    bool ok = false;
+    const qint64 length = text.mid(nameEnd + 1, lengthEnd - nameEnd - 1).trimmed().toLongLong(&ok);
+    if (lengthEnd < 0 || !ok || length < 0 || length > text.size())
+        return std::nullopt;
+    QByteArray digits;
+    for (qsizetype i = lengthEnd + 1; i < text.size() && digits.size() < length * 2; ++i) {
+        if (std::isxdigit(static_cast<unsigned char>(text[i])))
+            digits += text[i];
+        else if (!std::isspace(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
+    }
+    if (digits.size() != length * 2)
+        return std::nullopt;
+    profile.data = QByteArray::fromHex(digits);
+    return profile;
+}
+
+QByteArray rawProfileText(const RawProfile &profile)
+{
+    QByteArray text = "\n" + profile.name + "\n" + QByteArray::number(profile.data.size()).rightJustified(8, ' ') + "\n";
+    const QByteArray hex = profile.data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 72)
+        text += hex.mid(i, 72) + "\n";
+    return text;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk, and where it starts; empty when
+// the chunk is broken.
+struct TextChunk
+{
+    QByteArray keyword;
+    QByteArray head; // everything before the text, iTXt's compression flag cleared
+    QByteArray text;
+};
+
+std::optional<TextChunk> textChunkOf(const QByteArray &type, const QByteArray &data)
+{
+    TextChunk chunk;
+    const qsizetype keywordEnd = data.indexOf('\0');
+    if (keywordEnd < 0)
+        return std::nullopt;
+    chunk.keyword = data.left(keywordEnd);
+    if (type == "tEXt") {
+        chunk.head = data.left(keywordEnd + 1);
+        chunk.text = data.mid(keywordEnd + 1);
+    } else if (type == "zTXt") {
+        const auto text = data.size() > keywordEnd + 1 ? inflated(data.mid(keywordEnd + 2)) : std::nullopt;
+        if (!text)
+            return std::nullopt;
+        chunk.head = data.left(keywordEnd + 2);
+        chunk.text = *text;
+    } else {
+        // keyword, compression flag and method, language, translated keyword, text
+        const qsizetype language = keywordEnd + 3;
+        const qsizetype translated = language <= data.size() ? data.indexOf('\0', language) : -1;
+        const qsizetype textStart = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
+        if (textStart < 0)
+            return std::nullopt;
+        std::optional<QByteArray> text = data.mid(textStart + 1);
+        if (data[keywordEnd + 1] != '\0')
+            text = inflated(*text);
+        if (!text)
+            return std::nullopt;
+        chunk.head = data.left(textStart + 1);
+        chunk.head[keywordEnd + 1] = '\0'; // written uncompressed, as most writers do
+        chunk.head[keywordEnd + 2] = '\0';
+        chunk.text = *text;
+    }
+    return chunk;
+}
+
+// The chunk's data with a new text, compressed again in a zTXt.
+std::optional<QByteArray> withText(const QByteArray &type, const TextChunk &chunk, const QByteArray &text)
+{
+    if (type != "zTXt")
+        return chunk.head + text;
+    const auto compressed = deflated(text);
+    if (!compressed)
+        return std::nullopt;
+    return chunk.head + *compressed;
 }
 
 Plan planPng(Source &source, const Target &target)
@@ -534,38 +639,52 @@ Plan planPng(Source &source, const Target &target)
                 plan.refusal = damaged();
                 return plan;
             }
-            if (isRawProfile(type, *keyword)) {
-                plan.refusal = QStringLiteral("i metadati di questo file PNG sono in una forma che non si può modificare");
-                return plan;
-            }
-            if (type == "iTXt" && keyword->startsWith(QByteArray("XML:com.adobe.xmp\0", 18))) {
+            const QByteArray name = keyword->left(keyword->indexOf('\0'));
+            const bool xmpPacket = type == "iTXt" && name == "XML:com.adobe.xmp";
+            const bool raw = name == "Raw profile type exif" || name == "Raw profile type APP1"
+                             || name == "Raw profile type xmp";
+            if (xmpPacket || raw) {
                 ++plan.places;
                 const QByteArray data = *source.read(at + 8, length);
-                // keyword, compression flag and method, language, translated keyword, text
-                const qsizetype language = 18 + 2;
-                const qsizetype translated = data.indexOf('\0', language);
-                const qsizetype textStart = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
-                if (data.size() < language || textStart < 0) {
-                    plan.refusal = QStringLiteral("i dati XMP del file sono danneggiati");
+                const auto chunk = textChunkOf(type, data);
+                const auto profile = chunk && raw ? rawProfileOf(chunk->text) : std::nullopt;
+                if (!chunk || (raw && !profile)) {
+                    plan.refusal = QStringLiteral("i metadati del file sono danneggiati");
                     return plan;
                 }
-                std::optional<QByteArray> packet = data.mid(textStart + 1);
-                if (u8(data, 18) != 0)
-                    packet = inflated(*packet);
-                const XmpPlan xmp = packet ? planXmp(*packet, target)
-                                           : XmpPlan{QStringLiteral("i dati XMP del file sono danneggiati"), false, {}};
-                if (!xmp.refusal.isEmpty()) {
-                    plan.refusal = xmp.refusal;
-                    return plan;
+                std::optional<QByteArray> newText;
+                if (name == "Raw profile type xmp" || xmpPacket) {
+                    const XmpPlan xmp = planXmp(raw ? profile->data : chunk->text, target);
+                    if (!xmp.refusal.isEmpty()) {
+                        plan.refusal = xmp.refusal;
+                        return plan;
+                    }
+                    if (!xmp.saying)
+                        newText = raw ? rawProfileText({profile->name, xmp.packet}) : xmp.packet;
+                } else {
+                    // The TIFF structure follows an "Exif\0\0" signature.
+                    const qsizetype signature = profile->data.indexOf(exifSignature);
+                    const qsizetype start = signature < 0 ? -1 : signature + exifSignature.size();
+                    BytesSource exif(start < 0 ? QByteArray() : profile->data.mid(start));
+                    const IfdPlan ifd = planIfdResolution(exif, target);
+                    if (start < 0 || !ifd.refusal.isEmpty()) {
+                        plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
+                        return plan;
+                    }
+                    if (!ifd.saying) {
+                        const QByteArray tiff = applied(profile->data.mid(start), ifd.changes);
+                        newText = rawProfileText({profile->name, profile->data.left(start) + tiff});
+                    }
                 }
-                if (xmp.saying) {
+                if (!newText) {
                     ++plan.placesSaying;
                 } else {
-                    // Written uncompressed, as most writers do.
-                    QByteArray written = data.left(textStart + 1);
-                    written[18] = '\0';
-                    written[19] = '\0';
-                    plan.changes.push_back({at, 12 + length, pngChunk(type, written + xmp.packet)});
+                    const auto newData = withText(type, *chunk, *newText);
+                    if (!newData) {
+                        plan.refusal = QStringLiteral("i metadati del file sono danneggiati");
+                        return plan;
+                    }
+                    plan.changes.push_back({at, 12 + length, pngChunk(type, *newData)});
                 }
             }
         }

@@ -164,7 +164,7 @@ QStringList groupsSaying(const QString &path, double dpi, QString *wrong)
 
 // The image data as the format lays it out: a JPEG's bytes from its first
 // scan on, a PNG's IDAT chunks with every other chunk but the ones that may
-// declare a resolution, in order.
+// declare a resolution (pHYs, EXIF, XMP), in order.
 QByteArray imageDataOf(const QByteArray &file)
 {
     if (file.startsWith("\xff\xd8")) {
@@ -184,7 +184,10 @@ QByteArray imageDataOf(const QByteArray &file)
             const qsizetype length = qFromBigEndian<quint32>(file.constData() + at);
             const QByteArray type = file.mid(at + 4, 4);
             const QByteArray chunk = file.mid(at, 12 + length);
-            if (type != "pHYs" && type != "eXIf" && !(type == "iTXt" && chunk.mid(8).startsWith("XML:com.adobe.xmp")))
+            const bool metadata = type == "pHYs" || type == "eXIf"
+                                  || (type == "iTXt" && chunk.mid(8).startsWith("XML:com.adobe.xmp"))
+                                  || chunk.mid(8).startsWith("Raw profile type ");
+            if (!metadata)
                 kept += chunk;
             at += 12 + length;
         }
@@ -277,15 +280,21 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
     if (!QDir().mkpath(folder))
         return {};
     QString suffix = QString::fromLatin1(format);
-    if (format.startsWith("magick:")) {
-        // ImageMagick: "magick:psd", "magick:gif", "magick:BMP2:bmp" (a file of that type).
+    if (format.startsWith("magick")) {
+        // ImageMagick: "magick:psd", "magick:gif", "magick:BMP2:bmp" (a file of
+        // that type); "magick-from-jpeg:png" converts a JPEG that exiftool
+        // gave the metadata first, which ImageMagick then carries over.
         const QStringList parts = suffix.split(u':');
         const QString path = folder + u"/image."_qs + parts.last();
         const QString image = parts.size() == 3 ? parts[1] + u':' + path : path;
-        const QString source = folder + u"/.source.png"_qs;
-        if (!picture().save(source) || !run(tool("convert"), {source, image}) || !QFile::remove(source))
-            return {};
-        if (!exiftool.isEmpty() && !run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}))
+        const bool fromJpeg = parts.first() == u"magick-from-jpeg"_qs;
+        const QString source = folder + (fromJpeg ? u"/.source.jpg"_qs : u"/.source.png"_qs);
+        const auto edit = [&](const QString &file) {
+            return exiftool.isEmpty()
+                   || run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{file});
+        };
+        if (!picture().save(source) || (fromJpeg && !edit(source)) || !run(tool("convert"), {source, image})
+            || !QFile::remove(source) || (!fromJpeg && !edit(path)))
             return {};
         return path;
     }
@@ -363,6 +372,11 @@ void TestResolutionWriter::written_data()
     row("png: no pHYs: one added", "png", dpm72, {u"-PNG-pHYs:all="_qs}, 600, "600", {u"PNG-pHYs"_qs});
     row("png: no pHYs, EXIF without resolution", "png", dpm72,
         QStringList{u"-PNG-pHYs:all="_qs} + exifWithoutResolution, 300, "300", {ifd0, u"PNG-pHYs"_qs});
+
+    // ImageMagick keeps a JPEG's XMP as a hexadecimal "Raw profile" in a zTXt
+    // chunk, and its EXIF in an eXIf chunk after the image data.
+    row("png: XMP and EXIF as ImageMagick writes them", "magick-from-jpeg:png", 0, exif + xmp, 300, "300",
+        {ifd0, u"PNG-pHYs"_qs, xmpTiff});
 
     // TIFF: the tags of the first image, patched where they are or in a new IFD0.
     row("tiff: tags there", "tiff", dpm72, none, 300.5, "300.5", {ifd0});
