@@ -242,9 +242,9 @@ bool checked(const QString &path, const imagewrite::Target &target, const imagew
              const ImageHeader &header)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    imagewrite::DeviceSource source(file);
+    imagewrite::FileSource source(file.handle());
     const imagewrite::Plan after = imagewrite::planFor(source, target);
     if (!after.alreadySo() || after.places < before.places + before.placesAdded)
         return false;
@@ -292,15 +292,14 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(QStringLiteral("il file è di sola lettura"));
     }
 
-    // Unbuffered: the chunks of a PNG are walked with small reads far apart.
     QFile file(real.filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("il file non si può leggere"));
     struct stat opened;
     if (::fstat(file.handle(), &opened) != 0 || stampFrom(opened) != stamp)
         return failed(changed());
 
-    imagewrite::DeviceSource source(file);
+    imagewrite::FileSource source(file.handle());
     const imagewrite::Plan plan = imagewrite::planFor(source, *target);
     if (!plan.refusal.isEmpty())
         return failed(plan.refusal);

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -39,15 +42,27 @@ QString Target::text() const
     return resolution::fromRatio(dpi(), 1, u'.');
 }
 
-std::optional<QByteArray> DeviceSource::read(qint64 offset, qint64 length)
+FileSource::FileSource(int descriptor) : m_descriptor(descriptor)
+{
+    struct stat st;
+    if (::fstat(descriptor, &st) == 0)
+        m_size = st.st_size;
+}
+
+std::optional<QByteArray> FileSource::read(qint64 offset, qint64 length)
 {
     if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
         return std::nullopt;
-    if (!m_device.seek(offset))
-        return std::nullopt;
-    QByteArray data = m_device.read(length);
-    if (data.size() != length)
-        return std::nullopt;
+    QByteArray data(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(m_descriptor, data.data() + done, size_t(length - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        done += got;
+    }
     return data;
 }
 

@@ -11,7 +11,6 @@
 // Private to imagewrite/ and its tests.
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -66,15 +65,18 @@ public:
     virtual std::optional<QByteArray> read(qint64 offset, qint64 length) = 0;
 };
 
-class DeviceSource final : public Source
+// An open file, read with pread: a PNG poster's thousands of chunk headers
+// cost one small read each. Its size is taken once, when the source is made.
+class FileSource final : public Source
 {
 public:
-    explicit DeviceSource(QIODevice &device) : m_device(device) {}
-    qint64 size() const override { return m_device.size(); }
+    explicit FileSource(int descriptor);
+    qint64 size() const override { return m_size; }
     std::optional<QByteArray> read(qint64 offset, qint64 length) override;
 
 private:
-    QIODevice &m_device;
+    int m_descriptor;
+    qint64 m_size = 0;
 };
 
 class BytesSource final : public Source
