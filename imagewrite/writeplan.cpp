@@ -907,6 +907,83 @@ Plan planPsd(Source &source, const Target &target)
     return plan;
 }
 
+// ---- WebP ----
+
+// Only a WebP that already carries EXIF or XMP (the extended format's
+// "EXIF" and "XMP " chunks, which Exiv2 reads) can say a resolution: the
+// format has no field of its own, and adding a chunk to a simple WebP would
+// mean turning it into the extended format. The chunks are replaced whole and
+// the RIFF header's length follows; nothing in a WebP points at an offset.
+Plan planWebp(Source &source, const Target &target)
+{
+    Plan plan;
+    const auto header = source.read(0, 12);
+    const qint64 end = header ? 8 + qint64(u32(*header, 4, false)) : 0;
+    if (!header || end > source.size() || end < 12) {
+        plan.refusal = damaged();
+        return plan;
+    }
+    std::vector<Change> changes;
+    for (qint64 at = 12; at < end;) {
+        const auto head = source.read(at, 8);
+        const qint64 size = head ? qint64(u32(*head, 4, false)) : 0;
+        const qint64 next = at + 8 + size + (size & 1);
+        if (!head || at + 8 + size > end) {
+            plan.refusal = damaged();
+            return plan;
+        }
+        const QByteArray type = head->left(4);
+        std::optional<QByteArray> payload;
+        if (type == "EXIF") {
+            ++plan.places;
+            const QByteArray data = *source.read(at + 8, size);
+            const qsizetype start = data.startsWith(exifSignature) ? exifSignature.size() : 0;
+            BytesSource exif(data.mid(start));
+            const IfdPlan ifd = planIfdResolution(exif, target);
+            if (!ifd.refusal.isEmpty()) {
+                plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
+                return plan;
+            }
+            if (ifd.saying)
+                ++plan.placesSaying;
+            else
+                payload = data.left(start) + applied(data.mid(start), ifd.changes);
+        } else if (type == "XMP ") {
+            ++plan.places;
+            const XmpPlan xmp = planXmp(*source.read(at + 8, size), target);
+            if (!xmp.refusal.isEmpty()) {
+                plan.refusal = xmp.refusal;
+                return plan;
+            }
+            if (xmp.saying)
+                ++plan.placesSaying;
+            else
+                payload = xmp.packet;
+        }
+        if (payload) {
+            QByteArray chunk = type + of32(std::uint32_t(payload->size()), false) + *payload;
+            if (payload->size() & 1)
+                chunk += '\0';
+            changes.push_back({at, std::min(next, end) - at, chunk});
+        }
+        at = next;
+    }
+    if (plan.places == 0) {
+        plan.refusal = QStringLiteral("questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
+        return plan;
+    }
+    const qint64 grown = growth(changes);
+    if (grown != 0) {
+        if (end - 8 + grown > 0xffffffffLL) {
+            plan.refusal = damaged();
+            return plan;
+        }
+        plan.changes.push_back({4, 4, of32(std::uint32_t(end - 8 + grown), false)});
+    }
+    plan.changes.insert(plan.changes.end(), changes.begin(), changes.end());
+    return plan;
+}
+
 } // namespace
 
 Plan planFor(Source &source, const Target &target)
@@ -923,11 +1000,11 @@ Plan planFor(Source &source, const Target &target)
         return planBmp(source, target);
     if (signature.startsWith("8BPS"))
         return planPsd(source, target);
+    if (signature.startsWith("RIFF") && signature.mid(8, 4) == "WEBP")
+        return planWebp(source, target);
     Plan plan;
     if (signature.startsWith("GIF8"))
         plan.refusal = QStringLiteral("i file GIF non hanno un campo per la risoluzione");
-    else if (signature.startsWith("RIFF") && signature.mid(8, 4) == "WEBP")
-        plan.refusal = QStringLiteral("la risoluzione non si può scrivere nei file WebP");
     else
         plan.refusal = QStringLiteral("il file non è un'immagine di un tipo modificabile");
     return plan;

@@ -388,6 +388,10 @@ void TestResolutionWriter::written_data()
     // BMP: pixels per metre; the reader may not read them.
     row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300?", {u"File"_qs});
 
+    // WebP: only its EXIF and XMP chunks can say it.
+    row("webp: EXIF and XMP", "webp", 0, exif + xmp, 300.5, "300.5", {ifd0, xmpTiff});
+    row("webp: EXIF without resolution", "webp", 0, exifWithoutResolution, 72, "72", {ifd0});
+
     // Photoshop: its record patched, or added; EXIF and XMP beside it.
     row("psd: record there", "magick:psd", 0, none, 300, "300?", {ps});
     row("psd: record, EXIF and XMP", "magick:psd", 0, exif + xmp, 150.5, "150.5", {ifd0, ps, xmpTiff});
@@ -534,7 +538,8 @@ void TestResolutionWriter::refused_data()
         QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << QString::fromUtf8(reason) << 0 << QByteArray();
     };
     row("gif", "magick:gif", none, 0, 300, "i file GIF non hanno un campo per la risoluzione");
-    row("webp", "webp", none, 0, 300, "la risoluzione non si può scrivere nei file WebP");
+    row("webp without EXIF or XMP", "webp", none, 0, 300,
+        "questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
     row("OS/2 bmp", "magick:BMP2:bmp", none, 0, 300, "i file BMP di OS/2 non hanno un campo per la risoluzione");
     row("jpeg with JFIF: a fraction", "jpeg", none, 0, 300.5, "questo file JPEG richiede un numero intero di dpi");
     row("png: no count per metre reads as it", "png", none, 0, 300.01,
