@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +225,54 @@ QByteArray photoshopSegment(int dpi)
     return segment + record;
 }
 
+// The XMP packet of a file, from "<?xpacket begin" to the end of
+// "<?xpacket end=...?>" (the packets here are stored uncompressed).
+QByteArray xmpPacketOf(const QByteArray &file)
+{
+    const qsizetype begin = file.indexOf("<?xpacket begin");
+    const qsizetype end = file.indexOf("?>", file.indexOf("<?xpacket end", begin));
+    return begin < 0 || end < 0 ? QByteArray() : file.mid(begin, end + 2 - begin);
+}
+
+// A packet without the resolution's three properties, the tiff namespace
+// and the padding: what writing a resolution must leave as it was.
+QString withoutResolution(const QByteArray &packet)
+{
+    QString text = QString::fromUtf8(packet);
+    text.remove(QRegularExpression(u"\\s*tiff:(XResolution|YResolution|ResolutionUnit)\\s*=\\s*(['\"])[^'\"]*\\2"_qs));
+    text.remove(QRegularExpression(u"\\s*<tiff:(XResolution|YResolution|ResolutionUnit)>[^<]*</tiff:\\1>"_qs));
+    text.remove(QRegularExpression(u"\\s*xmlns:tiff=(['\"])http://ns.adobe.com/tiff/1.0/\\1"_qs));
+    text.remove(QRegularExpression(u"\\s*(?=<\\?xpacket end)"_qs));
+    return text;
+}
+
+// An XMP packet written as Exiv2 and many programs write it: properties as
+// attributes of their description.
+const QString xmpAttributes = u"+xmp-attributes"_qs;
+
+QByteArray xmpAttributesSegment()
+{
+    QByteArray packet = "http://ns.adobe.com/xap/1.0/";
+    packet += '\0';
+    packet += "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+              " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+              "  <rdf:Description rdf:about=\"\"\n"
+              "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+              "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+              "   tiff:XResolution=\"72/1\"\n"
+              "   tiff:YResolution=\"72/1\"\n"
+              "   tiff:ResolutionUnit=\"2\"\n"
+              "   xmp:CreatorTool=\"Dimvaro\"/>\n"
+              " </rdf:RDF>\n"
+              "</x:xmpmeta>\n";
+    packet += QByteArray(200, ' ') + "\n<?xpacket end=\"w\"?>";
+    QByteArray segment("\xff\xe1");
+    segment += char((packet.size() + 2) >> 8);
+    segment += char((packet.size() + 2) & 0xff);
+    return segment + packet;
+}
+
 } // namespace
 
 class TestResolutionWriter : public QObject
@@ -236,6 +285,8 @@ private slots:
 
     void written_data();
     void written();
+    void xmpEditedInPlace_data();
+    void xmpEditedInPlace();
     void alreadySo_data();
     void alreadySo();
     void refused_data();
@@ -299,6 +350,7 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
         return path;
     }
     const bool record = exiftool.removeAll(photoshopRecord) > 0;
+    const bool attributes = exiftool.removeAll(xmpAttributes) > 0;
     if (suffix == u"jpeg"_qs)
         suffix = u"jpg"_qs;
     else if (suffix == u"tiff"_qs)
@@ -312,10 +364,11 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
     if (!exiftool.isEmpty()
         && !run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}))
         return {};
-    if (record) {
+    if (record || attributes) {
         QByteArray jpeg = contents(path);
+        jpeg.insert(2, record ? photoshopSegment(72) : xmpAttributesSegment());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.insert(2, photoshopSegment(72))) != jpeg.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
             return {};
     }
     return path;
@@ -464,6 +517,49 @@ void TestResolutionWriter::written()
     const auto stamp = stampOf(path);
     QCOMPARE(writeResolution(path, dpi).outcome, Outcome::AlreadySo);
     QCOMPARE(stampOf(path), stamp);
+}
+
+void TestResolutionWriter::xmpEditedInPlace_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<bool>("sameLength"); // the packet's padding took up the difference
+
+    const QStringList noJfif{u"-JFIF:all="_qs};
+    QTest::newRow("jpeg: elements") << QByteArray("jpeg")
+        << noJfif + QStringList{u"-XMP-tiff:XResolution=72"_qs, u"-XMP-tiff:YResolution=72"_qs,
+                                u"-XMP-tiff:ResolutionUnit=inches"_qs, u"-XMP-dc:Title=Mare"_qs} << true;
+    QTest::newRow("jpeg: attributes") << QByteArray("jpeg") << noJfif + QStringList{xmpAttributes} << true;
+    QTest::newRow("jpeg: one there, two added") << QByteArray("jpeg")
+        << noJfif + QStringList{u"-XMP-tiff:XResolution=72"_qs, u"-XMP-dc:Title=Mare"_qs} << true;
+    QTest::newRow("jpeg: none there") << QByteArray("jpeg")
+        << noJfif + QStringList{u"-XMP-dc:Title=Mare"_qs, u"-XMP-dc:Creator=Ada"_qs} << true;
+    QTest::newRow("png") << QByteArray("png") << QStringList{u"-XMP-tiff:XResolution=72"_qs, u"-XMP-dc:Title=Mare"_qs}
+                         << false;
+    QTest::newRow("webp") << QByteArray("webp") << QStringList{u"-XMP-dc:Title=Mare"_qs} << true;
+}
+
+void TestResolutionWriter::xmpEditedInPlace()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, exiftool);
+    QFETCH(bool, sameLength);
+
+    // Every byte of the packet but the three values stays: the packet is
+    // edited, not serialised anew.
+    const QString path = make(format, 2835, exiftool);
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = xmpPacketOf(contents(path));
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(writeResolution(path, 240.5).outcome, Outcome::Written);
+    const QByteArray after = xmpPacketOf(contents(path));
+    QCOMPARE(withoutResolution(after), withoutResolution(before));
+    QVERIFY(after.contains("481/2"));
+    if (sameLength)
+        QCOMPARE(after.size(), before.size());
+    QString wrong;
+    QVERIFY(groupsSaying(path, 240.5, &wrong).contains(u"XMP-tiff"_qs));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestResolutionWriter::alreadySo_data()
