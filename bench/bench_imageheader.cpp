@@ -9,6 +9,7 @@
 #include "imageheader.h"
 #include "imagereader.h"
 #include "mainwindow.h"
+#include "posterfiles.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,131 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <png.h>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 using namespace dimvaro;
-
-namespace {
-
-constexpr int dotsPerMetre = 11811; // 300 dpi
-
-struct Size
-{
-    int width;
-    int height;
-};
-
-constexpr Size a0{9933, 14043};
-constexpr Size megapixel{1000, 1000};
-
-// Grey noise, so that the files are as large as photographs of that size
-// (flat grey would compress to almost nothing and hide the cost of walking
-// through the data that follows the header).
-class Noise
-{
-public:
-    void fill(std::vector<std::uint8_t> &row)
-    {
-        for (auto &value : row) {
-            m_state ^= m_state << 13;
-            m_state ^= m_state >> 7;
-            m_state ^= m_state << 17;
-            value = static_cast<std::uint8_t>(m_state >> 56);
-        }
-    }
-
-private:
-    std::uint64_t m_state = 0x9e3779b97f4a7c15;
-};
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
-
-File create(const QString &path)
-{
-    return File(std::fopen(QFile::encodeName(path).constData(), "wb"), &std::fclose);
-}
-
-// Written row by row, so that no picture of the whole image is ever held.
-// Errors abort the benchmark (libpng's default handler), which is enough here.
-bool writePng(const QString &path, Size size)
-{
-    File file = create(path);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, size.width, size.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    Noise noise;
-    std::vector<std::uint8_t> row(size.width);
-    for (int y = 0; y < size.height; ++y) {
-        noise.fill(row);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool writeJpeg(const QString &path, Size size)
-{
-    File file = create(path);
-    if (!file)
-        return false;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file.get());
-    info.image_width = size.width;
-    info.image_height = size.height;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.density_unit = 1; // dots per inch
-    info.X_density = info.Y_density = 300;
-    jpeg_start_compress(&info, TRUE);
-    Noise noise;
-    std::vector<std::uint8_t> row(size.width);
-    while (info.next_scanline < info.image_height) {
-        noise.fill(row);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
-}
-
-// Qt's TIFF writer, uncompressed, from one greyscale picture of the whole
-// image (139 MB for A0).
-bool writeTiff(const QString &path, Size size)
-{
-    QImage image(size.width, size.height, QImage::Format_Grayscale8);
-    Noise noise;
-    std::vector<std::uint8_t> row(size.width);
-    for (int y = 0; y < size.height; ++y) {
-        noise.fill(row);
-        std::copy(row.begin(), row.end(), image.scanLine(y));
-    }
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
-    return QImageWriter(path, "tiff").write(image);
-}
-
-} // namespace
+using namespace dimvaro::bench;
 
 class BenchImageHeader : public QObject
 {

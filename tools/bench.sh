@@ -66,3 +66,8 @@ sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' 
     $1 == "readImageHeader" { order[++n] = $2; read[$2] = $3 }
     $1 == "openInWindow" { opened[$2] = $3 }
     END { for (i = 1; i <= n; ++i) printf "| %s | %.1f µs | %.1f µs |\n", order[i], read[order[i]] * 1000, opened[order[i]] * 1000 }'
+echo
+
+echo "Writing a resolution into an A0 poster (each write a child process of its own), and listing 10 000 small images:"
+echo
+build-bench/bench/bench_resolutionwriter "${BENCH_WRITE_RUNS:-5}"

@@ -1,0 +1,200 @@
+// Writing a resolution into an A0 poster at 300 dpi (139 megapixels) as
+// JPEG, PNG and TIFF, against the floor any safe replacement of the file
+// has to pay: copying it once and flushing the copy to the disk
+// (`cp FILE COPY && sync COPY`). Each write runs in a child process of its
+// own, so that its peak memory (max RSS) is measured alone; a child that
+// only starts and exits gives the part of it that is the program's libraries.
+// The dpi alternates between 300 and 301, so that every run really writes.
+//
+// Then listing 10 000 small images: readImageHeader over all of them, in
+// process, against one exiftool run over the same folder with its fastest
+// options.
+//
+//   bench_resolutionwriter [RUNS]       # 5 runs of each by default
+//   bench_resolutionwriter --write FILE DPI   # one write (what each child does)
+#include "imageheader.h"
+#include "posterfiles.h"
+#include "resolutionwriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+using namespace dimvaro;
+using namespace dimvaro::bench;
+
+namespace {
+
+struct Run
+{
+    double seconds = 0;
+    double maxRssMiB = 0;
+    bool ok = false;
+};
+
+// Runs a program to its end: wall time and the child's own peak memory.
+Run spawn(const QStringList &arguments)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t child = 0;
+    Run run;
+    // The children's output (exiftool's listing) is not the table's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child)
+        return run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.maxRssMiB = usage.ru_maxrss / 1024.0; // KiB on Linux
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int write(const QString &path, double dpi)
+{
+    const WriteResult result = writeResolution(path, dpi);
+    if (result.outcome == WriteResult::Outcome::Failed) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(result.reason));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--idle") == 0)
+        return 0;
+    if (argc == 4 && qstrcmp(argv[1], "--write") == 0)
+        return write(QFile::decodeName(argv[2]), std::atof(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--make") == 0) {
+        // In a child too: a child's peak memory counts that of the process
+        // it was spawned from, which must therefore never hold a poster.
+        QCoreApplication app(argc, argv);
+        const QString path = QFile::decodeName(argv[3]);
+        const QByteArray format = argv[2];
+        return (format == "JPEG" ? writeJpeg : format == "PNG" ? writePng : writeTiff)(path, a0) ? 0 : 1;
+    }
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    std::printf("| A0 poster at 300 dpi, median of %d | file | cp + sync of the file | writing the resolution | writing / copy | writer's peak memory (a child that only starts: %.1f MiB) |\n",
+                runs, spawn({self, u"--idle"_qs}).maxRssMiB);
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: |\n");
+    for (const char *name : {"JPEG", "PNG", "TIFF"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name).toLower());
+        const QString copy = path + u".copy"_qs;
+        if (!spawn({self, u"--make"_qs, QString::fromLatin1(name), path}).ok) {
+            std::fprintf(stderr, "could not make the %s file\n", name);
+            return 1;
+        }
+        std::vector<double> floor, written, memory;
+        for (int i = 0; i < runs; ++i) {
+            const Run copied = spawn({u"sh"_qs, u"-c"_qs, u"cp \"$0\" \"$1\" && sync \"$1\""_qs, path, copy});
+            QFile::remove(copy);
+            const Run run = spawn({self, u"--write"_qs, path, QString::number(i % 2 ? 300 : 301)});
+            if (!copied.ok || !run.ok) {
+                std::fprintf(stderr, "a run failed\n");
+                return 1;
+            }
+            floor.push_back(copied.seconds);
+            written.push_back(run.seconds);
+            memory.push_back(run.maxRssMiB);
+        }
+        std::printf("| %s | %.1f MB | %.0f ms | %.0f ms | %.2f | %.1f MiB |\n", name, QFileInfo(path).size() / 1e6,
+                    median(floor) * 1000, median(written) * 1000, median(written) / median(floor),
+                    *std::max_element(memory.begin(), memory.end()));
+        QFile::remove(path);
+    }
+    std::fflush(stdout);
+
+    // Listing: 10 000 small pictures, JPEG, PNG and TIFF in turn.
+    const QString folder = dir.filePath(u"listing"_qs);
+    QDir().mkpath(folder);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(120, 160, 200));
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    QStringList files;
+    for (int i = 0; i < 10000; ++i) {
+        const char *suffix = i % 3 == 0 ? "jpg" : i % 3 == 1 ? "png" : "tif";
+        const QString path = folder + u"/%1.%2"_qs.arg(i, 5, 10, QChar(u'0')).arg(QString::fromLatin1(suffix));
+        if (!image.save(path)) {
+            std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+            return 1;
+        }
+        files << path;
+    }
+    std::vector<double> reader, tool;
+    const QString exiftool = QStandardPaths::findExecutable(u"exiftool"_qs);
+    const int listingRuns = std::min(runs, 3);
+    for (int i = 0; i < listingRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        int read = 0;
+        for (const QString &path : files)
+            read += readImageHeader(path, u'.') ? 1 : 0;
+        reader.push_back(timer.nsecsElapsed() / 1e9);
+        if (read != files.size()) {
+            std::fprintf(stderr, "only %d headers read\n", read);
+            return 1;
+        }
+        if (!exiftool.isEmpty()) {
+            const Run run = spawn({exiftool, u"-fast"_qs, u"-q"_qs, u"-s"_qs, u"-s"_qs, u"-s"_qs, u"-ImageWidth"_qs,
+                                   u"-ImageHeight"_qs, u"-XResolution"_qs, u"-YResolution"_qs, folder});
+            tool.push_back(run.seconds);
+        }
+    }
+    std::printf("\n| 10 000 small images (64 x 48, JPEG, PNG, TIFF), median of %d | time | per file |\n", listingRuns);
+    std::printf("| --- | ---: | ---: |\n");
+    std::printf("| readImageHeader, in process | %.0f ms | %.0f µs |\n", median(reader) * 1000, median(reader) * 1e2);
+    if (!tool.empty()) {
+        std::printf("| exiftool -fast, one run over the folder | %.0f ms | %.0f µs |\n", median(tool) * 1000,
+                    median(tool) * 1e2);
+        std::printf("| exiftool / readImageHeader | %.1f | |\n", median(tool) / median(reader));
+    }
+    return 0;
+}
