@@ -121,9 +121,19 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
 
-    std::printf("| A0 poster at 300 dpi, median of %d | file | cp + sync of the file | writing the resolution | writing / copy | writer's peak memory (a child that only starts: %.1f MiB) |\n",
-                runs, spawn({self, u"--idle"_qs}).maxRssMiB);
-    std::printf("| --- | ---: | ---: | ---: | ---: | ---: |\n");
+    // What a child costs that only starts and exits: the program's libraries
+    // (Qt, Exiv2), loaded and mapped. In the window they are loaded already.
+    std::vector<double> idleTime, idleMemory;
+    for (int i = 0; i < runs; ++i) {
+        const Run idle = spawn({self, u"--idle"_qs});
+        idleTime.push_back(idle.seconds);
+        idleMemory.push_back(idle.maxRssMiB);
+    }
+    const double startUp = median(idleTime);
+    std::printf("A child that only starts and exits: %.0f ms, %.1f MiB.\n\n", startUp * 1000, median(idleMemory));
+    std::printf("| A0 poster at 300 dpi, median of %d | file | cp + sync of the file | writing the resolution | writing / copy | the same without the start-up | writer's peak memory |\n",
+                runs);
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
     for (const char *name : {"JPEG", "PNG", "TIFF"}) {
         const QString path = dir.filePath(QString::fromLatin1(name).toLower());
         const QString copy = path + u".copy"_qs;
@@ -144,8 +154,9 @@ int main(int argc, char **argv)
             written.push_back(run.seconds);
             memory.push_back(run.maxRssMiB);
         }
-        std::printf("| %s | %.1f MB | %.0f ms | %.0f ms | %.2f | %.1f MiB |\n", name, QFileInfo(path).size() / 1e6,
-                    median(floor) * 1000, median(written) * 1000, median(written) / median(floor),
+        std::printf("| %s | %.1f MB | %.0f ms | %.0f ms | %.2f | %.2f | %.1f MiB |\n", name,
+                    QFileInfo(path).size() / 1e6, median(floor) * 1000, median(written) * 1000,
+                    median(written) / median(floor), (median(written) - startUp) / median(floor),
                     *std::max_element(memory.begin(), memory.end()));
         QFile::remove(path);
     }

@@ -284,14 +284,6 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(vanished());
     const QByteArray realName = QFile::encodeName(real.filePath());
 
-    // A file made read-only stays as it is, even for root, whom the
-    // permissions would not stop.
-    if ((original.st_mode & 0222) == 0 || ::access(realName.constData(), W_OK) != 0) {
-        if (errno == EROFS)
-            return failed(QStringLiteral("il disco è di sola lettura"));
-        return failed(QStringLiteral("il file è di sola lettura"));
-    }
-
     QFile file(real.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("il file non si può leggere"));
@@ -309,6 +301,14 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     if (plan.alreadySo()
         && (header->dotsPerInch == target->text() || (plan.readerMayMissIt && header->dotsPerInch.isEmpty())))
         return {WriteResult::Outcome::AlreadySo, {}};
+
+    // A file made read-only stays as it is, even for root, whom the
+    // permissions would not stop.
+    if ((original.st_mode & 0222) == 0)
+        return failed(QStringLiteral("il file è di sola lettura"));
+    if (::access(realName.constData(), W_OK) != 0)
+        return failed(errno == EROFS ? QStringLiteral("il disco è di sola lettura")
+                                     : QStringLiteral("il file è di sola lettura"));
 
     Temporary temporary;
     if (const int error = temporary.create(real.absolutePath(), real.fileName())) {

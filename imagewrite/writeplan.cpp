@@ -93,6 +93,14 @@ QString damaged()
     return QStringLiteral("il file è danneggiato o incompleto");
 }
 
+// Metadata is read into memory whole; no real file has this much of it.
+constexpr qint64 metadataLimit = 64 << 20;
+
+QString tooMuchMetadata()
+{
+    return QStringLiteral("i metadati del file sono troppo grandi");
+}
+
 // Changes made inside a piece of metadata, moved to where the piece starts in the file.
 void addMoved(std::vector<Change> &to, const std::vector<Change> &changes, qint64 start)
 {
@@ -726,6 +734,11 @@ Plan planPng(Source &source, const Target &target)
         }
         first = false;
         const qint64 next = at + 12 + length;
+        const bool metadata = type == "eXIf" || type == "iTXt" || type == "tEXt" || type == "zTXt";
+        if (metadata && length > metadataLimit) {
+            plan.refusal = tooMuchMetadata();
+            return plan;
+        }
         if (type == "IEND") {
             ended = true;
         } else if (type == "IDAT") {
@@ -929,6 +942,10 @@ Plan planPsd(Source &source, const Target &target)
         return plan;
     }
     const qint64 blockStart = sectionLengthAt + 4;
+    if (u32(*lengthBytes, 0, true) > metadataLimit) {
+        plan.refusal = tooMuchMetadata();
+        return plan;
+    }
     const auto block = source.read(blockStart, u32(*lengthBytes, 0, true));
     if (!block || blockStart + block->size() + 4 > source.size()) {
         plan.refusal = damaged();
@@ -1043,6 +1060,10 @@ Plan planWebp(Source &source, const Target &target)
             return plan;
         }
         const QByteArray type = head->left(4);
+        if ((type == "EXIF" || type == "XMP ") && size > metadataLimit) {
+            plan.refusal = tooMuchMetadata();
+            return plan;
+        }
         std::optional<QByteArray> payload;
         if (type == "EXIF") {
             ++plan.places;

@@ -718,6 +718,8 @@ void TestResolutionWriter::readOnlyFile()
     QCOMPARE(result.reason, u"il file è di sola lettura"_qs);
     QCOMPARE(contents(path), before);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+    // What it already says needs no writing, read-only or not.
+    QCOMPARE(writeResolution(path, 72).outcome, Outcome::AlreadySo);
 }
 
 void TestResolutionWriter::readOnlyFolder()
