@@ -20,7 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dimvaro {
@@ -28,15 +30,16 @@ namespace dimvaro {
 namespace imagewrite_testing {
 
 namespace {
-Step failingStep = Step::None;
-int failingError = 0;
+std::vector<std::pair<Step, int>> faults;
 std::function<void()> renameHook;
 } // namespace
 
 void failAt(Step step, int error)
 {
-    failingStep = step;
-    failingError = error;
+    if (step == Step::None)
+        faults.clear();
+    else
+        faults.emplace_back(step, error);
 }
 
 void beforeRename(std::function<void()> hook)
@@ -54,10 +57,11 @@ using imagewrite_testing::Step;
 bool injectedFault(Step step)
 {
     using namespace imagewrite_testing;
-    if (failingStep != step || step == Step::None)
+    const auto fault = std::find_if(faults.begin(), faults.end(), [step](const auto &f) { return f.first == step; });
+    if (fault == faults.end())
         return false;
-    failingStep = Step::None;
-    errno = failingError;
+    errno = fault->second;
+    faults.erase(fault);
     return true;
 }
 
@@ -190,11 +194,11 @@ int copyWithChanges(int from, qint64 size, const std::vector<imagewrite::Change>
     bool inKernel = true;
     const auto copy = [&](qint64 start, qint64 end) -> int {
         while (inKernel && start < end) {
-            if (injectedFault(Step::Write))
-                return errno;
             loff_t offset = start;
-            const ssize_t copied = ::copy_file_range(from, &offset, to.descriptor(), nullptr,
-                                                     size_t(std::min<qint64>(end - start, 1 << 30)), 0);
+            const ssize_t copied = injectedFault(Step::CopyInKernel) || injectedFault(Step::Write)
+                                       ? -1
+                                       : ::copy_file_range(from, &offset, to.descriptor(), nullptr,
+                                                           size_t(std::min<qint64>(end - start, 1 << 30)), 0);
             if (copied > 0) {
                 start += copied;
                 continue;

@@ -12,13 +12,16 @@ namespace dimvaro::imagewrite_testing {
 enum class Step {
     None,
     CreateTemporary, // creating the new file beside the original
+    CopyInKernel,    // copying the unchanged bytes with copy_file_range
+                     // (EXDEV, ENOSYS...: the buffered copy takes over)
     Write,           // writing its bytes
     SyncFile,        // flushing it to the disk
     Rename,          // putting it in the original's place
 };
 
-// The next writeResolution fails at `step` as if the system had set `error`
-// there (ENOSPC, EIO, ...); Step::None clears it.
+// The next time writeResolution reaches `step`, it fails as if the system
+// had set `error` there (ENOSPC, EIO, ...). Several steps may be set at once;
+// Step::None clears them all.
 void failAt(Step step, int error);
 
 // Called by the next writeResolution right before it checks the original

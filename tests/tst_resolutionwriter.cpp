@@ -299,6 +299,7 @@ private slots:
     void symlinkWritesItsTarget();
     void faults_data();
     void faults();
+    void bufferedCopy();
 
 private:
     // Makes a file in a folder of its own: Qt writes the format at the given
@@ -867,6 +868,32 @@ void TestResolutionWriter::faults()
         QCOMPARE(result.reason, reason);
         QCOMPARE(contents(path), before);
         QCOMPARE(entries(QFileInfo(path).path()), folder);
+    }
+}
+
+void TestResolutionWriter::bufferedCopy()
+{
+    // Where the file system cannot copy in the kernel, the bytes go through
+    // a buffer, to the same result; a full disk there fails just the same.
+    for (const bool diskFull : {false, true}) {
+        const QString path = make("jpeg", 2835, {u"-EXIF:Artist=Ada"_qs});
+        const QByteArray before = contents(path);
+        imagewrite::BytesSource source(before);
+        const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300));
+        imagewrite_testing::failAt(Step::CopyInKernel, EXDEV);
+        if (diskFull)
+            imagewrite_testing::failAt(Step::Write, ENOSPC);
+        const WriteResult result = writeResolution(path, 300);
+        if (diskFull) {
+            QCOMPARE(result.outcome, Outcome::Failed);
+            QCOMPARE(result.reason, u"il disco è pieno"_qs);
+            QVERIFY(contents(path) == before);
+        } else {
+            QCOMPARE(result.outcome, Outcome::Written);
+            QVERIFY(contents(path) == imagewrite::applied(before, plan.changes));
+        }
+        QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
+        imagewrite_testing::failAt(Step::None, 0);
     }
 }
 
