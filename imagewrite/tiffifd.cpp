@@ -3,6 +3,7 @@
 #include "bytes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace dimvaro::imagewrite {
 
@@ -69,6 +70,39 @@ QByteArray entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count
     return of16(tag, big) + of16(type, big) + of32(count, big) + value4;
 }
 
+// Where an entry's value lies when it is not inside the entry: [start, end).
+std::optional<std::pair<qint64, qint64>> valueRange(const Entry &entry, bool big)
+{
+    static const int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    const int size = entry.type < std::size(sizes) ? sizes[entry.type] : 0;
+    const qint64 length = qint64(size) * entry.count;
+    if (length <= 4)
+        return std::nullopt;
+    const qint64 start = u32(entry.raw, 8, big);
+    return std::pair{start, start + length};
+}
+
+// The entries of the IFD at `offset`; none when it is not there whole.
+std::vector<Entry> entriesOf(Source &source, qint64 offset, bool big)
+{
+    std::vector<Entry> entries;
+    const auto countBytes = offset >= 8 ? source.read(offset, 2) : std::nullopt;
+    const int count = countBytes ? u16(*countBytes, 0, big) : 0;
+    const auto table = count > 0 ? source.read(offset + 2, qint64(count) * 12) : std::nullopt;
+    if (!table)
+        return entries;
+    for (int i = 0; i < count; ++i) {
+        Entry e;
+        e.position = offset + 2 + qint64(i) * 12;
+        e.raw = table->mid(i * 12, 12);
+        e.tag = u16(e.raw, 0, big);
+        e.type = u16(e.raw, 2, big);
+        e.count = u32(e.raw, 4, big);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 } // namespace
 
 IfdPlan planIfdResolution(Source &source, const Target &target)
@@ -126,13 +160,27 @@ IfdPlan planIfdResolution(Source &source, const Target &target)
     if (plan.saying)
         return plan;
 
-    // Patched where they are, when they have the layout that holds the value.
+    // Patched where they are, when they have the layout that holds the value
+    // and no other value shares their bytes (a writer may point the
+    // thumbnail's resolution in IFD1 at the same rational as the image's).
+    std::vector<Entry> next = entriesOf(source, u32(*table, count * 12, big), big);
+    const auto shared = [&](qint64 at) {
+        for (const std::vector<Entry> *list : {&entries, &next}) {
+            for (const Entry &e : *list) {
+                const auto range = valueRange(e, big);
+                if (&e != x && &e != y && range && range->first < at + 8 && range->second > at)
+                    return true;
+            }
+        }
+        return false;
+    };
     const auto patchable = [&](const Entry *e) {
         if (!e || e->type != typeRational || e->count != 1)
             return false;
         const qint64 at = u32(e->raw, 8, big);
         // Not over the header or the IFD itself.
-        return at >= 8 && at + 8 <= source.size() && (at + 8 <= ifd || at >= ifd + 2 + qint64(count) * 12 + 4);
+        return at >= 8 && at + 8 <= source.size() && (at + 8 <= ifd || at >= ifd + 2 + qint64(count) * 12 + 4)
+               && !shared(at);
     };
     if (patchable(x) && patchable(y) && unit && unit->type == typeShort && unit->count == 1) {
         const qint64 xAt = u32(x->raw, 8, big), yAt = u32(y->raw, 8, big);

@@ -297,6 +297,7 @@ private slots:
     void changedSinceOpened();
     void changedWhileWriting();
     void symlinkWritesItsTarget();
+    void sharedRationalNotPatched();
     void faults_data();
     void faults();
     void bufferedCopy();
@@ -833,6 +834,44 @@ void TestResolutionWriter::symlinkWritesItsTarget()
     // The new file was made beside the target, not beside the link.
     QCOMPARE(entries(link), QStringList{u"link.png"_qs});
     QCOMPARE(entries(QFileInfo(target).path()), QStringList{u"image.png"_qs});
+}
+
+void TestResolutionWriter::sharedRationalNotPatched()
+{
+    // A TIFF structure whose thumbnail (IFD1) shares its resolution's bytes
+    // with the image's (IFD0): the image's tags go to a new IFD0, and the
+    // thumbnail's still say 72.
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        QByteArray e(12, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(type, e.data() + 2);
+        qToLittleEndian(count, e.data() + 4);
+        qToLittleEndian(value, e.data() + 8);
+        return e;
+    };
+    const auto ifd = [&](quint32 next) {
+        QByteArray d(2, '\0');
+        qToLittleEndian(quint16(3), d.data());
+        d += entry(282, 5, 1, 8) + entry(283, 5, 1, 8) + entry(296, 3, 1, 2);
+        QByteArray link(4, '\0');
+        qToLittleEndian(next, link.data());
+        return d + link;
+    };
+    QByteArray tiff("II*\0\x10\0\0\0", 8); // IFD0 at 16, after the rational
+    tiff += QByteArray("\x48\0\0\0\x01\0\0\0", 8); // 72/1 at 8
+    const qsizetype ifd1 = 16 + 2 + 3 * 12 + 4;
+    tiff += ifd(quint32(ifd1));
+    tiff += ifd(0);
+
+    imagewrite::BytesSource source(tiff);
+    const auto target = *imagewrite::Target::fromDotsPerInch(300);
+    const auto plan = imagewrite::planFor(source, target);
+    QCOMPARE(plan.refusal, QString());
+    const QByteArray written = imagewrite::applied(tiff, plan.changes);
+    QCOMPARE(written.mid(8, 8), tiff.mid(8, 8)); // the shared 72/1
+    QCOMPARE(written.mid(ifd1, 2 + 3 * 12 + 4), tiff.mid(ifd1, 2 + 3 * 12 + 4)); // IFD1 as it was
+    imagewrite::BytesSource again(written);
+    QVERIFY(imagewrite::planFor(again, target).alreadySo());
 }
 
 void TestResolutionWriter::faults_data()
