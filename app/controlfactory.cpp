@@ -1,5 +1,6 @@
 #include "controlfactory.h"
 
+#include "focusframe.h"
 #include "logo.h"
 #include "picturebox.h"
 #include "windowfonts.h"
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -97,7 +97,7 @@ QWidget *makeLineEdit(unsigned flags, QWidget *parent)
 
 QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
 {
-    auto *box = new QPlainTextEdit(parent);
+    auto *box = new InstructionsBox(parent);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     box->setAcceptDrops(false);

@@ -93,7 +93,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     setWindowIcon(logoIcon());
     // The window's colours were chosen for a light background: it keeps the
     // style's light palette on a dark desktop too.
-    setPalette(lightPalette(this));
+    setPalette(lightPalette());
     setFont(windowFont());
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
     presentAsApplicationWindow();
@@ -116,6 +116,9 @@ void MainWindow::showCentred()
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
     show();
+    // The focus starts on the tab strip, and shows there as it would after
+    // a Tab: the user sees where typing goes.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::setErrorReporter(ErrorReporter reporter)
@@ -146,9 +149,12 @@ void MainWindow::openImage(const QString &path)
     m_text6->setText(QString::number(image->height));
     m_text7->setText(QString::number(image->width));
     // A resolution the user has typed stands, so that one can be set once
-    // for a series of images.
-    if (m_text10->text().isEmpty())
+    // for a series of images; one that an earlier image filled in gives way
+    // to this image's, or to none.
+    if (m_text10->text().isEmpty() || m_resolutionFromImage) {
         m_text10->setText(image->dotsPerInch);
+        m_resolutionFromImage = true;
+    }
     if (!m_text10->text().isEmpty()) {
         m_command2->click();
         return;
@@ -191,6 +197,7 @@ void MainWindow::createControls()
         connect(box, &QLineEdit::textChanged, this, &MainWindow::onEntryChanged);
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::onEntryReturnPressed);
     }
+    connect(m_text10, &QLineEdit::textEdited, this, &MainWindow::onResolutionEdited);
     m_command1 = control<QPushButton>("Command1");
     m_command2 = control<QPushButton>("Command2");
     m_command1->installEventFilter(this);
@@ -276,12 +283,41 @@ void MainWindow::onPageChanged()
 
 void MainWindow::onNextPageKey()
 {
-    m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count());
+    showPageByKey((m_pages->currentIndex() + 1) % m_pages->count());
 }
 
 void MainWindow::onPreviousPageKey()
 {
-    m_pages->setCurrentIndex((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+    showPageByKey((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+}
+
+void MainWindow::showPageByKey(int index)
+{
+    const bool onTabStrip = m_pages->tabBar()->hasFocus();
+    m_pages->setCurrentIndex(index);
+    // Typing goes on in the new page's first control, not in whatever Qt
+    // moved the focus to when the old page's control was hidden.
+    if (!onTabStrip)
+        focusFirstControlOfPage();
+}
+
+void MainWindow::focusFirstControlOfPage()
+{
+    const auto shownByPage = [this](const QWidget *widget) {
+        for (const VisibleFlag &flag : pageVisibility(m_pages->currentIndex())) {
+            const QWidget *shown = control<QWidget>(flag.name);
+            if (flag.visible && (shown == widget || shown->isAncestorOf(widget)))
+                return true;
+        }
+        return false;
+    };
+    for (const char *name : focusOrder()) {
+        QWidget *widget = control<QWidget>(name);
+        if (widget->isVisibleTo(this) && shownByPage(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -319,8 +355,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QString file = acceptedFile(event);
-    if (!file.isEmpty())
-        openImage(file);
+    if (file.isEmpty())
+        return;
+    openImage(file);
+    // The drop came from another program, which still has the keyboard:
+    // what the user types next belongs here.
+    raise();
+    activateWindow();
 }
 
 void MainWindow::onEntryReturnPressed()
@@ -328,6 +369,11 @@ void MainWindow::onEntryReturnPressed()
     // Return in an entry box runs its page's command, as the button would;
     // the boxes show only on their own page.
     (m_pages->currentIndex() == 0 ? m_command1 : m_command2)->click();
+}
+
+void MainWindow::onResolutionEdited()
+{
+    m_resolutionFromImage = false; // the user's own now
 }
 
 void MainWindow::onEntryChanged()
@@ -401,7 +447,7 @@ QString badEntriesMessage()
 void showErrorMessage(QWidget *window, const QString &message)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
-    box.setPalette(lightPalette(&box)); // a separate window: it inherits nothing
+    box.setPalette(lightPalette()); // a separate window: it inherits nothing
     box.exec();
 }
 
@@ -410,9 +456,39 @@ QString chooseImageFile(QWidget *window, const QString &folder, const QString &f
     return QFileDialog::getOpenFileName(window, QStringLiteral("Apri un'immagine"), folder, filters);
 }
 
-QPalette lightPalette(const QWidget *widget)
+QPalette lightPalette()
 {
-    return widget->style()->standardPalette();
+    // Fusion's light colours, spelt out: Qt gives a style's standard palette
+    // in the desktop's dark colours when the platform theme (GTK's, say)
+    // asks for a dark appearance.
+    const QColor window(239, 239, 239);
+    const QColor dark = window.darker(150);
+    const QColor mid = window.darker(130);
+    const QColor shadow = dark.darker(135);
+    const QColor disabledText(190, 190, 190);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+
+    QPalette light(Qt::black, window, window.lighter(150), dark, mid, Qt::black, Qt::white);
+    light.setColor(QPalette::Midlight, mid.lighter(110));
+    light.setColor(QPalette::Button, window);
+    light.setColor(QPalette::Shadow, shadow);
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    light.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    light.setColor(QPalette::PlaceholderText, placeholder);
+    light.setColor(QPalette::AlternateBase, window.lighter(103));
+    light.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    light.setColor(QPalette::ToolTipText, Qt::black);
+    light.setColor(QPalette::Link, QColor(0, 0, 255));
+    light.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+    light.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::Base, window);
+    light.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    light.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    light.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    return light;
 }
 
 Separators separatorsOf(const QLocale &locale)

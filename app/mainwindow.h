@@ -30,7 +30,8 @@ public:
     void showCentred();
 
     // Fills the page "Da pixel a cm" from an image file: its height and
-    // width in pixels, and its resolution unless the user has typed one;
+    // width in pixels, and its resolution unless the user has typed one
+    // since the last image;
     // with a resolution, the page's command runs at once. A file that cannot
     // be read as an image changes nothing and is reported.
     void openImage(const QString &path);
@@ -62,6 +63,8 @@ private:
     void setAccessibleNames();
     void setLabelBuddies();
     void applyPageVisibility(int pageIndex);
+    void showPageByKey(int index);
+    void focusFirstControlOfPage();
 
     // Event handlers.
     void onLoad();
@@ -70,6 +73,7 @@ private:
     void onEntryReturnPressed();
     void onNextPageKey();
     void onPreviousPageKey();
+    void onResolutionEdited();
     void onOpenKey();
     void onCommand1Clicked();
     void onCommand2Clicked();
@@ -86,6 +90,9 @@ private:
     FileChooser m_chooseFile;
     ImageReader m_readImage;
     QString m_imageFolder; // of the last image opened, for the next Ctrl+O
+    // Whether the resolution box holds what an image declared, rather than
+    // what the user typed, pasted or edited there since.
+    bool m_resolutionFromImage = false;
 
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_text1 = nullptr, *m_text2 = nullptr, *m_text3 = nullptr, *m_text4 = nullptr,
@@ -105,10 +112,9 @@ void showErrorMessage(QWidget *window, const QString &message);
 // Asks for an image with Qt's file dialog.
 QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);
 
-// The style's light palette, which the window and its message box keep
-// whatever the desktop's colours: the window's own colours need a light
-// background.
-QPalette lightPalette(const QWidget *widget);
+// A light palette, which the window and its message boxes keep whatever the
+// desktop's colours: the window's own colours need a light background.
+QPalette lightPalette();
 
 // The separators of a locale's numbers.
 Separators separatorsOf(const QLocale &locale);

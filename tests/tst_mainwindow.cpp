@@ -98,7 +98,9 @@ private slots:
     void pageKeys_data();
     void pageKeys();
     void wheelLeavesThePage();
-    void pictureShowsItsFocus();
+    void focusShowsAtStart();
+    void controlsShowTheirFocus_data();
+    void controlsShowTheirFocus();
     void qtTextsInItalian();
     void qtTextsMissing();
     void lightOnADarkDesktop();
@@ -920,19 +922,20 @@ void TestMainWindow::pageKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("reached");
+    QTest::addColumn<QString>("focusAfter"); // empty: the tab strip
 
     const int ctrl = int(Qt::ControlModifier);
     const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1;
-    QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1;
-    QTest::newRow("Ctrl+Tab wraps round") << 2 << "Text11" << int(Qt::Key_Tab) << ctrl << 0;
-    QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0;
-    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 2;
-    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2;
-    QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1;
-    QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0;
-    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 2;
-    QTest::newRow("Ctrl+PgUp in the instructions") << 2 << "Text11" << int(Qt::Key_PageUp) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1 << "Text6";
+    QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1 << "";
+    QTest::newRow("Ctrl+Tab wraps round") << 2 << "Text11" << int(Qt::Key_Tab) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0 << "Text2";
+    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 2 << "Text11";
+    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2 << "Text11";
+    QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1 << "";
+    QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 2 << "Text11";
+    QTest::newRow("Ctrl+PgUp in the instructions") << 2 << "Text11" << int(Qt::Key_PageUp) << ctrl << 1 << "Text6";
 }
 
 void TestMainWindow::pageKeys()
@@ -942,6 +945,7 @@ void TestMainWindow::pageKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, reached);
+    QFETCH(QString, focusAfter);
     showWindow();
     auto *tabs = control<QTabWidget>("MultiPage1");
     selectPage(page);
@@ -963,6 +967,10 @@ void TestMainWindow::pageKeys()
     if (page != 2)
         QVERIFY(box(entry)->text().isEmpty());
     QCOMPARE(control<QPlainTextEdit>("Text11")->toPlainText(), instructions); // no tab typed
+    // Typing goes on where the new page begins; on the tab strip, the keys
+    // leave the focus there.
+    QWidget *expected = focusAfter.isEmpty() ? tabs->tabBar() : control(qPrintable(focusAfter));
+    QCOMPARE(QApplication::focusWidget(), expected);
 }
 
 void TestMainWindow::wheelLeavesThePage()
@@ -987,25 +995,55 @@ void TestMainWindow::wheelLeavesThePage()
     QCOMPARE(tabs->currentIndex(), 1);
 }
 
-void TestMainWindow::pictureShowsItsFocus()
+void TestMainWindow::focusShowsAtStart()
 {
+    // The focus starts on the tab strip, and shows there before any key.
     showWindow();
-    auto *picture = control<QLabel>("Picture1");
-    const QImage unfocused = picture->grab().toImage();
+    QTabBar *tabBar = control<QTabWidget>("MultiPage1")->tabBar();
+    QCOMPARE(QApplication::focusWidget(), tabBar);
+    const QImage focused = tabBar->grab().toImage();
+    box("Text2")->setFocus();
+    QVERIFY(tabBar->grab().toImage() != focused);
+}
 
-    // Reached with the keyboard, from the last box of the page.
-    box("Text4")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(box("Text4"), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), picture);
-    const QImage focused = picture->grab().toImage();
+void TestMainWindow::controlsShowTheirFocus_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("before"); // the control Tab leaves
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("logo") << 0 << "Text4" << "Picture1";
+    QTest::newRow("instructions") << 2 << "Picture1" << "Text11";
+}
+
+void TestMainWindow::controlsShowTheirFocus()
+{
+    QFETCH(int, page);
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    showWindow();
+    selectPage(page);
+    QWidget *widget = control(qPrintable(name));
+    const auto inside = [&] {
+        // What the control shows, away from the caret of the instructions.
+        auto *text = qobject_cast<QPlainTextEdit *>(widget);
+        return text ? text->viewport()->geometry().adjusted(24, 24, -24, -24)
+                    : widget->contentsRect().adjusted(4, 4, -4, -4);
+    }();
+    const QImage unfocused = widget->grab().toImage();
+
+    // Reached with the keyboard, from the control before it.
+    control(qPrintable(before))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), widget);
+    const QImage focused = widget->grab().toImage();
     QVERIFY(focused != unfocused);
-    // The frame lies round the logo, whose middle stays as it was.
-    const QRect middle = picture->contentsRect().adjusted(4, 4, -4, -4);
-    QCOMPARE(focused.copy(middle), unfocused.copy(middle));
+    // The frame lies round what the control shows, which stays as it was.
+    QCOMPARE(focused.copy(inside), unfocused.copy(inside));
 
-    QTest::keyClick(picture, Qt::Key_Tab);
-    QVERIFY(!picture->hasFocus());
-    QCOMPARE(picture->grab().toImage(), unfocused);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QVERIFY(!widget->hasFocus());
+    QCOMPARE(widget->grab().toImage().copy(inside), unfocused.copy(inside));
 }
 
 void TestMainWindow::qtTextsInItalian()
