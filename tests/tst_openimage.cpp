@@ -44,6 +44,13 @@ QString writePng(const QString &path, QSize size, int perMetreX, int perMetreY)
     return path;
 }
 
+// A drop raises the window, which Qt's offscreen platform cannot do and says so.
+void ignoreOffscreenRaise()
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+}
+
 } // namespace
 
 class TestOpenImage : public QObject
@@ -61,6 +68,8 @@ private slots:
     void badFiles();
     void symlinkIsFollowed();
     void readerModuleMissing();
+    void imagesOneAfterAnother_data();
+    void imagesOneAfterAnother();
 
     void dragging_data();
     void dragging();
@@ -87,6 +96,8 @@ private:
     QString m_scan;         // 1016 x 508 at 4000 pixels per metre, 101.6 dpi
     QString m_noResolution; // 5 x 3, none declared (a GIF holds none)
     QString m_stretched;    // 1920 x 1080, 300 dpi across and 150 down
+    QString m_at72;         // 1920 x 1080 at 2835 pixels per metre, 72 dpi
+    QString m_at300;        // 800 x 1200 at 300 dpi
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;
 };
@@ -99,6 +110,8 @@ void TestOpenImage::initTestCase()
     m_noResolution = m_folder.filePath(u"senza risoluzione.gif"_qs);
     QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/size.gif"), m_noResolution));
     m_stretched = writePng(m_folder.filePath(u"stirata.png"_qs), {1920, 1080}, 11811, 5906);
+    m_at72 = writePng(m_folder.filePath(u"schermo.png"_qs), {1920, 1080}, 2835, 2835);
+    m_at300 = writePng(m_folder.filePath(u"stampa.png"_qs), {800, 1200}, 11811, 11811);
 }
 
 void TestOpenImage::init()
@@ -274,6 +287,88 @@ void TestOpenImage::readerModuleMissing()
     QCOMPARE(box(u"Text1"_qs)->text(), u"21");
 }
 
+void TestOpenImage::imagesOneAfterAnother_data()
+{
+    QTest::addColumn<QString>("route"); // how each image is opened
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown"); // Text6, Text7, Text10, Text8, Text9 at the end
+
+    // Steps: "72", "300" and "none" open an image declaring that; "type X"
+    // types X into an empty resolution box, "edit X" types X at the end of
+    // what it holds; "page" goes to the first page and back.
+    const QStringList at300{"1200", "800", "300", "10.16", "6.77"};
+    const QStringList at72{"1080", "1920", "72", "38.1", "67.73"};
+    for (const char *route : {"drop", "Ctrl+O", "command line"}) {
+        const auto row = [&](const char *name, const QStringList &steps, const QStringList &shown) {
+            QTest::addRow("%s, %s", route, name) << QString::fromLatin1(route) << steps << shown;
+        };
+        row("72 then 300", {"72", "300"}, at300);
+        row("300 then 72", {"300", "72"}, at72);
+        row("72 then none", {"72", "none"}, {"3", "5", "", "", ""});
+        row("none then 300", {"none", "300"}, at300);
+        row("typed, then an image", {"type 150", "300"}, {"1200", "800", "150", "20.32", "13.55"});
+        row("typed, then two images", {"type 150", "72", "none"}, {"3", "5", "150", "0.05", "0.08"});
+        row("an image, edited, then an image", {"72", "edit 0", "300"}, {"1200", "800", "720", "4.23", "2.82"});
+        row("an image, a page change, then an image", {"72", "page", "300"}, at300);
+        row("an image, a page change, typed, then an image", {"72", "page", "type 600", "300"},
+            {"1200", "800", "600", "5.08", "3.39"});
+    }
+}
+
+void TestOpenImage::imagesOneAfterAnother()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    pages()->setCurrentIndex(1);
+    QString chosen;
+    m_window->setFileChooser([&](QWidget *, const QString &, const QString &) { return chosen; });
+    const auto open = [&](const QString &path) {
+        if (route == u"drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = m_window->rect().center();
+            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(m_window->windowHandle(), &enter);
+            QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+            ignoreOffscreenRaise();
+            QApplication::sendEvent(m_window->windowHandle(), &drop);
+        } else if (route == u"Ctrl+O") {
+            chosen = path;
+            QApplication::setActiveWindow(m_window.get());
+            QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        } else {
+            m_window->openImage(path);
+        }
+    };
+
+    for (const QString &step : steps) {
+        if (step == u"72")
+            open(m_at72);
+        else if (step == u"300")
+            open(m_at300);
+        else if (step == u"none")
+            open(m_noResolution);
+        else if (step == u"page") {
+            pages()->setCurrentIndex(0);
+            pages()->setCurrentIndex(1);
+        } else {
+            QLineEdit *resolution = box(u"Text10"_qs);
+            resolution->setFocus();
+            resolution->end(false);
+            QTest::keyClicks(resolution, step.section(u' ', 1));
+        }
+    }
+
+    QVERIFY(m_messages.isEmpty());
+    const QStringList actual{box(u"Text6"_qs)->text(), box(u"Text7"_qs)->text(), box(u"Text10"_qs)->text(),
+                             box(u"Text8"_qs)->text(), box(u"Text9"_qs)->text()};
+    QCOMPARE(actual, shown);
+    if (shown[2].isEmpty())
+        QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs)); // the user types it next
+}
+
 void TestOpenImage::dragging_data()
 {
     QTest::addColumn<QString>("over");
@@ -335,10 +430,17 @@ void TestOpenImage::droppingOpensTheFirstFile()
     QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     QVERIFY(enter.isAccepted());
+    // The file comes from another program, which has the keyboard.
+    QWidget fileManager;
+    fileManager.show();
+    QApplication::setActiveWindow(&fileManager);
+    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
     QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+    ignoreOffscreenRaise();
     QApplication::sendEvent(window, &drop);
 
     QVERIFY(drop.isAccepted());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get())); // what the user types next comes here
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(pages()->currentIndex(), 1);
