@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -104,6 +105,7 @@ private slots:
     void qtTextsInItalian();
     void qtTextsMissing();
     void lightOnADarkDesktop();
+    void lightUnderTheDesktopTheme();
 
 private:
     void makeWindow(QChar decimal);
@@ -1102,6 +1104,84 @@ void TestMainWindow::lightOnADarkDesktop()
         QVERIFY(box->palette().color(QPalette::Window).lightness() > 200);
         QVERIFY(box->palette().color(QPalette::WindowText).lightness() < 100);
         box->button(QMessageBox::Ok)->click();
+    });
+    showErrorMessage(m_window.get(), badEntriesMessage());
+    QVERIFY(seen);
+}
+
+namespace {
+
+// How many pixels of an image's rectangle are of a colour's hue, well
+// saturated (the edges of antialiased text blend into the background), or
+// for black, dark.
+int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool near = colour.hsvHue() < 0
+                ? pixel.lightness() < 80
+                : pixel.hsvSaturation() > 150 && std::abs(pixel.hsvHue() - colour.hsvHue()) < 20;
+            count += near;
+        }
+    }
+    return count;
+}
+
+// The window as the screen shows it.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void TestMainWindow::lightUnderTheDesktopTheme()
+{
+    // Run by CTest on a virtual X display with a dark desktop theme (GTK's
+    // Adwaita dark, as GNOME sets it, and qt6ct's dark colours): the theme
+    // must really be dark there, or the test would prove nothing.
+    if (!qEnvironmentVariableIsSet("DIMVARO_TEST_DARK_DESKTOP"))
+        QSKIP("run with a dark desktop theme only");
+    QVERIFY2(QApplication::palette().color(QPalette::Window).lightness() < 128,
+             "the desktop theme in force is not dark");
+
+    m_window->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(100); // the first frame reaches the screen
+    const QImage shown = onScreen(m_window.get());
+    const auto area = [&](const char *name) {
+        const QWidget *widget = control(name);
+        return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+    };
+    // A light background round the captions, and each caption in its own
+    // colour on it.
+    for (const char *name : {"Frame1", "Frame2", "Frame3", "Label14", "Label15", "Label17"}) {
+        const QColor corner = shown.pixelColor(area(name).topLeft() + QPoint(1, 1));
+        QVERIFY2(corner.lightness() > 200, name);
+    }
+    QVERIFY(box("Text1")->palette().color(QPalette::Base).lightness() > 200);
+    QVERIFY(pixelsOf(shown, area("Label2"), QColor(0, 192, 0)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label5"), QColor(255, 0, 0)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label15"), QColor(0, 0, 255)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label17"), QColor(255, 0, 0)) > 10);
+
+    // The message box, a window of its own.
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(100);
+        const QImage message = onScreen(box);
+        seen = true;
+        box->button(QMessageBox::Ok)->click();
+        QVERIFY(message.pixelColor(2, 2).lightness() > 200);
+        auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+        QVERIFY(label);
+        const QRect text(label->mapTo(box, QPoint(0, 0)), label->size());
+        QVERIFY(pixelsOf(message, text, Qt::black) > 10);
     });
     showErrorMessage(m_window.get(), badEntriesMessage());
     QVERIFY(seen);
