@@ -51,11 +51,11 @@ std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView he
 
     // Rounding works on the 15-digit texts, so a product a hair off a half
     // rounds as the half it is shown as.
-    const auto roundedWidth = textToInt16(*width, separators);
-    const auto roundedHeight = textToInt16(*height, separators);
+    const auto roundedWidth = textToWhole(*width, separators, maxPixels);
+    const auto roundedHeight = textToWhole(*height, separators, maxPixels);
     if (!roundedWidth || !roundedHeight)
         return std::nullopt;
-    return PixelSize{*width, *height, int16ToText(*roundedWidth), int16ToText(*roundedHeight)};
+    return PixelSize{*width, *height, QString::number(*roundedWidth), QString::number(*roundedHeight)};
 }
 
 std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
