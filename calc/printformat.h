@@ -99,7 +99,9 @@ struct PrintResolution
 // out from the exact resolutions, a side printing pixels / dpi * 2.54 cm.
 // Empty when an entry is not a number or reads beyond the range of a double,
 // a size is zero or negative, a per-side resolution is not a finite number
-// above zero, or a margin or crop is not finite.
+// above zero, or a margin or crop is not finite. A value within a hair of
+// the largest double, whose 15-digit form reads beyond it, has no text and
+// fails the command too.
 std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QStringView widthPx,
                                                    QStringView widthCm, QStringView heightCm,
                                                    Separators separators);

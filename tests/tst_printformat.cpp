@@ -185,6 +185,9 @@ void TestPrintFormat::fails_data()
     QTest::newRow("infinite resolution") << "1e300" << "1e300" << "1e-300" << "1e-300";
     QTest::newRow("resolution below the smallest double") << "1e-300" << "1e-300" << "1e300" << "1e300";
     QTest::newRow("infinite crop") << "1e300" << "1e-300" << "1" << "1";
+    // Found by fuzzing: 1.79769313486232e308 cm of margin, the largest
+    // double to 15 digits, reads beyond it and has no text.
+    QTest::newRow("margin a hair below the largest double") << "4" << "9.6" << "1.7976931348623157e308" << "21";
 }
 
 void TestPrintFormat::fails()
