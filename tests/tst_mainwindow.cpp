@@ -504,7 +504,7 @@ void TestMainWindow::command1Fails_data()
     QTest::addColumn<QString>("dpi");
     QTest::newRow("empty height") << "2" << "" << "300";
     QTest::newRow("empty width") << "" << "3" << "300";
-    QTest::newRow("too many pixels") << "300" << "3" << "300";
+    QTest::newRow("too many pixels") << "900" << "3" << "300";
 }
 
 void TestMainWindow::command1Fails()
