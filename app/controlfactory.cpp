@@ -5,6 +5,7 @@
 #include "picturebox.h"
 #include "windowfonts.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -140,6 +141,8 @@ QWidget *makeControl(const ControlSpec &item, QWidget *parent)
         return new QPushButton(text, parent);
     case ControlKind::PictureBox:
         return makePicture(text, parent);
+    case ControlKind::ComboBox:
+        return new QComboBox(parent);
     }
     Q_UNREACHABLE();
 }

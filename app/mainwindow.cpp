@@ -3,6 +3,7 @@
 #include "controlfactory.h"
 #include "controlinventory.h"
 #include "logo.h"
+#include "printformat.h"
 #include "printsize.h"
 #include "version.h"
 #include "windowfonts.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -27,6 +29,8 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <array>
 
 namespace dimvaro {
 namespace {
@@ -46,8 +50,10 @@ void presentAsApplicationWindow()
     Q_UNUSED(installed);
 }
 
-// The page that images fill.
+// The pages that images fill: "Da pixel a dpi" when it shows, otherwise
+// "Da pixel a cm".
 constexpr int pixelsToCentimetresPage = 1;
+constexpr int printFormatPage = 2;
 
 // The first file a drag carries, when it is a file on this machine, which
 // the drag then takes as a copy or a link, never as a move: the file stays
@@ -144,6 +150,10 @@ void MainWindow::openImage(const QString &path)
         return;
     }
     m_imageFolder = QFileInfo(path).absolutePath();
+    if (m_pages->currentIndex() == printFormatPage) {
+        showImageForPrint(*image);
+        return;
+    }
     if (m_pages->currentIndex() != pixelsToCentimetresPage)
         m_pages->setCurrentIndex(pixelsToCentimetresPage); // the page change empties the boxes
     m_text6->setText(QString::number(image->height));
@@ -164,6 +174,20 @@ void MainWindow::openImage(const QString &path)
     m_text8->clear();
     m_text9->clear();
     m_text10->setFocus();
+}
+
+void MainWindow::showImageForPrint(const ImageHeader &image)
+{
+    m_text12->setText(QString::number(image.height));
+    m_text13->setText(QString::number(image.width));
+    turnFormatToImage();
+    if (!m_text14->text().isEmpty() && !m_text15->text().isEmpty()) {
+        m_command3->click();
+        return;
+    }
+    // The results of an earlier image would belong to no entries on the page.
+    clearPrintResults();
+    (m_text15->text().isEmpty() ? m_text15 : m_text14)->setFocus();
 }
 
 void MainWindow::createControls()
@@ -187,6 +211,23 @@ void MainWindow::createControls()
     m_label11 = control<QLabel>("Label11");
     m_label12 = control<QLabel>("Label12");
     m_label13 = control<QLabel>("Label13");
+    m_text12 = control<QLineEdit>("Text12");
+    m_text13 = control<QLineEdit>("Text13");
+    m_text14 = control<QLineEdit>("Text14");
+    m_text15 = control<QLineEdit>("Text15");
+    m_text16 = control<QLineEdit>("Text16");
+    m_text17 = control<QLineEdit>("Text17");
+    m_label25 = control<QLabel>("Label25");
+    m_label26 = control<QLabel>("Label26");
+    m_formats = control<QComboBox>("Combo1");
+    for (const PrintFormat &format : printFormats())
+        m_formats->addItem(format.name.toString());
+    connect(m_formats, &QComboBox::activated, this, &MainWindow::onFormatChosen);
+    // A centimetre typed is a size of the user's own, no longer the format's.
+    connect(m_text14, &QLineEdit::textEdited, this, &MainWindow::onPrintSizeEdited);
+    connect(m_text15, &QLineEdit::textEdited, this, &MainWindow::onPrintSizeEdited);
+    m_text16->setToolTip(QStringLiteral("L'immagine entra tutta nel formato"));
+    m_text17->setToolTip(QStringLiteral("L'immagine copre tutto il formato: una parte è tagliata"));
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     // The mouse wheel over the tabs does not change the page: a scroll on the
@@ -200,13 +241,16 @@ void MainWindow::createControls()
     connect(m_text10, &QLineEdit::textEdited, this, &MainWindow::onResolutionEdited);
     m_command1 = control<QPushButton>("Command1");
     m_command2 = control<QPushButton>("Command2");
-    m_command1->installEventFilter(this);
-    m_command2->installEventFilter(this);
+    m_command3 = control<QPushButton>("Command3");
+    for (QPushButton *command : {m_command1, m_command2, m_command3})
+        command->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
+    connect(m_command3, &QPushButton::clicked, this, &MainWindow::onCommand3Clicked);
 
-    // The page that images fill says how to bring one.
-    control<QWidget>("Frame4")->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    // The pages that images fill say how to bring one.
+    for (const char *frame : {"Frame4", "Frame7"})
+        control<QWidget>(frame)->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
 }
 
 void MainWindow::createKeys()
@@ -279,6 +323,8 @@ void MainWindow::onPageChanged()
     applyPageVisibility(index);
     for (const char *name : boxesClearedOnPageChange())
         control<QLineEdit>(name)->clear();
+    clearPrintResults();
+    m_formats->setCurrentIndex(0);
 }
 
 void MainWindow::onNextPageKey()
@@ -327,7 +373,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Return and Enter press the focused Calcola, as in a dialog. (An
     // auto-default button would do it too, but would also draw itself as
     // the default one while it has the focus: the window's look stays.)
-    if ((watched == m_command1 || watched == m_command2) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_command1 || watched == m_command2 || watched == m_command3)
+        && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             static_cast<QPushButton *>(watched)->click();
@@ -368,7 +415,8 @@ void MainWindow::onEntryReturnPressed()
 {
     // Return in an entry box runs its page's command, as the button would;
     // the boxes show only on their own page.
-    (m_pages->currentIndex() == 0 ? m_command1 : m_command2)->click();
+    const std::array commands{m_command1, m_command2, m_command3};
+    commands.at(m_pages->currentIndex())->click();
 }
 
 void MainWindow::onResolutionEdited()
@@ -411,6 +459,70 @@ void MainWindow::onCommand2Clicked()
     m_label13->setText(size->unroundedWidth);
     m_text8->setText(size->height);
     m_text9->setText(size->width);
+}
+
+void MainWindow::onCommand3Clicked()
+{
+    // A format chosen from the list lies as the image does now.
+    turnFormatToImage();
+    const auto print = pixelsToDotsPerInch(m_text12->text(), m_text13->text(), m_text14->text(),
+                                           m_text15->text(), m_separators);
+    if (!print) {
+        clearBoxes({m_text12, m_text13, m_text14, m_text15, m_text16, m_text17});
+        clearPrintResults();
+        m_formats->setCurrentIndex(0);
+        reportBadEntries();
+        return;
+    }
+    m_text16->setText(print->fit.dpi);
+    m_text17->setText(print->cover.dpi);
+    const auto describe = [](const Resolution &resolution, const std::optional<Leftover> &leftover,
+                             const char *what) {
+        if (!leftover)
+            return resolution.verdict;
+        const QString side = leftover->side == Side::Width ? QStringLiteral("in larghezza")
+                                                           : QStringLiteral("in altezza");
+        return QStringLiteral("%1; %2 %3 cm %4").arg(resolution.verdict, QLatin1String(what),
+                                                      leftover->centimetres, side);
+    };
+    m_label25->setText(describe(print->fit, print->margin, "margine di"));
+    m_label26->setText(describe(print->cover, print->crop, "tagliati"));
+    m_text16->setAccessibleDescription(m_label25->text());
+    m_text17->setAccessibleDescription(m_label26->text());
+}
+
+void MainWindow::onFormatChosen(int index)
+{
+    if (printFormats()[index].isCustom())
+        return;
+    turnFormatToImage();
+    if (!m_text12->text().isEmpty() && !m_text13->text().isEmpty())
+        m_command3->click();
+}
+
+void MainWindow::onPrintSizeEdited()
+{
+    m_formats->setCurrentIndex(0);
+}
+
+void MainWindow::turnFormatToImage()
+{
+    const auto size = formatForImage(printFormats()[m_formats->currentIndex()], m_text13->text(),
+                                     m_text12->text(), m_separators);
+    if (!size)
+        return;
+    m_text14->setText(size->width);
+    m_text15->setText(size->height);
+}
+
+void MainWindow::clearPrintResults()
+{
+    m_text16->clear();
+    m_text17->clear();
+    for (QLabel *verdict : {m_label25, m_label26})
+        verdict->clear();
+    m_text16->setAccessibleDescription({});
+    m_text17->setAccessibleDescription({});
 }
 
 void MainWindow::clearBoxes(std::initializer_list<QLineEdit *> boxes)

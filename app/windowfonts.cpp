@@ -73,6 +73,7 @@ bool captionsFit(const QFont &font, bool credit)
                 return false;
             break;
         case ControlKind::TextBox:
+        case ControlKind::ComboBox:
             if (metrics.height() > rect.height() - textBoxFrame)
                 return false;
             break;

@@ -235,6 +235,7 @@ void TestMainWindow::controlsFollowTheInventory()
             case ControlKind::MultiLineTextBox: return "QPlainTextEdit";
             case ControlKind::CommandButton: return "QPushButton";
             case ControlKind::PictureBox: return "QLabel";
+            case ControlKind::ComboBox: return "QComboBox";
             }
             return "";
         }();
@@ -243,9 +244,9 @@ void TestMainWindow::controlsFollowTheInventory()
     // The tab strip lies beneath everything else, and its pages hold nothing.
     auto *tabs = control<QTabWidget>("MultiPage1");
     QCOMPARE(m_window->children().indexOf(tabs), 0);
-    QCOMPARE(tabs->count(), 3);
-    const QStringList captions{"Da cm a pixel", "Da pixel a cm", "Istruzioni"};
-    for (int i = 0; i < 3; ++i) {
+    const QStringList captions{"Da cm a pixel", "Da pixel a cm", "Da pixel a dpi", "Istruzioni"};
+    QCOMPARE(tabs->count(), captions.size());
+    for (int i = 0; i < captions.size(); ++i) {
         QCOMPARE(tabs->tabText(i), captions[i]);
         QCOMPARE(tabs->widget(i)->objectName(), u"Page%1"_qs.arg(i + 1));
         QVERIFY(tabs->widget(i)->findChildren<QWidget *>().isEmpty());
@@ -418,7 +419,8 @@ void TestMainWindow::focusOrder_data()
     QTest::addColumn<QStringList>("order");
     QTest::newRow("first page") << 0 << QStringList{"MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Picture1", "MultiPage1"};
     QTest::newRow("second page") << 1 << QStringList{"MultiPage1", "Text6", "Text7", "Text10", "Command2", "Text8", "Text9", "Picture1", "MultiPage1"};
-    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Picture1", "Text11", "MultiPage1"};
+    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Text12", "Text13", "Combo1", "Text15", "Text14", "Command3", "Text16", "Text17", "Picture1", "MultiPage1"};
+    QTest::newRow("instructions") << 3 << QStringList{"MultiPage1", "Picture1", "Text11", "MultiPage1"};
 }
 
 void TestMainWindow::focusOrder()
@@ -540,7 +542,8 @@ void TestMainWindow::pagesShowTheirControls_data()
     const QStringList always{"Picture1", "Label14", "Label15", "Label16", "Label17"};
     QTest::newRow("centimetres to pixels") << 0 << QStringList{"MultiPage1", "Frame1", "Label2", "Text2", "Label1", "Text1", "Frame2", "Label3", "Text3", "Command1", "Frame3", "Label5", "Text5", "Label4", "Text4"} + always;
     QTest::newRow("pixels to centimetres") << 1 << QStringList{"MultiPage1", "Frame4", "Label7", "Text6", "Label6", "Text7", "Frame2", "Label3", "Text10", "Command2", "Frame5", "Label9", "Text8", "Label8", "Text9"} + always;
-    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Text11"} + always;
+    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Frame7", "Label18", "Text12", "Label19", "Text13", "Frame8", "Label20", "Combo1", "Label21", "Text15", "Label22", "Text14", "Command3", "Frame9", "Label23", "Text16", "Label25", "Label24", "Text17", "Label26"} + always;
+    QTest::newRow("instructions") << 3 << QStringList{"MultiPage1", "Text11"} + always;
 }
 
 void TestMainWindow::pagesShowTheirControls()
@@ -548,7 +551,7 @@ void TestMainWindow::pagesShowTheirControls()
     QFETCH(int, page);
     QFETCH(QStringList, shown);
     // Reach each page from each other page.
-    for (int from : {0, 1, 2}) {
+    for (int from : {0, 1, 2, 3}) {
         if (from == page)
             continue;
         selectPage(from);
@@ -585,7 +588,7 @@ void TestMainWindow::switchingEmptiesEveryBox()
 void TestMainWindow::instructionsKeepTheirEdits()
 {
     showWindow();
-    selectPage(2);
+    selectPage(3);
     auto *text11 = control<QPlainTextEdit>("Text11");
     text11->moveCursor(QTextCursor::End);
     QTest::keyClicks(text11, u"Appunto"_qs);
@@ -594,6 +597,7 @@ void TestMainWindow::instructionsKeepTheirEdits()
     selectPage(0);
     selectPage(1);
     selectPage(2);
+    selectPage(3);
     QCOMPARE(text11->toPlainText(), edited);
 }
 
@@ -603,7 +607,8 @@ void TestMainWindow::accessKeyPressesTheVisibleButton_data()
     QTest::addColumn<QString>("pressed");
     QTest::newRow("centimetres to pixels") << 0 << "Command1";
     QTest::newRow("pixels to centimetres") << 1 << "Command2";
-    QTest::newRow("instructions") << 2 << "";
+    QTest::newRow("print format") << 2 << "Command3";
+    QTest::newRow("instructions") << 3 << "";
 }
 
 void TestMainWindow::accessKeyPressesTheVisibleButton()
@@ -614,14 +619,18 @@ void TestMainWindow::accessKeyPressesTheVisibleButton()
     selectPage(page);
     QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
     QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
     QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
     if (pressed == u"Command1")
         QTRY_COMPARE(command1.size(), 1);
     if (pressed == u"Command2")
         QTRY_COMPARE(command2.size(), 1);
+    if (pressed == u"Command3")
+        QTRY_COMPARE(command3.size(), 1);
     QTest::qWait(300); // longer than the press animation
     QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
     QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    QCOMPARE(command3.size(), pressed == u"Command3" ? 1 : 0);
     // The pressed button ran its command on the empty page.
     QCOMPARE(m_errors, pressed.isEmpty() ? 0 : 1);
 
@@ -866,8 +875,13 @@ void TestMainWindow::enterRunsTheCommand_data()
     QTest::newRow("Return in the second resolution") << 1 << "Text10" << int(Qt::Key_Return) << "Command2";
     QTest::newRow("Enter on the second Calcola") << 1 << "Command2" << int(Qt::Key_Enter) << "Command2";
     QTest::newRow("Return in a cm result") << 1 << "Text9" << int(Qt::Key_Return) << "";
-    QTest::newRow("Return in the instructions") << 2 << "Text11" << int(Qt::Key_Return) << "";
-    QTest::newRow("Return on the logo") << 2 << "Picture1" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the height of the image") << 2 << "Text12" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Enter in the print width") << 2 << "Text14" << int(Qt::Key_Enter) << "Command3";
+    QTest::newRow("Return in the print height") << 2 << "Text15" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Return on the third Calcola") << 2 << "Command3" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Return in a resolution result") << 2 << "Text17" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the instructions") << 3 << "Text11" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return on the logo") << 3 << "Picture1" << int(Qt::Key_Return) << "";
 }
 
 void TestMainWindow::enterRunsTheCommand()
@@ -879,10 +893,13 @@ void TestMainWindow::enterRunsTheCommand()
     showWindow();
     selectPage(page);
     for (const auto &[name, text] : {std::pair{"Text1", "2"}, {"Text2", "3"}, {"Text3", "300"},
-                                     {"Text6", "100"}, {"Text7", "500"}, {"Text10", "127"}})
+                                     {"Text6", "100"}, {"Text7", "500"}, {"Text10", "127"},
+                                     {"Text12", "4000"}, {"Text13", "6000"}, {"Text14", "50.8"},
+                                     {"Text15", "40"}})
         box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
     QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
     QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
 
     QWidget *target = control(qPrintable(focus));
     target->setFocus(Qt::TabFocusReason);
@@ -891,10 +908,12 @@ void TestMainWindow::enterRunsTheCommand()
 
     QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
     QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    QCOMPARE(command3.size(), pressed == u"Command3" ? 1 : 0);
     QCOMPARE(m_errors, 0);
     // The command ran on the page's entries, as a click would.
     QCOMPARE(box("Text4")->text(), pressed == u"Command1" ? u"236"_qs : QString());
     QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10."_qs : QString());
+    QCOMPARE(box("Text16")->text(), pressed == u"Command3" ? u"300"_qs : QString());
 }
 
 void TestMainWindow::focusedCalcolaLooksAsAnyButton()
@@ -930,14 +949,17 @@ void TestMainWindow::pageKeys_data()
     const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
     QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1 << "Text6";
     QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1 << "";
-    QTest::newRow("Ctrl+Tab wraps round") << 2 << "Text11" << int(Qt::Key_Tab) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+Tab wraps round") << 3 << "Text11" << int(Qt::Key_Tab) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+Tab on a resolution") << 2 << "Text16" << int(Qt::Key_Tab) << ctrl << 3 << "Text11";
     QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0 << "Text2";
-    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 2 << "Text11";
-    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2 << "Text11";
+    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 3 << "Text11";
+    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2 << "Text12";
+    QTest::newRow("Ctrl+PgDown on the format list") << 2 << "Combo1" << int(Qt::Key_PageDown) << ctrl << 3 << "Text11";
     QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1 << "";
     QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0 << "Text2";
-    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 2 << "Text11";
-    QTest::newRow("Ctrl+PgUp in the instructions") << 2 << "Text11" << int(Qt::Key_PageUp) << ctrl << 1 << "Text6";
+    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 3 << "Text11";
+    QTest::newRow("Ctrl+PgUp in the instructions") << 3 << "Text11" << int(Qt::Key_PageUp) << ctrl << 2 << "Text12";
+    QTest::newRow("Ctrl+PgUp in the print width") << 2 << "Text14" << int(Qt::Key_PageUp) << ctrl << 1 << "Text6";
 }
 
 void TestMainWindow::pageKeys()
@@ -951,8 +973,9 @@ void TestMainWindow::pageKeys()
     showWindow();
     auto *tabs = control<QTabWidget>("MultiPage1");
     selectPage(page);
-    const QString entry = page == 0 ? u"Text2"_qs : u"Text6"_qs;
-    if (page != 2)
+    const QStringList firstEntries{"Text2", "Text6", "Text12", ""};
+    const QString entry = firstEntries[page];
+    if (!entry.isEmpty())
         box(entry)->setText(u"12"_qs);
     const QString instructions = control<QPlainTextEdit>("Text11")->toPlainText();
     QSignalSpy pageChanges(tabs, &QTabWidget::currentChanged);
@@ -965,8 +988,9 @@ void TestMainWindow::pageKeys()
     QCOMPARE(tabs->currentIndex(), reached);
     QCOMPARE(pageChanges.size(), 1);
     // The same page change as a click: the new page shows, every box is empty.
-    QVERIFY(control(reached == 0 ? "Frame1" : reached == 1 ? "Frame4" : "Text11")->isVisible());
-    if (page != 2)
+    const char *pageShown[]{"Frame1", "Frame4", "Frame7", "Text11"};
+    QVERIFY(control(pageShown[reached])->isVisible());
+    if (!entry.isEmpty())
         QVERIFY(box(entry)->text().isEmpty());
     QCOMPARE(control<QPlainTextEdit>("Text11")->toPlainText(), instructions); // no tab typed
     // Typing goes on where the new page begins; on the tab strip, the keys
@@ -1015,7 +1039,7 @@ void TestMainWindow::controlsShowTheirFocus_data()
     QTest::addColumn<QString>("name");
 
     QTest::newRow("logo") << 0 << "Text4" << "Picture1";
-    QTest::newRow("instructions") << 2 << "Picture1" << "Text11";
+    QTest::newRow("instructions") << 3 << "Picture1" << "Text11";
 }
 
 void TestMainWindow::controlsShowTheirFocus()

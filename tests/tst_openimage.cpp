@@ -168,7 +168,7 @@ void TestOpenImage::opening_data()
     QTest::newRow("from the first page, 300 dpi declared")
         << QChar(u'.') << 0 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
     QTest::newRow("from the instructions")
-        << QChar(u'.') << 2 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
+        << QChar(u'.') << 3 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
     QTest::newRow("a resolution with decimals, comma")
         << QChar(u',') << 1 << "" << "scansione.png" << QStringList{"508", "1016", "101,6", "12,7", "25,4"};
     QTest::newRow("a typed resolution stands")
@@ -451,12 +451,17 @@ void TestOpenImage::droppingOpensTheFirstFile()
 
 void TestOpenImage::tooltipSaysHow()
 {
-    // On the frame of the pixel entries, and nowhere else.
-    for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
-        const QString expected = widget->objectName() == u"Frame4"
-            ? u"Trascina qui un'immagine oppure premi Ctrl+O"_qs : QString();
-        QCOMPARE(widget->toolTip(), expected);
-    }
+    // On the frames of the pixel entries that images fill; the other
+    // tooltips say what a resolution of "Da pixel a dpi" means.
+    const QString how = u"Trascina qui un'immagine oppure premi Ctrl+O"_qs;
+    const QHash<QString, QString> tooltips{
+        {u"Frame4"_qs, how},
+        {u"Frame7"_qs, how},
+        {u"Text16"_qs, u"L'immagine entra tutta nel formato"_qs},
+        {u"Text17"_qs, u"L'immagine copre tutto il formato: una parte è tagliata"_qs},
+    };
+    for (const QWidget *widget : m_window->findChildren<QWidget *>())
+        QCOMPARE(widget->toolTip(), tooltips.value(widget->objectName()));
 }
 
 void TestOpenImage::ctrlO()
