@@ -2,7 +2,9 @@
 # Makes the small image files in tests/images/ that tst_imageheader reads:
 # the cases Qt cannot write (a resolution in EXIF or XMP only, JFIF in dots
 # per centimetre or as an aspect ratio only, a TIFF in centimetres, WebP with
-# EXIF, Photoshop files), each format cut short before its size, a file that
+# EXIF, Photoshop files and Photoshop resources in JPEG, BMP headers of each
+# kind, 12-bit JPEG, resolutions stored as whole numbers, camera raw files in
+# the form of a TIFF), each format cut short before its size, a file that
 # is no image, and bare headers with sizes no real file of that size would
 # be small enough to commit. The tests use the committed files; this script
 # is how they were made, to make them again after a change.
