@@ -119,8 +119,9 @@ std::optional<double> ratio(const Exiv2::Value &value)
     case Exiv2::signedByte:
     case Exiv2::signedShort:
     case Exiv2::signedLong:
-        // toLong is exact for all of these: a long has 64 bits here and
-        // Exiv2 keeps an unsigned LONG as uint32_t.
+        // toLong is exact for all of these where a long has 64 bits; where
+        // it has 32 (Windows), an unsigned LONG over 2^31, which is no real
+        // resolution, comes out negative and declares none.
         numerator = static_cast<double>(value.toLong(0));
         denominator = 1;
         break;
