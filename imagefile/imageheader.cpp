@@ -13,6 +13,7 @@
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -254,17 +255,36 @@ QByteArray psdResources(const QString &path)
     return file.read(std::min(resources, file.size() - file.pos()));
 }
 
-// A raw file from a camera that is TIFF in form, told by its first directory:
-// a DNGVersion tag makes it DNG, and a NewSubfileType with bit 0 set (a
+// Whether a maker note is Phase One's raw data: "IIII", a byte and "waR", or
+// "MMMMRaw" and a byte, as exiftool tells it. The note holds the whole raw
+// image, so only its first bytes are looked at, one by one.
+bool isPhaseOneRaw(const Exiv2::Value &note)
+{
+    if (note.typeId() != Exiv2::undefined || note.count() < 8)
+        return false;
+    char start[8];
+    for (long i = 0; i < 8; ++i)
+        start[i] = static_cast<char>(note.toLong(i));
+    return (std::memcmp(start, "IIII", 4) == 0 && std::memcmp(start + 5, "waR", 3) == 0)
+           || std::memcmp(start, "MMMMRaw", 7) == 0;
+}
+
+// A raw file from a camera that is TIFF in form. A DNGVersion tag in the
+// first directory makes it DNG; a NewSubfileType there with bit 0 set (a
 // reduced-resolution image) says the first image is only a preview of the
-// real one, further on (Nikon NEF, and others built the same way). A TIFF
-// with either is refused: the window would show the preview's size.
+// real one, further on (Nikon NEF, and others built the same way); Phase
+// One's IIQ files hold a small preview as their TIFF image and the raw data
+// in a maker note of their own. A TIFF with any of these is refused: the
+// window would show the preview's size.
 bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
 {
     if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end())
         return true;
     const auto subfile = exif.findKey(Exiv2::ExifKey("Exif.Image.NewSubfileType"));
-    return subfile != exif.end() && subfile->count() > 0 && (subfile->toLong(0) & 1) != 0;
+    if (subfile != exif.end() && subfile->count() > 0 && (subfile->toLong(0) & 1) != 0)
+        return true;
+    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    return note != exif.end() && isPhaseOneRaw(note->value());
 }
 
 // Reads PNG and JPEG files with their own library, which gives the size and

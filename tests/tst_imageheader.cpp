@@ -183,6 +183,7 @@ void TestImageHeader::committedFiles_data()
         // Only a reduced-resolution first image marks a raw file's preview;
         // a page of a multi-page document is the picture.
         row("page-of-several.tif", 5, 3, "300");
+        row("maker-note.tif", 5, 3, "300");
         row("exif.webp", 5, 3, "300");
         // Photoshop's ResolutionInfo record: the format's own field, before
         // EXIF; stored per inch whatever unit Photoshop shows it in.
@@ -239,7 +240,7 @@ void TestImageHeader::noHeader_data()
                              // no JPEG has 9 bits a sample; no BMP header is 13 bytes
                              "nine-bit.jpg", "bmp-header-13.bmp",
                              // camera raw files, whose first image is a preview
-                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif"})
+                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif"})
         QTest::newRow(name) << committed(QString::fromLatin1(name));
 
     QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);

@@ -164,7 +164,7 @@ def packed(kind, value):
     return {SHORT: '<H', LONG: '<I', SSHORT: '<h', SLONG: '<i', FLOAT: '<f', DOUBLE: '<d',
             RATIONAL: '<II', BYTE: '<B'}[kind]
 
-def raw_tiff(name, kind, x, y, extra=(), header=b'II*\x00' + struct.pack('<I', 8)):
+def raw_tiff(name, kind, x, y, extra=(), header=b'II*\x00' + struct.pack('<I', 8), tail=b''):
     start = len(header)
     entries = [(256, SHORT, [5]), (257, SHORT, [3])] + list(extra) \
         + [(282, kind, x), (283, kind, y), (296, SHORT, [2])]
@@ -179,8 +179,10 @@ def raw_tiff(name, kind, x, y, extra=(), header=b'II*\x00' + struct.pack('<I', 8
             field = struct.pack('<I', after + len(values))
             values += data
         directory += struct.pack('<HHI', tag, typ, len(items)) + field
+    body = header + struct.pack('<H', len(entries)) + directory + struct.pack('<I', 0) + values
     with open(name, 'wb') as f:
-        f.write(header + struct.pack('<H', len(entries)) + directory + struct.pack('<I', 0) + values)
+        f.write(body + tail)
+    return len(body)  # where `tail` starts
 
 raw_tiff('resolution-short.tif', SHORT, [72], [72])
 raw_tiff('resolution-long.tif', LONG, [300], [300])
@@ -195,6 +197,17 @@ raw_tiff('dng-version.tif', RATIONAL, [(300, 1)], [(300, 1)], [(0xC612, BYTE, [1
 raw_tiff('reduced-resolution.tif', RATIONAL, [(300, 1)], [(300, 1)], [(254, LONG, [1])])
 # ... while a page of a multi-page document (bit 1) is the picture itself.
 raw_tiff('page-of-several.tif', RATIONAL, [(300, 1)], [(300, 1)], [(254, LONG, [2])])
+# Phase One IIQ: the raw data is a maker note that starts "IIII" and "Raw"
+# backwards (exiftool's test), in an EXIF directory after the first one;
+# beside it, a maker note of another kind, which changes nothing.
+def with_maker_note(name, note):
+    exif_ifd = [(0x8769, LONG, [0])]
+    at = raw_tiff(name, RATIONAL, [(300, 1)], [(300, 1)], exif_ifd)
+    entry = struct.pack('<HHII', 0x927C, 7, len(note), at + 2 + 12 + 4)
+    raw_tiff(name, RATIONAL, [(300, 1)], [(300, 1)], [(0x8769, LONG, [at])],
+             tail=struct.pack('<H', 1) + entry + struct.pack('<I', 0) + note)
+with_maker_note('phase-one.tif', b'IIIITwaR' + bytes(24))
+with_maker_note('maker-note.tif', b'Nikon\0\x02\x10\0\0' + bytes(22))
 # Canon CR2: "CR", version 2.0 and the raw directory's offset after the TIFF header.
 raw_tiff('canon.cr2', RATIONAL, [(300, 1)], [(300, 1)],
          header=b'II*\x00' + struct.pack('<I', 16) + b'CR\x02\x00' + struct.pack('<I', 0))
