@@ -29,7 +29,7 @@ struct ImageHeader
 // Empty when the file is missing, unreadable, a folder, not an image of a
 // readable type, truncated before its size, or declares a zero or negative
 // size; also for a camera raw file, even one in the form of a TIFF (CR2, DNG,
-// NEF, ...), whose first image is a preview.
+// NEF, IIQ, ...), whose first image is a preview.
 //
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
