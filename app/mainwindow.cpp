@@ -109,6 +109,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     // control has laid out its text, the face costs some 0.4 MiB more at
     // start-up.
     setFont(fittedFont(*this));
+    fitTabCaptions(m_pages);
     createKeys();
     setAcceptDrops(true);
     setFocusOrder();
@@ -485,8 +486,8 @@ void MainWindow::onCommand3Clicked()
         return QStringLiteral("%1; %2 %3 cm %4").arg(resolution.verdict, QLatin1String(what),
                                                       leftover->centimetres, side);
     };
-    m_label25->setText(describe(print->fit, print->margin, "margine di"));
-    m_label26->setText(describe(print->cover, print->crop, "tagliati"));
+    setFittedTexts({{m_label25, describe(print->fit, print->margin, "margine")},
+                    {m_label26, describe(print->cover, print->crop, "tagliati")}});
     m_text16->setAccessibleDescription(m_label25->text());
     m_text17->setAccessibleDescription(m_label26->text());
 }

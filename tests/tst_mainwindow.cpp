@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -316,7 +317,14 @@ void TestMainWindow::coloursAndFonts()
 
 void TestMainWindow::textsFitTheirControls()
 {
-    // Nothing the user reads may be clipped by its rectangle.
+    // Nothing the user reads may be clipped by its rectangle, the verdicts
+    // of "Da pixel a dpi" at their longest included.
+    selectPage(2);
+    for (const auto &[name, text] : {std::pair{"Text12", "10000"}, {"Text13", "10000"}, {"Text14", "10"},
+                                     {"Text15", "10000"}})
+        box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    control<QPushButton>("Command3")->click();
+    QCOMPARE(control<QLabel>("Label26")->text(), u"insufficiente; tagliati 9990 cm in larghezza");
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         if (label->text().isEmpty())
             continue;
@@ -328,10 +336,19 @@ void TestMainWindow::textsFitTheirControls()
         const int needed = QFontMetrics(frame->font()).horizontalAdvance(frame->title());
         QVERIFY2(needed < frame->width() - 16, qPrintable(frame->objectName()));
     }
-    auto *tabBar = control<QTabWidget>("MultiPage1")->tabBar();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    auto *tabBar = tabs->tabBar();
     for (int i = 0; i < tabBar->count(); ++i) {
         const int needed = QFontMetrics(tabBar->font()).horizontalAdvance(tabBar->tabText(i));
         QVERIFY(needed < tabBar->tabRect(i).width());
+    }
+    // Every tab shows, with no arrows to scroll to one.
+    QVERIFY(tabBar->sizeHint().width() <= tabs->width());
+    // And every format of the list shows whole in it.
+    auto *formats = control<QComboBox>("Combo1");
+    for (int i = 0; i < formats->count(); ++i) {
+        const int needed = QFontMetrics(formats->font()).horizontalAdvance(formats->itemText(i));
+        QVERIFY2(needed < formats->width() - 24, qPrintable(formats->itemText(i))); // less the arrow
     }
     for (QLineEdit *entry : m_window->findChildren<QLineEdit *>()) {
         // The boxes show a line of text whole.

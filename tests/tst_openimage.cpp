@@ -8,6 +8,7 @@
 #include "separators.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -70,6 +71,8 @@ private slots:
     void readerModuleMissing();
     void imagesOneAfterAnother_data();
     void imagesOneAfterAnother();
+    void openingOnThePrintFormatPage_data();
+    void openingOnThePrintFormatPage();
 
     void dragging_data();
     void dragging();
@@ -247,7 +250,7 @@ void TestOpenImage::badFiles()
         file.write(content);
     }
 
-    for (int page : {0, 1}) {
+    for (int page : {0, 1, 2}) {
         pages()->setCurrentIndex(page);
         for (const char *name : boxesClearedOnPageChange())
             box(QString::fromLatin1(name))->setText(u"12"_qs);
@@ -367,6 +370,53 @@ void TestOpenImage::imagesOneAfterAnother()
     QCOMPARE(actual, shown);
     if (shown[2].isEmpty())
         QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs)); // the user types it next
+}
+
+void TestOpenImage::openingOnThePrintFormatPage_data()
+{
+    QTest::addColumn<QString>("format"); // chosen before; empty: none
+    QTest::addColumn<QStringList>("typed"); // Text15, Text14 before: print height and width in cm
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("shown"); // Text12, Text13, Text15, Text14, Text16, Text17
+
+    QTest::newRow("A4, turned to a landscape image")
+        << "A4" << QStringList{"", ""} << "foto.png" << QStringList{"1080", "1920", "21", "29.7", "164.2", "130.63"};
+    QTest::newRow("A4, a portrait image")
+        << "A4" << QStringList{"", ""} << "stampa.png" << QStringList{"1200", "800", "29.7", "21", "102.63", "96.76"};
+    QTest::newRow("sizes typed")
+        << "" << QStringList{"10", "15"} << "stampa.png" << QStringList{"1200", "800", "10", "15", "304.8", "135.47"};
+    QTest::newRow("no print sizes yet")
+        << "" << QStringList{"", ""} << "foto.png" << QStringList{"1080", "1920", "", "", "", ""};
+}
+
+void TestOpenImage::openingOnThePrintFormatPage()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, file);
+    QFETCH(QStringList, shown);
+    pages()->setCurrentIndex(2);
+    // An earlier image's results, which must not outlive it.
+    for (const auto &[name, text] : {std::pair{"Text12", "10"}, {"Text13", "10"}, {"Text14", "1"}, {"Text15", "1"}})
+        box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    m_window->findChild<QPushButton *>(u"Command3"_qs)->click();
+    QVERIFY(!box(u"Text16"_qs)->text().isEmpty());
+    box(u"Text15"_qs)->setText(typed[0]);
+    box(u"Text14"_qs)->setText(typed[1]);
+    auto *formats = m_window->findChild<QComboBox *>(u"Combo1"_qs);
+    if (!format.isEmpty())
+        formats->setCurrentText(format);
+
+    m_window->openImage(m_folder.filePath(file));
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(pages()->currentIndex(), 2); // the page stays
+    QStringList actual;
+    for (const char *name : {"Text12", "Text13", "Text15", "Text14", "Text16", "Text17"})
+        actual << box(QString::fromLatin1(name))->text();
+    QCOMPARE(actual, shown);
+    if (shown[2].isEmpty())
+        QCOMPARE(QApplication::focusWidget(), box(u"Text15"_qs)); // the print's size comes next
 }
 
 void TestOpenImage::dragging_data()
