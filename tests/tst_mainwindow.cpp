@@ -394,7 +394,7 @@ void TestMainWindow::instructionsText()
     QFile file(u":/dimvaro/instructions.txt"_qs);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString stored = QString::fromUtf8(file.readAll());
-    QCOMPARE(stored.size(), 1142);
+    QCOMPARE(stored.size(), 1179);
     QVERIFY(stored.endsWith(u"\r\n"));
     QVERIFY(!stored.contains(QRegularExpression(u"[^\r]\n"_qs)));
     const QStringList lines = stored.split(u"\r\n"_qs);
@@ -405,6 +405,9 @@ void TestMainWindow::instructionsText()
         QCOMPARE(lines[line - 1].endsWith(u' '), line == 4 || line == 10);
     QVERIFY(lines[0].startsWith(u"Dimvaro è un programma"));
     QCOMPARE(lines[15], u"300 DPI: ottima qualità");
+    // Who wants a given print size is sent to the page that answers it.
+    QVERIFY(lines[9].contains(u"\"Da pixel a dpi\""));
+    QVERIFY(!stored.contains(u"tentativi"));
 
     auto *text11 = control<QPlainTextEdit>("Text11");
     QCOMPARE(text11->toPlainText(), QString(stored).replace(u"\r\n"_qs, u"\n"_qs));
