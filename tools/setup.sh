@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
     qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
     libexiv2-dev libpng-dev libjpeg-dev  # an image file's size and resolution, read from its header
+    libimage-exiftool-perl imagemagick   # the tests make and check image files with them
     qt6-image-formats-plugins        # the tests write TIFF and WebP files through Qt
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     fonts-dejavu-core                # wide faces alone: the tests' machine without the narrow one

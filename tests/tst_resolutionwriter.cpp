@@ -1,0 +1,776 @@
+// Writing a resolution into image files made here with Qt, exiftool and
+// ImageMagick: every field that declares one says the new value, as read by
+// the program's reader and by exiftool; the pixels, the image data and every
+// other piece of metadata are as they were; and whatever fails leaves the
+// original's bytes as they were and nothing else in its folder.
+#include "imageheader.h"
+#include "resolutionwriter.h"
+#include "writeplan.h"
+#include "writertesting.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cmath>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dimvaro;
+using Outcome = WriteResult::Outcome;
+using imagewrite_testing::Step;
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+// A small picture with some detail, so that the image data is more than a flat colour.
+QImage picture()
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 10, y * 15, (x * y) % 256));
+    return image;
+}
+
+// exiftool's reading of a file: "[group] Tag: value" lines, every instance.
+QStringList exiftoolLines(const QString &path)
+{
+    QByteArray output;
+    if (!run(tool("exiftool"), {u"-a"_qs, u"-G1"_qs, u"-s"_qs, u"-n"_qs, u"-m"_qs, path}, &output))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : output.split('\n')) {
+        const QString text = QString::fromUtf8(line).simplified();
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return lines;
+}
+
+struct ToolField
+{
+    QString group;
+    QString tag;
+    QString value;
+};
+
+std::optional<ToolField> parsed(const QString &line)
+{
+    const qsizetype close = line.indexOf(u']');
+    const qsizetype colon = line.indexOf(u" : "_qs);
+    if (!line.startsWith(u'[') || close < 0 || colon < close)
+        return std::nullopt;
+    return ToolField{line.mid(1, close - 1), line.mid(close + 1, colon - close - 1).trimmed(), line.mid(colon + 3)};
+}
+
+const QStringList resolutionTags = {u"XResolution"_qs, u"YResolution"_qs, u"ResolutionUnit"_qs,
+                                    u"PixelsPerUnitX"_qs, u"PixelsPerUnitY"_qs, u"PixelUnits"_qs,
+                                    u"PixelsPerMeterX"_qs, u"PixelsPerMeterY"_qs, u"DisplayedUnitsX"_qs,
+                                    u"DisplayedUnitsY"_qs};
+
+// What exiftool reads beyond the resolution, the file system's data and what
+// a writer signs: the metadata that must come through unchanged. Sorted,
+// since Exiv2 may list an XMP packet's properties in another order.
+QStringList otherMetadata(const QString &path)
+{
+    QStringList kept;
+    for (const QString &line : exiftoolLines(path)) {
+        const auto field = parsed(line);
+        if (!field || field->group == u"System"_qs || field->group == u"ExifTool"_qs
+            || resolutionTags.contains(field->tag) || field->tag == u"XMPToolkit"_qs
+            // what an inserted JFIF segment or EXIF structure brings along
+            || field->tag == u"JFIFVersion"_qs || field->tag == u"ExifByteOrder"_qs
+            || field->tag == u"Warning"_qs)
+            continue;
+        kept << line;
+    }
+    kept.sort();
+    return kept;
+}
+
+// Checks, by exiftool, that every resolution field of the main image says
+// `dpi` (the thumbnail's own, in IFD1, is left as it is), and returns the
+// groups that declare one.
+QStringList groupsSaying(const QString &path, double dpi, QString *wrong)
+{
+    QStringList groups;
+    const long perMetre = std::lround(dpi / 0.0254);
+    for (const QString &line : exiftoolLines(path)) {
+        const auto f = parsed(line);
+        if (!f || f->group == u"IFD1"_qs || !resolutionTags.contains(f->tag))
+            continue;
+        const double value = f->value.toDouble();
+        bool right = true;
+        if (f->tag == u"XResolution"_qs || f->tag == u"YResolution"_qs) {
+            right = std::abs(value - dpi) < 0.005;
+            if (!groups.contains(f->group))
+                groups << f->group;
+        } else if (f->tag.startsWith(u"PixelsPer"_qs)) {
+            right = value == perMetre;
+            if (!groups.contains(f->group))
+                groups << f->group;
+        } else if (f->tag == u"ResolutionUnit"_qs) {
+            right = value == (f->group == u"JFIF"_qs ? 1 : 2);
+        } else { // PixelUnits, DisplayedUnits: 1 is per metre for PNG, per inch for Photoshop
+            right = value == 1;
+        }
+        if (!right)
+            *wrong += line + u'\n';
+    }
+    groups.sort();
+    return groups;
+}
+
+// The image data as the format lays it out: a JPEG's bytes from its first
+// scan on, a PNG's IDAT chunks with every other chunk but the ones that may
+// declare a resolution (pHYs, EXIF, XMP), in order.
+QByteArray imageDataOf(const QByteArray &file)
+{
+    if (file.startsWith("\xff\xd8")) {
+        qsizetype at = 2;
+        while (at + 4 <= file.size() && uchar(file[at]) == 0xff) {
+            const uchar marker = uchar(file[at + 1]);
+            if (marker == 0xda)
+                return file.mid(at);
+            at += 2 + (uchar(file[at + 2]) << 8 | uchar(file[at + 3]));
+        }
+        return {};
+    }
+    if (file.startsWith("\x89PNG")) {
+        QByteArray kept;
+        qsizetype at = 8;
+        while (at + 12 <= file.size()) {
+            const qsizetype length = qFromBigEndian<quint32>(file.constData() + at);
+            const QByteArray type = file.mid(at + 4, 4);
+            const QByteArray chunk = file.mid(at, 12 + length);
+            const bool metadata = type == "pHYs" || type == "eXIf"
+                                  || (type == "iTXt" && chunk.mid(8).startsWith("XML:com.adobe.xmp"))
+                                  || chunk.mid(8).startsWith("Raw profile type ");
+            if (!metadata)
+                kept += chunk;
+            at += 12 + length;
+        }
+        return kept;
+    }
+    return {};
+}
+
+// How many bytes two files of (nearly) the same layout differ in, over the
+// length of the shorter.
+int bytesDiffering(const QByteArray &a, const QByteArray &b)
+{
+    int differing = 0;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
+// exiftool does not add Photoshop's resolution record to a JPEG, so the
+// tests do: an APP13 segment with the record alone, at `dpi` per inch.
+const QString photoshopRecord = u"+photoshop-record"_qs;
+
+QByteArray photoshopSegment(int dpi)
+{
+    QByteArray record("Photoshop 3.0\0" "8BIM\x03\xed\0\0\0\0\0\x10", 14 + 12);
+    for (int side = 0; side < 2; ++side) {
+        record += char(dpi >> 8);
+        record += char(dpi & 0xff);
+        record += QByteArray("\0\0\0\x01\0\x01", 6); // fraction, per inch, width shown in inches
+    }
+    QByteArray segment("\xff\xed");
+    segment += char((record.size() + 2) >> 8);
+    segment += char((record.size() + 2) & 0xff);
+    return segment + record;
+}
+
+} // namespace
+
+class TestResolutionWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void written_data();
+    void written();
+    void alreadySo_data();
+    void alreadySo();
+    void refused_data();
+    void refused();
+    void readOnlyFile();
+    void readOnlyFolder();
+    void vanished();
+    void changedSinceOpened();
+    void changedWhileWriting();
+    void symlinkWritesItsTarget();
+    void faults_data();
+    void faults();
+
+private:
+    // Makes a file in a folder of its own: Qt writes the format at the given
+    // resolution (pixels per metre), then exiftool changes it when given
+    // arguments, or ImageMagick makes it when the format is "magick:FORMAT".
+    QString make(const QByteArray &format, int dotsPerMetre, QStringList exiftool);
+
+    QTemporaryDir m_dir;
+    int m_made = 0;
+};
+
+void TestResolutionWriter::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char *format : {"png", "jpeg", "bmp", "tiff", "webp", "gif"})
+        QVERIFY2(QImageWriter::supportedImageFormats().contains(format) || qstrcmp(format, "gif") == 0, format);
+    if (tool("exiftool").isEmpty() || tool("convert").isEmpty())
+        QSKIP("exiftool and ImageMagick make the test files (tools/setup.sh installs them)");
+}
+
+void TestResolutionWriter::cleanup()
+{
+    imagewrite_testing::failAt(Step::None, 0);
+    imagewrite_testing::beforeRename({});
+}
+
+QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, QStringList exiftool)
+{
+    const QString folder = m_dir.filePath(QString::number(++m_made));
+    if (!QDir().mkpath(folder))
+        return {};
+    QString suffix = QString::fromLatin1(format);
+    if (format.startsWith("magick")) {
+        // ImageMagick: "magick:psd", "magick:gif", "magick:BMP2:bmp" (a file of
+        // that type); "magick-from-jpeg:png" converts a JPEG that exiftool
+        // gave the metadata first, which ImageMagick then carries over.
+        const QStringList parts = suffix.split(u':');
+        const QString path = folder + u"/image."_qs + parts.last();
+        const QString image = parts.size() == 3 ? parts[1] + u':' + path : path;
+        const bool fromJpeg = parts.first() == u"magick-from-jpeg"_qs;
+        const QString source = folder + (fromJpeg ? u"/.source.jpg"_qs : u"/.source.png"_qs);
+        const auto edit = [&](const QString &file) {
+            return exiftool.isEmpty()
+                   || run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{file});
+        };
+        if (!picture().save(source) || (fromJpeg && !edit(source)) || !run(tool("convert"), {source, image})
+            || !QFile::remove(source) || (!fromJpeg && !edit(path)))
+            return {};
+        return path;
+    }
+    const bool record = exiftool.removeAll(photoshopRecord) > 0;
+    if (suffix == u"jpeg"_qs)
+        suffix = u"jpg"_qs;
+    else if (suffix == u"tiff"_qs)
+        suffix = u"tif"_qs;
+    const QString path = folder + u"/image."_qs + suffix;
+    QImage image = picture();
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    if (!QImageWriter(path, format).write(image))
+        return {};
+    if (!exiftool.isEmpty()
+        && !run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}))
+        return {};
+    if (record) {
+        QByteArray jpeg = contents(path);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.insert(2, photoshopSegment(72))) != jpeg.size())
+            return {};
+    }
+    return path;
+}
+
+void TestResolutionWriter::written_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QString>("read");          // by readImageHeader; empty where it reads none
+    QTest::addColumn<QStringList>("groups");    // that exiftool finds declaring it afterwards
+
+    const QStringList none;
+    const QStringList noJfif{u"-JFIF:all="_qs};
+    const QStringList exif{u"-EXIF:XResolution=72"_qs, u"-EXIF:YResolution=72"_qs, u"-EXIF:ResolutionUnit=inches"_qs};
+    const QStringList exifCm{u"-EXIF:XResolution=40"_qs, u"-EXIF:YResolution=40"_qs, u"-EXIF:ResolutionUnit=cm"_qs};
+    const QStringList exifWithoutResolution{u"-EXIF:Artist=Ada"_qs, u"-EXIF:XResolution="_qs,
+                                            u"-EXIF:YResolution="_qs, u"-EXIF:ResolutionUnit="_qs};
+    const QStringList xmp{u"-XMP-tiff:XResolution=72"_qs, u"-XMP-tiff:YResolution=72"_qs, u"-XMP-dc:Title=Mare"_qs};
+    const QStringList xmpWithoutResolution{u"-XMP-dc:Title=Mare"_qs, u"-XMP-dc:Creator=Ada"_qs};
+    const QStringList photoshop{photoshopRecord};
+    const QStringList rest{u"-Comment=una nota"_qs, u"-EXIF:Artist=Ada"_qs, u"-EXIF:Copyright=CC0"_qs};
+    const int dpm72 = 2835;
+    auto row = [](const char *name, const char *format, int dpm, const QStringList &tool, double dpi,
+                  const char *read, const QStringList &groups) {
+        QTest::newRow(name) << QByteArray(format) << dpm << tool << dpi << QString::fromLatin1(read) << groups;
+    };
+    const QString jfif = u"JFIF"_qs, ifd0 = u"IFD0"_qs, xmpTiff = u"XMP-tiff"_qs, ps = u"Photoshop"_qs;
+
+    // JPEG: JFIF density, EXIF, XMP and Photoshop's record, each there or not.
+    row("jpeg: JFIF only", "jpeg", dpm72, none, 300, "300", {jfif});
+    row("jpeg: JFIF and EXIF", "jpeg", dpm72, exif + rest, 300, "300", {ifd0, jfif});
+    row("jpeg: JFIF, EXIF in cm, XMP, Photoshop", "jpeg", dpm72, exifCm + xmp + photoshop, 600, "600",
+        {ifd0, jfif, ps, xmpTiff});
+    row("jpeg: EXIF only, a fraction of a dpi", "jpeg", dpm72, noJfif + exif + rest, 300.5, "300.5", {ifd0});
+    row("jpeg: EXIF without resolution tags", "jpeg", dpm72, noJfif + exifWithoutResolution, 254.25, "254.25", {ifd0});
+    row("jpeg: EXIF with a thumbnail, without resolution tags", "jpeg", dpm72,
+        exifWithoutResolution + QStringList{u"-ThumbnailImage<=thumbnail.jpg"_qs}, 150, "150", {ifd0, jfif});
+    row("jpeg: XMP only", "jpeg", dpm72, noJfif + xmp, 72.25, "72.25", {xmpTiff});
+    row("jpeg: XMP without resolution", "jpeg", dpm72, noJfif + xmpWithoutResolution, 96, "96", {xmpTiff});
+    row("jpeg: Photoshop record only", "jpeg", dpm72, noJfif + photoshop, 300.5, "300.5?", {ps});
+    row("jpeg: nothing, whole dpi: JFIF added", "jpeg", dpm72, noJfif, 300, "300", {jfif});
+    row("jpeg: nothing, a fraction: EXIF added", "jpeg", dpm72, noJfif + QStringList{u"-Comment=x"_qs}, 300.5,
+        "300.5", {ifd0});
+    row("jpeg: highest dpi", "jpeg", dpm72, exif, 65535, "65535", {ifd0, jfif});
+
+    // PNG: pHYs, eXIf and XMP.
+    row("png: pHYs only", "png", dpm72, none, 300, "300", {u"PNG-pHYs"_qs});
+    row("png: a fraction that a count per metre holds", "png", dpm72, none, 101.6, "101.6", {u"PNG-pHYs"_qs});
+    row("png: pHYs, EXIF, XMP, texts", "png", dpm72,
+        exif + xmp + QStringList{u"-PNG:Comment=una nota"_qs}, 150, "150", {ifd0, u"PNG-pHYs"_qs, xmpTiff});
+    row("png: no pHYs: one added", "png", dpm72, {u"-PNG-pHYs:all="_qs}, 600, "600", {u"PNG-pHYs"_qs});
+    row("png: no pHYs, EXIF without resolution", "png", dpm72,
+        QStringList{u"-PNG-pHYs:all="_qs} + exifWithoutResolution, 300, "300", {ifd0, u"PNG-pHYs"_qs});
+
+    // ImageMagick keeps a JPEG's XMP as a hexadecimal "Raw profile" in a zTXt
+    // chunk, and its EXIF in an eXIf chunk after the image data.
+    row("png: XMP and EXIF as ImageMagick writes them", "magick-from-jpeg:png", 0, exif + xmp, 300, "300",
+        {ifd0, u"PNG-pHYs"_qs, xmpTiff});
+
+    // TIFF: the tags of the first image, patched where they are or in a new IFD0.
+    row("tiff: tags there", "tiff", dpm72, none, 300.5, "300.5", {ifd0});
+    row("tiff: tags in cm", "tiff", dpm72, {u"-ResolutionUnit=cm"_qs}, 1200, "1200", {ifd0});
+    row("tiff: no resolution tags", "tiff", dpm72,
+        {u"-XResolution="_qs, u"-YResolution="_qs, u"-ResolutionUnit="_qs, u"-Artist=Ada"_qs}, 72, "72", {ifd0});
+    row("tiff: big-endian", "magick:tif", 0, {u"-Artist=Ada"_qs}, 240, "240", {ifd0});
+
+    // BMP: pixels per metre; the reader may not read them.
+    row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300?", {u"File"_qs});
+
+    // WebP: only its EXIF and XMP chunks can say it.
+    row("webp: EXIF and XMP", "webp", 0, exif + xmp, 300.5, "300.5", {ifd0, xmpTiff});
+    row("webp: EXIF without resolution", "webp", 0, exifWithoutResolution, 72, "72", {ifd0});
+
+    // Photoshop: its record patched, or added; EXIF and XMP beside it.
+    row("psd: record there", "magick:psd", 0, none, 300, "300?", {ps});
+    row("psd: record, EXIF and XMP", "magick:psd", 0, exif + xmp, 150.5, "150.5", {ifd0, ps, xmpTiff});
+}
+
+void TestResolutionWriter::written()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QStringList, exiftool);
+    QFETCH(double, dpi);
+    QFETCH(QString, read);
+    QFETCH(QStringList, groups);
+
+    if (exiftool.contains(u"-ThumbnailImage<=thumbnail.jpg"_qs)) {
+        const QString thumbnail = m_dir.filePath(u"thumbnail.jpg"_qs);
+        QVERIFY(QFile::exists(thumbnail) || picture().scaled(8, 6).save(thumbnail));
+        exiftool.replace(exiftool.indexOf(u"-ThumbnailImage<=thumbnail.jpg"_qs), u"-ThumbnailImage<="_qs + thumbnail);
+    }
+    const QString path = make(format, dotsPerMetre, exiftool);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString folder = QFileInfo(path).path();
+    const QByteArray before = contents(path);
+    const QStringList folderBefore = entries(folder);
+    const QStringList metadataBefore = otherMetadata(path);
+    const auto headerBefore = readImageHeader(path, u'.');
+    QVERIFY(headerBefore);
+
+    const WriteResult result = writeResolution(path, dpi, stampOf(path));
+    QCOMPARE(result.reason, QString());
+    QCOMPARE(result.outcome, Outcome::Written);
+
+    const QByteArray after = contents(path);
+    const auto header = readImageHeader(path, u'.');
+    QVERIFY(header);
+    // "300?": the reader may not read the fields written (a BMP's, or
+    // Photoshop's record alone), and then reads none.
+    if (read.endsWith(u'?'))
+        QVERIFY2(header->dotsPerInch.isEmpty() || header->dotsPerInch == read.chopped(1), qPrintable(header->dotsPerInch));
+    else
+        QCOMPARE(header->dotsPerInch, read);
+    QCOMPARE(header->width, headerBefore->width);
+    QCOMPARE(header->height, headerBefore->height);
+    QString wrong;
+    QCOMPARE(groupsSaying(path, dpi, &wrong), groups);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Nothing else changed: the pixels, the image data, the other metadata.
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32),
+             QImage::fromData(before).convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(imageDataOf(after), imageDataOf(before));
+    QCOMPARE(otherMetadata(path), metadataBefore);
+    if (format == "tiff" || format == "bmp") {
+        // Patched in place, or a new IFD0 appended: the old bytes stay but for
+        // the header's link and the values patched.
+        QVERIFY(after.size() - before.size() < 400);
+        QVERIFY(bytesDiffering(before, after) <= 20);
+    }
+    // Exactly the changes worked out beforehand, and nothing else.
+    imagewrite::BytesSource source(before);
+    const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(dpi));
+    QVERIFY(after == imagewrite::applied(before, plan.changes));
+
+    QCOMPARE(QFileInfo(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(entries(folder), folderBefore);
+
+    // Written once, it is there: a second time changes nothing.
+    const auto stamp = stampOf(path);
+    QCOMPARE(writeResolution(path, dpi).outcome, Outcome::AlreadySo);
+    QCOMPARE(stampOf(path), stamp);
+}
+
+void TestResolutionWriter::alreadySo_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<Outcome>("outcome");
+
+    const QStringList exif300{u"-EXIF:XResolution=300"_qs, u"-EXIF:YResolution=300"_qs, u"-EXIF:ResolutionUnit=inches"_qs};
+    QTest::newRow("jpeg: JFIF at 300") << QByteArray("jpeg") << 11811 << QStringList() << 300.0 << Outcome::AlreadySo;
+    QTest::newRow("jpeg: JFIF and EXIF at 300") << QByteArray("jpeg") << 11811 << exif300 << 300.0 << Outcome::AlreadySo;
+    QTest::newRow("jpeg: JFIF at 300, EXIF at 72")
+        << QByteArray("jpeg") << 11811 << QStringList{u"-EXIF:XResolution=72"_qs, u"-EXIF:YResolution=72"_qs}
+        << 300.0 << Outcome::Written;
+    QTest::newRow("jpeg: JFIF at 300 in dots per cm")
+        << QByteArray("jpeg") << 11811 << QStringList{u"-JFIF:ResolutionUnit=cm"_qs} << 300.0 << Outcome::Written;
+    QTest::newRow("png: 11811 per metre") << QByteArray("png") << 11811 << QStringList() << 300.0 << Outcome::AlreadySo;
+    QTest::newRow("png: 11812 per metre, read as 300")
+        << QByteArray("png") << 11812 << QStringList() << 300.0 << Outcome::AlreadySo;
+    QTest::newRow("png: 11811 per metre, EXIF at 72")
+        << QByteArray("png") << 11811 << QStringList{u"-EXIF:XResolution=72"_qs, u"-EXIF:YResolution=72"_qs}
+        << 300.0 << Outcome::Written;
+    QTest::newRow("tiff: 300") << QByteArray("tiff") << 11811 << QStringList{u"-XResolution=300"_qs, u"-YResolution=300"_qs}
+                               << 300.0 << Outcome::AlreadySo;
+    QTest::newRow("tiff: 300 as 600/2, taken to two decimals")
+        << QByteArray("tiff") << 11811 << QStringList{u"-XResolution=300"_qs, u"-YResolution=300"_qs}
+        << 300.004 << Outcome::AlreadySo;
+    QTest::newRow("bmp: 11811 per metre") << QByteArray("bmp") << 11811 << QStringList() << 300.0 << Outcome::AlreadySo;
+}
+
+void TestResolutionWriter::alreadySo()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QStringList, exiftool);
+    QFETCH(double, dpi);
+    QFETCH(Outcome, outcome);
+
+    const QString path = make(format, dotsPerMetre, exiftool);
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = contents(path);
+    const auto stamp = stampOf(path);
+    const QStringList folder = entries(QFileInfo(path).path());
+    const WriteResult result = writeResolution(path, dpi, stamp);
+    QCOMPARE(result.reason, QString());
+    QCOMPARE(result.outcome, outcome);
+    if (outcome == Outcome::AlreadySo) {
+        QCOMPARE(stampOf(path), stamp); // not even rewritten with the same bytes
+        QCOMPARE(contents(path), before);
+    } else {
+        QString wrong;
+        groupsSaying(path, dpi, &wrong);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    QCOMPARE(entries(QFileInfo(path).path()), folder);
+}
+
+void TestResolutionWriter::refused_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<int>("truncatedTo"); // bytes kept; 0 keeps all
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("patchAt"); // then these bytes written there
+    QTest::addColumn<QByteArray>("patch");
+
+    const QStringList none;
+    auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, const char *reason) {
+        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << QString::fromUtf8(reason) << 0 << QByteArray();
+    };
+    row("gif", "magick:gif", none, 0, 300, "i file GIF non hanno un campo per la risoluzione");
+    row("webp without EXIF or XMP", "webp", none, 0, 300,
+        "questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
+    row("OS/2 bmp", "magick:BMP2:bmp", none, 0, 300, "i file BMP di OS/2 non hanno un campo per la risoluzione");
+    row("jpeg with JFIF: a fraction", "jpeg", none, 0, 300.5, "questo file JPEG richiede un numero intero di dpi");
+    row("png: no count per metre reads as it", "png", none, 0, 300.01,
+        "un file PNG non può contenere esattamente questa risoluzione");
+    row("bmp: no count per metre reads as it", "bmp", none, 0, 300.01,
+        "un file BMP non può contenere esattamente questa risoluzione");
+    row("psd: beyond Photoshop's fixed point", "magick:psd", none, 0, 40000,
+        "il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
+    row("dpi zero", "png", none, 0, 0, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("dpi negative", "png", none, 0, -300, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("dpi rounds to zero", "png", none, 0, 0.004, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("dpi too high", "tiff", none, 0, 65535.01, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("dpi not a number", "tiff", none, 0, qQNaN(), "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("dpi infinite", "tiff", none, 0, qInf(), "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("jpeg cut in its image data", "jpeg", none, 500, 300, "il file è danneggiato o incompleto");
+    row("jpeg cut in its header", "jpeg", {u"-EXIF:Artist=Ada"_qs}, 40, 300, "il file è danneggiato o incompleto");
+    row("png cut in its image data", "png", none, 100, 300, "il file è danneggiato o incompleto");
+    row("png without its end", "png", none, -12, 300, "il file è danneggiato o incompleto");
+    row("tiff cut before its IFD", "tiff", none, 100, 300, "il file è danneggiato o incompleto");
+    row("bmp cut in its pixels", "bmp", none, 500, 300, "il file è danneggiato o incompleto");
+    row("not an image", "text", none, 0, 300, "il file non è un'immagine di un tipo modificabile");
+    // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
+    // than a 64-bit product of row length and height).
+    QTest::newRow("bmp claiming far more pixels than it holds")
+        << QByteArray("bmp") << none << 0 << 300.0 << u"il file è danneggiato o incompleto"_qs << 18
+        << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12);
+}
+
+void TestResolutionWriter::refused()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, exiftool);
+    QFETCH(int, truncatedTo);
+    QFETCH(double, dpi);
+    QFETCH(QString, reason);
+    QFETCH(int, patchAt);
+    QFETCH(QByteArray, patch);
+
+    QString path;
+    if (format == "text") {
+        path = m_dir.filePath(u"%1/note.jpg"_qs.arg(++m_made));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Non sono un'immagine.\n");
+    } else {
+        path = make(format, 2835, exiftool);
+    }
+    QVERIFY(!path.isEmpty());
+    if (truncatedTo != 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(truncatedTo > 0 ? truncatedTo : file.size() + truncatedTo));
+    }
+    if (!patch.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(patchAt));
+        QCOMPARE(file.write(patch), patch.size());
+    }
+    const QByteArray before = contents(path);
+    const auto stamp = stampOf(path);
+    const QStringList folder = entries(QFileInfo(path).path());
+
+    const WriteResult result = writeResolution(path, dpi, stamp);
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(stampOf(path), stamp);
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(QFileInfo(path).path()), folder);
+}
+
+void TestResolutionWriter::readOnlyFile()
+{
+    // The permission bits decide, even for root, whom they would not stop.
+    const QString path = make("png", 2835, {});
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = contents(path);
+    const WriteResult result = writeResolution(path, 300);
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.reason, u"il file è di sola lettura"_qs);
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+}
+
+void TestResolutionWriter::readOnlyFolder()
+{
+    const QString path = make("jpeg", 2835, {});
+    const QString folder = QFileInfo(path).path();
+    const QByteArray before = contents(path);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                        | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(folder, readable));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readable | QFile::WriteOwner); });
+    if (geteuid() != 0) {
+        const WriteResult result = writeResolution(path, 300);
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.reason, u"la cartella è di sola lettura"_qs);
+    } else {
+        // Permissions do not stop root: written as nobody, in a child process.
+        QVERIFY(QFile::setPermissions(m_dir.path(), readable | QFile::WriteOwner));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(2);
+            const WriteResult result = writeResolution(path, 300);
+            _exit(result.outcome == Outcome::Failed && result.reason == u"la cartella è di sola lettura"_qs ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // 1: not refused as asked; 2: could not become nobody
+    }
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(folder), QStringList{u"image.jpg"_qs});
+}
+
+void TestResolutionWriter::vanished()
+{
+    const QString path = make("tiff", 2835, {});
+    const auto stamp = stampOf(path);
+    QVERIFY(stamp);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!stampOf(path));
+    for (const auto &opened : {stamp, std::optional<FileStamp>()}) {
+        const WriteResult result = writeResolution(path, 300, opened);
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.reason, u"il file non esiste più"_qs);
+        QVERIFY(entries(QFileInfo(path).path()).isEmpty());
+    }
+}
+
+void TestResolutionWriter::changedSinceOpened()
+{
+    const QString path = make("jpeg", 2835, {});
+    const auto stamp = stampOf(path);
+    // Another program rewrote it with another picture, of the same length.
+    QByteArray changed = contents(path);
+    changed[changed.size() - 3] = char(changed[changed.size() - 3] ^ 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(changed), changed.size());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(stampOf(path) != stamp);
+
+    const WriteResult result = writeResolution(path, 300, stamp);
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.reason, u"il file è cambiato dopo l'apertura"_qs);
+    QCOMPARE(contents(path), changed);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
+}
+
+void TestResolutionWriter::changedWhileWriting()
+{
+    // Another program replaces the file while the new one is being written:
+    // its file stays, the new one goes.
+    const QString path = make("png", 2835, {});
+    const QByteArray theirs = contents(make("png", 11811, {}));
+    imagewrite_testing::beforeRename([&] {
+        QFile file(path + u".theirs"_qs);
+        if (file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size()) {
+            file.close();
+            QFile::remove(path);
+            QFile::rename(file.fileName(), path);
+        }
+    });
+    const WriteResult result = writeResolution(path, 600, stampOf(path));
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.reason, u"il file è cambiato dopo l'apertura"_qs);
+    QCOMPARE(contents(path), theirs);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+}
+
+void TestResolutionWriter::symlinkWritesItsTarget()
+{
+    const QString target = make("png", 2835, {});
+    const QString link = m_dir.filePath(u"%1"_qs.arg(++m_made));
+    QVERIFY(QDir().mkpath(link));
+    const QString linkPath = link + u"/link.png"_qs;
+    QVERIFY(QFile::link(target, linkPath));
+
+    const WriteResult result = writeResolution(linkPath, 300, stampOf(linkPath));
+    QCOMPARE(result.outcome, Outcome::Written);
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
+    QCOMPARE(readImageHeader(target, u'.')->dotsPerInch, u"300"_qs);
+    // The new file was made beside the target, not beside the link.
+    QCOMPARE(entries(link), QStringList{u"link.png"_qs});
+    QCOMPARE(entries(QFileInfo(target).path()), QStringList{u"image.png"_qs});
+}
+
+void TestResolutionWriter::faults_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder refuses the new file") << Step::CreateTemporary << EACCES << u"la cartella è di sola lettura"_qs;
+    QTest::newRow("disk full when creating") << Step::CreateTemporary << ENOSPC << u"il disco è pieno"_qs;
+    QTest::newRow("disk full when writing") << Step::Write << ENOSPC << u"il disco è pieno"_qs;
+    QTest::newRow("quota reached when writing") << Step::Write << EDQUOT << u"il disco è pieno"_qs;
+    QTest::newRow("input/output error when writing") << Step::Write << EIO << u"errore di scrittura sul disco"_qs;
+    QTest::newRow("disk full when flushing") << Step::SyncFile << ENOSPC << u"il disco è pieno"_qs;
+    QTest::newRow("input/output error when flushing") << Step::SyncFile << EIO << u"errore di scrittura sul disco"_qs;
+    QTest::newRow("rename fails") << Step::Rename << EIO << u"il file non si può sostituire"_qs;
+    QTest::newRow("rename refused") << Step::Rename << EACCES << u"la cartella è di sola lettura"_qs;
+}
+
+void TestResolutionWriter::faults()
+{
+    QFETCH(Step, step);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+
+    for (const char *format : {"jpeg", "png", "tiff"}) {
+        const QString path = make(format, 2835, {u"-XMP-dc:Title=Mare"_qs});
+        const QByteArray before = contents(path);
+        const QStringList folder = entries(QFileInfo(path).path());
+        imagewrite_testing::failAt(step, error);
+        const WriteResult result = writeResolution(path, 300, stampOf(path));
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.reason, reason);
+        QCOMPARE(contents(path), before);
+        QCOMPARE(entries(QFileInfo(path).path()), folder);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestResolutionWriter)
+#include "tst_resolutionwriter.moc"
