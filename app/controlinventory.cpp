@@ -11,7 +11,7 @@ using enum Look;
 // clang-format off
 constexpr std::array inventory{
 //  name          kind              parent    left   top  width height text                      look            flags
-    ControlSpec{"MultiPage1", TabStrip,     nullptr,   120,  120, 4575, 4215, "Da cm a pixel\nDa pixel a cm\nIstruzioni", Default,        NoFlags},
+    ControlSpec{"MultiPage1", TabStrip,     nullptr,   120,  120, 4575, 4215, "Da cm a pixel\nDa pixel a cm\nDa pixel a dpi\nIstruzioni", Default,        NoFlags},
     ControlSpec{"Frame1",     Frame,        nullptr,   240,  600, 4335,  855, "Dimensioni in cm",    Default,        NoFlags},
     ControlSpec{"Label2",     Label,        "Frame1",  120,  360,  615,  255, "Altezza:",            EntryLabel,     NoFlags},
     ControlSpec{"Text2",      TextBox,      "Frame1",  720,  360, 1095,  285, "",                    Default,        NoFlags},
@@ -38,6 +38,26 @@ constexpr std::array inventory{
     ControlSpec{"Text8",      TextBox,      "Frame5",  720,  360, 1095,  285, "",                    Default,        ReadOnly | EightChars},
     ControlSpec{"Label8",     Label,        "Frame5", 2040,  360,  855,  255, "Larghezza:",          ResultLabel,    NoFlags},
     ControlSpec{"Text9",      TextBox,      "Frame5", 2880,  360, 1095,  285, "",                    Default,        ReadOnly | EightChars},
+    ControlSpec{"Frame7",     Frame,        nullptr,   240,  600, 4335,  855, "Dimensioni in pixel", Default,        NoFlags},
+    ControlSpec{"Label18",    Label,        "Frame7",  120,  360,  615,  255, "Altezza:",            EntryLabel,     NoFlags},
+    ControlSpec{"Text12",     TextBox,      "Frame7",  720,  360, 1095,  285, "",                    Default,        NoFlags},
+    ControlSpec{"Label19",    Label,        "Frame7", 2040,  360,  855,  255, "Larghezza:",          EntryLabel,     NoFlags},
+    ControlSpec{"Text13",     TextBox,      "Frame7", 2880,  360, 1215,  285, "",                    Default,        NoFlags},
+    ControlSpec{"Frame8",     Frame,        nullptr,   240, 1500, 4335, 1035, "Dimensioni di stampa (cm)", Default,  NoFlags},
+    ControlSpec{"Label20",    Label,        "Frame8",  120,  300,  615,  255, "Formato:",            EntryLabel,     NoFlags},
+    ControlSpec{"Combo1",     ComboBox,     "Frame8",  720,  285, 1455,  300, "",                    Default,        NoFlags},
+    ControlSpec{"Label21",    Label,        "Frame8",  120,  660,  615,  255, "Altezza:",            EntryLabel,     NoFlags},
+    ControlSpec{"Text15",     TextBox,      "Frame8",  720,  660, 1095,  285, "",                    Default,        NoFlags},
+    ControlSpec{"Label22",    Label,        "Frame8", 2040,  660,  855,  255, "Larghezza:",          EntryLabel,     NoFlags},
+    ControlSpec{"Text14",     TextBox,      "Frame8", 2880,  660, 1215,  285, "",                    Default,        NoFlags},
+    ControlSpec{"Command3",   CommandButton, nullptr, 1800, 2640, 1215,  375, "&Calcola",            Default,        NoFlags},
+    ControlSpec{"Frame9",     Frame,        nullptr,   240, 3120, 4335, 1095, "Risoluzione (dpi)",   BlackCaption,   NoFlags},
+    ControlSpec{"Label23",    Label,        "Frame9",  120,  360,  615,  255, "Intera:",             ResultLabel,    NoFlags},
+    ControlSpec{"Text16",     TextBox,      "Frame9",  720,  360, 1095,  285, "",                    Default,        ReadOnly},
+    ControlSpec{"Label25",    Label,        "Frame9", 1935,  360, 2280,  255, "",                    ResultLabel,    NoFlags},
+    ControlSpec{"Label24",    Label,        "Frame9",  120,  690,  615,  255, "Riempie:",            ResultLabel,    NoFlags},
+    ControlSpec{"Text17",     TextBox,      "Frame9",  720,  690, 1095,  285, "",                    Default,        ReadOnly},
+    ControlSpec{"Label26",    Label,        "Frame9", 1935,  690, 2280,  255, "",                    ResultLabel,    NoFlags},
     ControlSpec{"Text11",     MultiLineTextBox, nullptr, 240, 480, 4335, 3735, ":/dimvaro/instructions.txt",  Default,        Hidden},
     ControlSpec{"Frame6",     Frame,        nullptr,  4800,  720, 2295, 2535, "",                    Default,        Hidden},
     ControlSpec{"Label10",    Label,        "Frame6",  360,  240,  855,  375, "",                    Default,        NoFlags},
@@ -51,28 +71,43 @@ constexpr std::array inventory{
     ControlSpec{"Label17",    Label,        nullptr,  1800, 4800, 2055,  255, "stampe a misura",     CreditBoldRed,  NoFlags},
 };
 
+// Each page's writes: those of the three first pages as they always were,
+// then those of the controls the page "Da pixel a dpi" brought.
 constexpr VisibleFlag firstPage[]{
     {"Frame1", true}, {"Frame2", true}, {"Frame3", true}, {"Command1", true}, {"Command2", false},
     {"Frame4", false}, {"Frame5", false}, {"Text10", false}, {"Text3", true}, {"Text11", false},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
 };
 constexpr VisibleFlag secondPage[]{
     {"Frame1", false}, {"Frame2", true}, {"Frame3", false}, {"Command1", false}, {"Command2", true},
     {"Frame4", true}, {"Frame5", true}, {"Text10", true}, {"Text3", false}, {"Text11", false},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
+};
+constexpr VisibleFlag printFormatPage[]{
+    {"Frame1", false}, {"Frame2", false}, {"Frame3", false}, {"Command1", false}, {"Command2", false},
+    {"Frame4", false}, {"Frame5", false}, {"Text11", false},
+    {"Frame7", true}, {"Frame8", true}, {"Command3", true}, {"Frame9", true},
 };
 constexpr VisibleFlag instructionsPage[]{
     {"Frame1", false}, {"Frame2", false}, {"Frame3", false}, {"Frame4", false},
     {"Command1", false}, {"Frame5", false}, {"Command2", false}, {"Text11", true},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
 };
 
 constexpr const char *clearedOnPageChange[]{
     "Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10",
+    "Text12", "Text13", "Text14", "Text15", "Text16", "Text17",
 };
 
-constexpr const char *entries[]{"Text1", "Text2", "Text3", "Text6", "Text7", "Text10"};
+constexpr const char *entries[]{
+    "Text1", "Text2", "Text3", "Text6", "Text7", "Text10", "Text12", "Text13", "Text14", "Text15",
+};
 
 constexpr const char *tabOrder[]{
     "MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Text6",
-    "Text7", "Text10", "Command2", "Text8", "Text9", "Picture1", "Text11",
+    "Text7", "Text10", "Command2", "Text8", "Text9",
+    "Text12", "Text13", "Combo1", "Text15", "Text14", "Command3", "Text16", "Text17",
+    "Picture1", "Text11",
 };
 
 constexpr AccessibleControl accessibleControls[]{
@@ -90,6 +125,14 @@ constexpr AccessibleControl accessibleControls[]{
     {"Command2",   "Calcola i centimetri",     nullptr},
     {"Text8",      "Altezza in centimetri",    "Label9"},
     {"Text9",      "Larghezza in centimetri",  "Label8"},
+    {"Text12",     "Altezza dell'immagine in pixel",   "Label18"},
+    {"Text13",     "Larghezza dell'immagine in pixel", "Label19"},
+    {"Combo1",     "Formato di stampa",                "Label20"},
+    {"Text15",     "Altezza di stampa in centimetri",  "Label21"},
+    {"Text14",     "Larghezza di stampa in centimetri", "Label22"},
+    {"Command3",   "Calcola la risoluzione",           nullptr},
+    {"Text16",     "Risoluzione con l'immagine intera nel formato", "Label23"},
+    {"Text17",     "Risoluzione con il formato tutto coperto",       "Label24"},
     {"Picture1",   "Logo di Dimvaro",          nullptr},
     {"Text11",     "Testo delle istruzioni",   nullptr},
 };
@@ -116,6 +159,8 @@ std::span<const VisibleFlag> pageVisibility(int pageIndex)
     case 1:
         return secondPage;
     case 2:
+        return printFormatPage;
+    case 3:
         return instructionsPage;
     default:
         return {};

@@ -14,6 +14,7 @@ enum class ControlKind {
     MultiLineTextBox, // with a vertical scroll bar
     CommandButton,
     PictureBox,
+    ComboBox,
 };
 
 // Colour and font of a control.
@@ -75,7 +76,7 @@ struct VisibleFlag
     bool visible;
 };
 
-// What the tab strip's pages 0, 1 and 2 show: the writes, in order.
+// What the tab strip's pages 0 to 3 show: the writes, in order.
 // Empty for any other index.
 std::span<const VisibleFlag> pageVisibility(int pageIndex);
 

@@ -1,8 +1,9 @@
 #include "mainwindow.h"
 
+#include "controlfactory.h"
 #include "controlinventory.h"
 #include "logo.h"
-#include "picturebox.h"
+#include "printformat.h"
 #include "printsize.h"
 #include "version.h"
 #include "windowfonts.h"
@@ -10,20 +11,18 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -31,136 +30,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include <limits>
+#include <array>
 
 namespace dimvaro {
 namespace {
-
-constexpr qreal tabFontPoints = 8.25;
-
-const QColor green(0, 192, 0);
-const QColor red(255, 0, 0);
-const QColor blue(0, 0, 255);
-const QColor black(0, 0, 0);
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-void setCreditFont(QWidget *widget, bool bold)
-{
-    widget->setFont(creditFont(bold));
-    widget->setFont(fittedFont(*widget));
-}
-
-void applyLook(QWidget *widget, Look look)
-{
-    switch (look) {
-    case Look::Default:
-        break;
-    case Look::EntryLabel:
-        setTextColour(widget, green);
-        break;
-    case Look::ResultLabel:
-        setTextColour(widget, red);
-        break;
-    case Look::BlackCaption:
-        setTextColour(widget, black);
-        break;
-    case Look::Credit:
-        setCreditFont(widget, false);
-        break;
-    case Look::CreditBoldBlue:
-        setCreditFont(widget, true);
-        setTextColour(widget, blue);
-        break;
-    case Look::CreditBoldRed:
-        setCreditFont(widget, true);
-        setTextColour(widget, red);
-        break;
-    }
-}
-
-QWidget *makeTabStrip(const QString &captions, QWidget *parent)
-{
-    auto *tabs = new QTabWidget(parent);
-    QFont tabFont = tabs->tabBar()->font();
-    tabFont.setPointSizeF(tabFontPoints);
-    tabs->tabBar()->setFont(tabFont);
-    // The pages hold no controls: the controls lie on the window, and each
-    // page shows its own through their visible flags.
-    int pageNumber = 1;
-    for (const QString &caption : captions.split(u'\n')) {
-        auto *page = new QWidget(tabs);
-        page->setObjectName(QStringLiteral("Page%1").arg(pageNumber++));
-        tabs->addTab(page, caption);
-    }
-    return tabs;
-}
-
-QWidget *makeLineEdit(unsigned flags, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setReadOnly(flags & ReadOnly);
-    // Only the centimetre results are limited; the others take any length.
-    box->setMaxLength(flags & EightChars ? 8 : std::numeric_limits<int>::max());
-    // What is dropped on the window is an image for the whole window to
-    // open, never text for one box.
-    box->setAcceptDrops(false);
-    return box;
-}
-
-QWidget *makeInstructionsBox(const QString &resource, QWidget *parent)
-{
-    auto *box = new QPlainTextEdit(parent);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setTabChangesFocus(true);
-    box->setAcceptDrops(false);
-    box->viewport()->setAcceptDrops(false);
-    QFile file(resource);
-    if (file.open(QIODevice::ReadOnly)) {
-        // Stored with CR LF line ends; the box wants plain line feeds.
-        box->setPlainText(QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
-    return box;
-}
-
-QWidget *makePicture(const QString &resource, QWidget *parent)
-{
-    auto *picture = new PictureBox(parent);
-    picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picture->setLineWidth(2);
-    picture->setAlignment(Qt::AlignCenter);
-    // At its own size, 32 x 32 logical pixels, drawn for the screen's scale.
-    picture->setPixmap(svgPixmap(resource, picture->devicePixelRatioF()));
-    picture->setFocusPolicy(Qt::TabFocus);
-    return picture;
-}
-
-QWidget *makeControl(const ControlSpec &item, QWidget *parent)
-{
-    const QString text = QString::fromUtf8(item.text);
-    switch (item.kind) {
-    case ControlKind::TabStrip:
-        return makeTabStrip(text, parent);
-    case ControlKind::Frame:
-        return new QGroupBox(text, parent);
-    case ControlKind::Label:
-        return new QLabel(text, parent);
-    case ControlKind::TextBox:
-        return makeLineEdit(item.flags, parent);
-    case ControlKind::MultiLineTextBox:
-        return makeInstructionsBox(text, parent);
-    case ControlKind::CommandButton:
-        return new QPushButton(text, parent);
-    case ControlKind::PictureBox:
-        return makePicture(text, parent);
-    }
-    Q_UNREACHABLE();
-}
 
 // Qt presents a plain widget as a "filler" to assistive technology even
 // when it is a window; the program's window is an application window, named
@@ -177,8 +50,10 @@ void presentAsApplicationWindow()
     Q_UNUSED(installed);
 }
 
-// The page that images fill.
+// The pages that images fill: "Da pixel a dpi" when it shows, otherwise
+// "Da pixel a cm".
 constexpr int pixelsToCentimetresPage = 1;
+constexpr int printFormatPage = 2;
 
 // The first file a drag carries, when it is a file on this machine, which
 // the drag then takes as a copy or a link, never as a move: the file stays
@@ -224,7 +99,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     setWindowIcon(logoIcon());
     // The window's colours were chosen for a light background: it keeps the
     // style's light palette on a dark desktop too.
-    setPalette(lightPalette(this));
+    setPalette(lightPalette());
     setFont(windowFont());
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
     presentAsApplicationWindow();
@@ -234,6 +109,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     // control has laid out its text, the face costs some 0.4 MiB more at
     // start-up.
     setFont(fittedFont(*this));
+    fitTabCaptions(m_pages);
     createKeys();
     setAcceptDrops(true);
     setFocusOrder();
@@ -247,6 +123,9 @@ void MainWindow::showCentred()
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
     show();
+    // The focus starts on the tab strip, and shows there as it would after
+    // a Tab: the user sees where typing goes.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::setErrorReporter(ErrorReporter reporter)
@@ -272,14 +151,21 @@ void MainWindow::openImage(const QString &path)
         return;
     }
     m_imageFolder = QFileInfo(path).absolutePath();
+    if (m_pages->currentIndex() == printFormatPage) {
+        showImageForPrint(*image);
+        return;
+    }
     if (m_pages->currentIndex() != pixelsToCentimetresPage)
         m_pages->setCurrentIndex(pixelsToCentimetresPage); // the page change empties the boxes
     m_text6->setText(QString::number(image->height));
     m_text7->setText(QString::number(image->width));
     // A resolution the user has typed stands, so that one can be set once
-    // for a series of images.
-    if (m_text10->text().isEmpty())
+    // for a series of images; one that an earlier image filled in gives way
+    // to this image's, or to none.
+    if (m_text10->text().isEmpty() || m_resolutionFromImage) {
         m_text10->setText(image->dotsPerInch);
+        m_resolutionFromImage = true;
+    }
     if (!m_text10->text().isEmpty()) {
         m_command2->click();
         return;
@@ -291,17 +177,24 @@ void MainWindow::openImage(const QString &path)
     m_text10->setFocus();
 }
 
+void MainWindow::showImageForPrint(const ImageHeader &image)
+{
+    m_text12->setText(QString::number(image.height));
+    m_text13->setText(QString::number(image.width));
+    turnFormatToImage();
+    if (!m_text14->text().isEmpty() && !m_text15->text().isEmpty()) {
+        m_command3->click();
+        return;
+    }
+    // The results of an earlier image would belong to no entries on the page.
+    clearPrintResults();
+    (m_text15->text().isEmpty() ? m_text15 : m_text14)->setFocus();
+}
+
 void MainWindow::createControls()
 {
-    for (const ControlSpec &item : controlInventory()) {
-        QWidget *parent = item.parent ? control<QWidget>(item.parent) : this;
-        QWidget *widget = makeControl(item, parent);
-        widget->setObjectName(QString::fromLatin1(item.name));
-        widget->setGeometry(pixelRect(item));
-        applyLook(widget, item.look);
-        if (item.flags & Hidden)
-            widget->hide();
-    }
+    for (const ControlSpec &item : controlInventory())
+        createControl(item, item.parent ? control<QWidget>(item.parent) : this);
 
     m_pages = control<QTabWidget>("MultiPage1");
     m_pages->lower();
@@ -319,6 +212,23 @@ void MainWindow::createControls()
     m_label11 = control<QLabel>("Label11");
     m_label12 = control<QLabel>("Label12");
     m_label13 = control<QLabel>("Label13");
+    m_text12 = control<QLineEdit>("Text12");
+    m_text13 = control<QLineEdit>("Text13");
+    m_text14 = control<QLineEdit>("Text14");
+    m_text15 = control<QLineEdit>("Text15");
+    m_text16 = control<QLineEdit>("Text16");
+    m_text17 = control<QLineEdit>("Text17");
+    m_label25 = control<QLabel>("Label25");
+    m_label26 = control<QLabel>("Label26");
+    m_formats = control<QComboBox>("Combo1");
+    for (const PrintFormat &format : printFormats())
+        m_formats->addItem(format.name.toString());
+    connect(m_formats, &QComboBox::activated, this, &MainWindow::onFormatChosen);
+    // A centimetre typed is a size of the user's own, no longer the format's.
+    connect(m_text14, &QLineEdit::textEdited, this, &MainWindow::onPrintSizeEdited);
+    connect(m_text15, &QLineEdit::textEdited, this, &MainWindow::onPrintSizeEdited);
+    m_text16->setToolTip(QStringLiteral("L'immagine entra tutta nel formato"));
+    m_text17->setToolTip(QStringLiteral("L'immagine copre tutto il formato: una parte è tagliata"));
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     // The mouse wheel over the tabs does not change the page: a scroll on the
@@ -329,15 +239,19 @@ void MainWindow::createControls()
         connect(box, &QLineEdit::textChanged, this, &MainWindow::onEntryChanged);
         connect(box, &QLineEdit::returnPressed, this, &MainWindow::onEntryReturnPressed);
     }
+    connect(m_text10, &QLineEdit::textEdited, this, &MainWindow::onResolutionEdited);
     m_command1 = control<QPushButton>("Command1");
     m_command2 = control<QPushButton>("Command2");
-    m_command1->installEventFilter(this);
-    m_command2->installEventFilter(this);
+    m_command3 = control<QPushButton>("Command3");
+    for (QPushButton *command : {m_command1, m_command2, m_command3})
+        command->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
+    connect(m_command3, &QPushButton::clicked, this, &MainWindow::onCommand3Clicked);
 
-    // The page that images fill says how to bring one.
-    control<QWidget>("Frame4")->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    // The pages that images fill say how to bring one.
+    for (const char *frame : {"Frame4", "Frame7"})
+        control<QWidget>(frame)->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
 }
 
 void MainWindow::createKeys()
@@ -410,16 +324,47 @@ void MainWindow::onPageChanged()
     applyPageVisibility(index);
     for (const char *name : boxesClearedOnPageChange())
         control<QLineEdit>(name)->clear();
+    clearPrintResults();
+    m_formats->setCurrentIndex(0);
 }
 
 void MainWindow::onNextPageKey()
 {
-    m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count());
+    showPageByKey((m_pages->currentIndex() + 1) % m_pages->count());
 }
 
 void MainWindow::onPreviousPageKey()
 {
-    m_pages->setCurrentIndex((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+    showPageByKey((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+}
+
+void MainWindow::showPageByKey(int index)
+{
+    const bool onTabStrip = m_pages->tabBar()->hasFocus();
+    m_pages->setCurrentIndex(index);
+    // Typing goes on in the new page's first control, not in whatever Qt
+    // moved the focus to when the old page's control was hidden.
+    if (!onTabStrip)
+        focusFirstControlOfPage();
+}
+
+void MainWindow::focusFirstControlOfPage()
+{
+    const auto shownByPage = [this](const QWidget *widget) {
+        for (const VisibleFlag &flag : pageVisibility(m_pages->currentIndex())) {
+            const QWidget *shown = control<QWidget>(flag.name);
+            if (flag.visible && (shown == widget || shown->isAncestorOf(widget)))
+                return true;
+        }
+        return false;
+    };
+    for (const char *name : focusOrder()) {
+        QWidget *widget = control<QWidget>(name);
+        if (widget->isVisibleTo(this) && shownByPage(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -429,7 +374,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Return and Enter press the focused Calcola, as in a dialog. (An
     // auto-default button would do it too, but would also draw itself as
     // the default one while it has the focus: the window's look stays.)
-    if ((watched == m_command1 || watched == m_command2) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_command1 || watched == m_command2 || watched == m_command3)
+        && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             static_cast<QPushButton *>(watched)->click();
@@ -457,15 +403,26 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QString file = acceptedFile(event);
-    if (!file.isEmpty())
-        openImage(file);
+    if (file.isEmpty())
+        return;
+    openImage(file);
+    // The drop came from another program, which still has the keyboard:
+    // what the user types next belongs here.
+    raise();
+    activateWindow();
 }
 
 void MainWindow::onEntryReturnPressed()
 {
     // Return in an entry box runs its page's command, as the button would;
     // the boxes show only on their own page.
-    (m_pages->currentIndex() == 0 ? m_command1 : m_command2)->click();
+    const std::array commands{m_command1, m_command2, m_command3};
+    commands.at(m_pages->currentIndex())->click();
+}
+
+void MainWindow::onResolutionEdited()
+{
+    m_resolutionFromImage = false; // the user's own now
 }
 
 void MainWindow::onEntryChanged()
@@ -505,6 +462,70 @@ void MainWindow::onCommand2Clicked()
     m_text9->setText(size->width);
 }
 
+void MainWindow::onCommand3Clicked()
+{
+    // A format chosen from the list lies as the image does now.
+    turnFormatToImage();
+    const auto print = pixelsToDotsPerInch(m_text12->text(), m_text13->text(), m_text14->text(),
+                                           m_text15->text(), m_separators);
+    if (!print) {
+        clearBoxes({m_text12, m_text13, m_text14, m_text15, m_text16, m_text17});
+        clearPrintResults();
+        m_formats->setCurrentIndex(0);
+        reportBadEntries();
+        return;
+    }
+    m_text16->setText(print->fit.dpi);
+    m_text17->setText(print->cover.dpi);
+    const auto describe = [](const Resolution &resolution, const std::optional<Leftover> &leftover,
+                             const char *what) {
+        if (!leftover)
+            return resolution.verdict;
+        const QString side = leftover->side == Side::Width ? QStringLiteral("in larghezza")
+                                                           : QStringLiteral("in altezza");
+        return QStringLiteral("%1; %2 %3 cm %4").arg(resolution.verdict, QLatin1String(what),
+                                                      leftover->centimetres, side);
+    };
+    setFittedTexts({{m_label25, describe(print->fit, print->margin, "margine")},
+                    {m_label26, describe(print->cover, print->crop, "tagliati")}});
+    m_text16->setAccessibleDescription(m_label25->text());
+    m_text17->setAccessibleDescription(m_label26->text());
+}
+
+void MainWindow::onFormatChosen(int index)
+{
+    if (printFormats()[index].isCustom())
+        return;
+    turnFormatToImage();
+    if (!m_text12->text().isEmpty() && !m_text13->text().isEmpty())
+        m_command3->click();
+}
+
+void MainWindow::onPrintSizeEdited()
+{
+    m_formats->setCurrentIndex(0);
+}
+
+void MainWindow::turnFormatToImage()
+{
+    const auto size = formatForImage(printFormats()[m_formats->currentIndex()], m_text13->text(),
+                                     m_text12->text(), m_separators);
+    if (!size)
+        return;
+    m_text14->setText(size->width);
+    m_text15->setText(size->height);
+}
+
+void MainWindow::clearPrintResults()
+{
+    m_text16->clear();
+    m_text17->clear();
+    for (QLabel *verdict : {m_label25, m_label26})
+        verdict->clear();
+    m_text16->setAccessibleDescription({});
+    m_text17->setAccessibleDescription({});
+}
+
 void MainWindow::clearBoxes(std::initializer_list<QLineEdit *> boxes)
 {
     for (QLineEdit *box : boxes)
@@ -539,7 +560,7 @@ QString badEntriesMessage()
 void showErrorMessage(QWidget *window, const QString &message)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
-    box.setPalette(lightPalette(&box)); // a separate window: it inherits nothing
+    box.setPalette(lightPalette()); // a separate window: it inherits nothing
     box.exec();
 }
 
@@ -548,9 +569,39 @@ QString chooseImageFile(QWidget *window, const QString &folder, const QString &f
     return QFileDialog::getOpenFileName(window, QStringLiteral("Apri un'immagine"), folder, filters);
 }
 
-QPalette lightPalette(const QWidget *widget)
+QPalette lightPalette()
 {
-    return widget->style()->standardPalette();
+    // Fusion's light colours, spelt out: Qt gives a style's standard palette
+    // in the desktop's dark colours when the platform theme (GTK's, say)
+    // asks for a dark appearance.
+    const QColor window(239, 239, 239);
+    const QColor dark = window.darker(150);
+    const QColor mid = window.darker(130);
+    const QColor shadow = dark.darker(135);
+    const QColor disabledText(190, 190, 190);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+
+    QPalette light(Qt::black, window, window.lighter(150), dark, mid, Qt::black, Qt::white);
+    light.setColor(QPalette::Midlight, mid.lighter(110));
+    light.setColor(QPalette::Button, window);
+    light.setColor(QPalette::Shadow, shadow);
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    light.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    light.setColor(QPalette::PlaceholderText, placeholder);
+    light.setColor(QPalette::AlternateBase, window.lighter(103));
+    light.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    light.setColor(QPalette::ToolTipText, Qt::black);
+    light.setColor(QPalette::Link, QColor(0, 0, 255));
+    light.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+    light.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    light.setColor(QPalette::Disabled, QPalette::Base, window);
+    light.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    light.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    light.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    return light;
 }
 
 Separators separatorsOf(const QLocale &locale)

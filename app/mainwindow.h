@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -16,9 +17,9 @@ class QTabWidget;
 
 namespace dimvaro {
 
-// The program's one window, "Form1": three pages on a tab strip, the
-// centimetres-to-pixels and pixels-to-centimetres commands, and the
-// instructions.
+// The program's one window, "Form1": four pages on a tab strip, the
+// centimetres-to-pixels, pixels-to-centimetres and print-format commands,
+// and the instructions.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
     // Shows the window at the centre of its screen.
     void showCentred();
 
-    // Fills the page "Da pixel a cm" from an image file: its height and
-    // width in pixels, and its resolution unless the user has typed one;
+    // Fills the page "Da pixel a dpi" from an image file when it shows: its
+    // height and width in pixels, computed at once when the print's sizes
+    // are there. Otherwise fills "Da pixel a cm": its height and width in
+    // pixels, and its resolution unless the user has typed one since the
+    // last image;
     // with a resolution, the page's command runs at once. A file that cannot
     // be read as an image changes nothing and is reported.
     void openImage(const QString &path);
@@ -62,6 +66,8 @@ private:
     void setAccessibleNames();
     void setLabelBuddies();
     void applyPageVisibility(int pageIndex);
+    void showPageByKey(int index);
+    void focusFirstControlOfPage();
 
     // Event handlers.
     void onLoad();
@@ -70,10 +76,17 @@ private:
     void onEntryReturnPressed();
     void onNextPageKey();
     void onPreviousPageKey();
+    void onResolutionEdited();
     void onOpenKey();
     void onCommand1Clicked();
     void onCommand2Clicked();
+    void onCommand3Clicked();
+    void onFormatChosen(int index);
+    void onPrintSizeEdited();
 
+    void showImageForPrint(const ImageHeader &image);
+    void turnFormatToImage();
+    void clearPrintResults();
     void clearBoxes(std::initializer_list<QLineEdit *> boxes);
     void reportBadEntries();
     void reportUnreadableImage(const QString &path);
@@ -86,13 +99,19 @@ private:
     FileChooser m_chooseFile;
     ImageReader m_readImage;
     QString m_imageFolder; // of the last image opened, for the next Ctrl+O
+    // Whether the resolution box holds what an image declared, rather than
+    // what the user typed, pasted or edited there since.
+    bool m_resolutionFromImage = false;
 
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_text1 = nullptr, *m_text2 = nullptr, *m_text3 = nullptr, *m_text4 = nullptr,
               *m_text5 = nullptr, *m_text6 = nullptr, *m_text7 = nullptr, *m_text8 = nullptr,
-              *m_text9 = nullptr, *m_text10 = nullptr;
-    QPushButton *m_command1 = nullptr, *m_command2 = nullptr;
-    QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr;
+              *m_text9 = nullptr, *m_text10 = nullptr, *m_text12 = nullptr, *m_text13 = nullptr,
+              *m_text14 = nullptr, *m_text15 = nullptr, *m_text16 = nullptr, *m_text17 = nullptr;
+    QComboBox *m_formats = nullptr;
+    QPushButton *m_command1 = nullptr, *m_command2 = nullptr, *m_command3 = nullptr;
+    QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr,
+           *m_label25 = nullptr, *m_label26 = nullptr;
 };
 
 // The message for entries a command cannot use.
@@ -105,10 +124,9 @@ void showErrorMessage(QWidget *window, const QString &message);
 // Asks for an image with Qt's file dialog.
 QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);
 
-// The style's light palette, which the window and its message box keep
-// whatever the desktop's colours: the window's own colours need a light
-// background.
-QPalette lightPalette(const QWidget *widget);
+// A light palette, which the window and its message boxes keep whatever the
+// desktop's colours: the window's own colours need a light background.
+QPalette lightPalette();
 
 // The separators of a locale's numbers.
 Separators separatorsOf(const QLocale &locale);

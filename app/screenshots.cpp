@@ -1,4 +1,4 @@
-// Draws the window's three pages, filled in with an example, into PNG files
+// Draws the window's four pages, filled in with an example, into PNG files
 // for the README and the AppStream metainfo:
 //
 //     dimvaro-screenshots FOLDER
@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,11 +34,13 @@ struct Page
     const char *command; // nullptr: none
 };
 
-// An A4 sheet at 300 dpi, and a full HD image printed at 150 dpi, written
-// as an Italian user types them.
+// An A4 sheet at 300 dpi, a full HD image printed at 150 dpi, and a
+// 24-megapixel photo printed on A4, written as an Italian user types them.
+// A list box's entry is chosen by its caption.
 const Page pages[]{
     {"screenshot-cm-to-pixels.png", {{"Text2", "29,7"}, {"Text1", "21"}, {"Text3", "300"}}, "Command1"},
     {"screenshot-pixels-to-cm.png", {{"Text6", "1080"}, {"Text7", "1920"}, {"Text10", "150"}}, "Command2"},
+    {"screenshot-print-format.png", {{"Text12", "4000"}, {"Text13", "6000"}, {"Combo1", "A4"}}, "Command3"},
     {"screenshot-instructions.png", {}, nullptr},
 };
 
@@ -63,8 +66,11 @@ int main(int argc, char *argv[])
         const Page &page = pages[index];
         tabs->setCurrentIndex(index);
         for (const auto &[box, text] : page.entries) {
-            if (box)
-                window.findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QString::fromUtf8(text));
+            const QString name = QString::fromLatin1(box), value = QString::fromUtf8(text);
+            if (auto *entry = window.findChild<QLineEdit *>(name))
+                entry->setText(value);
+            else if (auto *list = window.findChild<QComboBox *>(name))
+                list->setCurrentText(value);
         }
         if (page.command)
             window.findChild<QPushButton *>(QString::fromLatin1(page.command))->click();

@@ -4,6 +4,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 #include <QStringList>
 
@@ -73,6 +76,7 @@ bool captionsFit(const QFont &font, bool credit)
                 return false;
             break;
         case ControlKind::TextBox:
+        case ControlKind::ComboBox:
             if (metrics.height() > rect.height() - textBoxFrame)
                 return false;
             break;
@@ -118,6 +122,35 @@ QFont fittedFont(const QWidget &widget)
         font.setPointSizeF(font.pointSizeF() - step);
     font.setBold(bold);
     return font;
+}
+
+void fitTabCaptions(QTabWidget *tabs)
+{
+    QTabBar *bar = tabs->tabBar();
+    QFont font = bar->font();
+    while (bar->sizeHint().width() > tabs->width() && font.pointSizeF() - step >= smallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - step);
+        bar->setFont(font);
+    }
+}
+
+void setFittedTexts(std::initializer_list<std::pair<QLabel *, QString>> texts)
+{
+    if (texts.size() == 0)
+        return;
+    QFont font = texts.begin()->first->parentWidget()->font();
+    const auto fit = [&texts](const QFont &candidate) {
+        const QFontMetrics metrics(candidate);
+        return std::ranges::all_of(texts, [&metrics](const auto &text) {
+            return metrics.horizontalAdvance(text.second) <= text.first->contentsRect().width();
+        });
+    };
+    while (!fit(font) && font.pointSizeF() - step >= smallestPoints)
+        font.setPointSizeF(font.pointSizeF() - step);
+    for (const auto &[label, text] : texts) {
+        label->setFont(font);
+        label->setText(text);
+    }
 }
 
 } // namespace dimvaro

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
+#include <initializer_list>
+#include <utility>
+
+class QLabel;
+class QTabWidget;
 class QWidget;
 
 namespace dimvaro {
@@ -23,5 +29,16 @@ QFont creditFont(bool bold);
 // smaller, a quarter point at a time, until every caption that uses it fits
 // its rectangle whole.
 QFont fittedFont(const QWidget &widget);
+
+// The tab strip's captions whole: its font made smaller, a quarter point at
+// a time, until every tab fits the strip's width (as it does as it is with
+// the faces most desktops have).
+void fitTabCaptions(QTabWidget *tabs);
+
+// Sets labels' texts in their parent's font, made smaller a quarter point
+// at a time until every text fits its label, the same size for all of
+// them: for texts that the program writes as it runs, which no caption of
+// the layout foresees.
+void setFittedTexts(std::initializer_list<std::pair<QLabel *, QString>> texts);
 
 } // namespace dimvaro

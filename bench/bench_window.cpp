@@ -69,7 +69,8 @@ void BenchWindow::calcola_data()
     QTest::addColumn<QStringList>("firstValues");
     QTest::addColumn<QStringList>("secondValues");
 
-    const QStringList cm{"Text1", "Text2", "Text3"}, px{"Text6", "Text7", "Text10"};
+    const QStringList cm{"Text1", "Text2", "Text3"}, px{"Text6", "Text7", "Text10"},
+                      print{"Text12", "Text13", "Text15", "Text14"};
     for (bool repaint : {false, true}) {
         const char *suffix = repaint ? ", repainted" : "";
         QTest::addRow("Da cm a pixel%s", suffix)
@@ -78,6 +79,9 @@ void BenchWindow::calcola_data()
         QTest::addRow("Da pixel a cm%s", suffix)
             << 1 << "Command2" << px << "Text9" << repaint
             << QStringList{"2480", "3508", "300"} << QStringList{"1240", "1754", "300"};
+        QTest::addRow("Da pixel a dpi%s", suffix)
+            << 2 << "Command3" << print << "Text16" << repaint
+            << QStringList{"4000", "6000", "21", "29.7"} << QStringList{"3000", "4500", "10", "15"};
     }
 }
 

@@ -1,30 +1,12 @@
 #include "printsize.h"
 
+#include "entries.h"
+
 #include <array>
 #include <cmath>
 
 namespace dimvaro {
 namespace {
-
-// The three entries as numbers, or nothing when one of them is not a number
-// or reads beyond the range of a double: such an entry is no size and no
-// resolution, whatever the arithmetic would make of it (1 pixel at 1e400 dpi
-// would show 0 cm). The numeric tests come first, in the entries' order.
-std::optional<std::array<double, 3>> readEntries(std::array<QStringView, 3> entries,
-                                                 Separators separators)
-{
-    for (QStringView entry : entries) {
-        if (!isNumeric(entry, separators))
-            return std::nullopt;
-    }
-    std::array<double, 3> values{};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        values[i] = readNumber(entries[i], separators);
-        if (!std::isfinite(values[i]))
-            return std::nullopt;
-    }
-    return values;
-}
 
 // A product as text, or nothing when it is not a finite double.
 std::optional<QString> productText(double product, Separators separators)
@@ -39,7 +21,7 @@ std::optional<QString> productText(double product, Separators separators)
 std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
                                              QStringView dotsPerInch, Separators separators)
 {
-    const auto readings = readEntries({widthCm, heightCm, dotsPerInch}, separators);
+    const auto readings = readEntries<3>({widthCm, heightCm, dotsPerInch}, separators);
     if (!readings)
         return std::nullopt;
 
@@ -51,17 +33,17 @@ std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView he
 
     // Rounding works on the 15-digit texts, so a product a hair off a half
     // rounds as the half it is shown as.
-    const auto roundedWidth = textToInt16(*width, separators);
-    const auto roundedHeight = textToInt16(*height, separators);
+    const auto roundedWidth = textToWhole(*width, separators, maxPixels);
+    const auto roundedHeight = textToWhole(*height, separators, maxPixels);
     if (!roundedWidth || !roundedHeight)
         return std::nullopt;
-    return PixelSize{*width, *height, int16ToText(*roundedWidth), int16ToText(*roundedHeight)};
+    return PixelSize{*width, *height, QString::number(*roundedWidth), QString::number(*roundedHeight)};
 }
 
 std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView widthPx,
                                              QStringView dotsPerInch, Separators separators)
 {
-    const auto readings = readEntries({heightPx, widthPx, dotsPerInch}, separators);
+    const auto readings = readEntries<3>({heightPx, widthPx, dotsPerInch}, separators);
     if (!readings)
         return std::nullopt;
 

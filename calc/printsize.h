@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 
 namespace dimvaro {
@@ -12,18 +13,22 @@ namespace dimvaro {
 // Centimetres per inch, as the nearest double to 2.54.
 inline constexpr double centimetresPerInch = 2.54;
 
+// The largest count of whole pixels a side may show, either sign: five
+// digits, which the result boxes hold.
+inline constexpr std::int32_t maxPixels = 99'999;
+
 // Centimetres and a resolution in dots per inch to whole pixels.
 struct PixelSize
 {
     QString unroundedWidth;  // the products as text, before rounding
     QString unroundedHeight;
-    QString width;           // whole pixels, -32768..32767
+    QString width;           // whole pixels, -maxPixels..maxPixels
     QString height;
 };
 
 // Empty when an entry is not a number or reads beyond the range of a double,
-// a product is not a finite double, or a rounded side does not fit in
-// -32768..32767.
+// a product is not a finite double, or a rounded side lies outside
+// -maxPixels..maxPixels.
 std::optional<PixelSize> centimetresToPixels(QStringView widthCm, QStringView heightCm,
                                              QStringView dotsPerInch, Separators separators);
 

@@ -311,20 +311,41 @@ QString realToText(double value, Separators separators)
     return out;
 }
 
-std::optional<std::int16_t> textToInt16(QStringView text, Separators separators)
+namespace {
+
+// The number a text reads as, rounded to the nearest whole number with an
+// exact half to the even neighbour; not finite when the text reads beyond
+// the range of a double.
+double roundedToWhole(QStringView text, Separators separators)
 {
     const double value = readNumber(text, separators);
     if (!std::isfinite(value))
-        return std::nullopt;
+        return value;
     const double below = std::floor(value);
     const double rest = value - below;
     double rounded = below;
     if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0))
         rounded = below + 1.0;
-    if (rounded < std::numeric_limits<std::int16_t>::min()
-        || rounded > std::numeric_limits<std::int16_t>::max())
+    return rounded;
+}
+
+} // namespace
+
+std::optional<std::int16_t> textToInt16(QStringView text, Separators separators)
+{
+    const double rounded = roundedToWhole(text, separators);
+    if (!(rounded >= std::numeric_limits<std::int16_t>::min()
+          && rounded <= std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
     return static_cast<std::int16_t>(rounded);
+}
+
+std::optional<std::int32_t> textToWhole(QStringView text, Separators separators, std::int32_t limit)
+{
+    const double rounded = roundedToWhole(text, separators);
+    if (!(rounded >= -double(limit) && rounded <= double(limit)))
+        return std::nullopt;
+    return static_cast<std::int32_t>(rounded);
 }
 
 QString int16ToText(std::int16_t value)

@@ -58,6 +58,11 @@ std::optional<std::int16_t> textToInt16(QStringView text, Separators separators)
 
 QString int16ToText(std::int16_t value);
 
+// Reads the text as a number and rounds it like textToInt16, for results
+// wider than 16 bits: empty when the whole number lies outside
+// -limit..limit or is not a number. The limit is at most 2^31 - 1.
+std::optional<std::int32_t> textToWhole(QStringView text, Separators separators, std::int32_t limit);
+
 // Format "####0.##": reads the text as a number, rounds it to two decimals
 // (an exact half of the decimal text away from zero) and writes the whole
 // part with at least one digit, the regional decimal separator, and the

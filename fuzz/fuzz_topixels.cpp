@@ -3,7 +3,7 @@
 // Properties: a text that fails the numeric test, or reads beyond the range
 // of a double, fails the command. With three finite numbers, the command
 // gives a result exactly when both products are finite and round to whole
-// numbers within -32768..32767; each side is then
+// numbers within -99999..99999 (maxPixels); each side is then
 // the product rounded on its 15-digit value, an exact half to the even
 // neighbour, and its unrounded text reads back as that 15-digit value.
 // Nothing shown spells out an infinity or a missing number.
@@ -38,7 +38,7 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
     const double heightProduct = product(height);
     const auto fits = [](double product) {
         const double pixels = reference::wholePixels(product);
-        return std::isfinite(product) && pixels >= -32768 && pixels <= 32767;
+        return std::isfinite(product) && pixels >= -maxPixels && pixels <= maxPixels;
     };
     FUZZ_CHECK(size.has_value() == (fits(widthProduct) && fits(heightProduct)), width, height, dpi, seps);
     if (!size)

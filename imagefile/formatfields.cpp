@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
+#include <cstring>
+#include <exception>
 
 namespace dimvaro::formatfields {
 
@@ -46,6 +49,35 @@ struct JpegErrors
 }
 
 void jpegMessage(j_common_ptr) {}
+
+// APP13 segments that libjpeg kept (jpeg_save_markers), whole up to 65533
+// bytes, which is all a segment holds.
+void keepPhotoshopResources(jpeg_saved_marker_ptr marker, Fields *fields) noexcept
+{
+    static const char photoshop[] = "Photoshop 3.0"; // and its terminating zero
+    try {
+        for (; marker; marker = marker->next) {
+            if (marker->marker == JPEG_APP0 + 13 && marker->data_length >= sizeof photoshop
+                && std::memcmp(marker->data, photoshop, sizeof photoshop) == 0)
+                fields->photoshopResources.append(reinterpret_cast<const char *>(marker->data) + sizeof photoshop,
+                                                  marker->data_length - sizeof photoshop);
+        }
+    } catch (const std::exception &) { // out of memory: no Photoshop resources
+        fields->photoshopResources.clear();
+    }
+}
+
+void keepJpegFields(const jpeg_decompress_struct &info, Fields *fields) noexcept
+{
+    fields->width = info.image_width;
+    fields->height = info.image_height;
+    if (info.saw_JFIF_marker) {
+        fields->horizontal = info.X_density;
+        fields->vertical = info.Y_density;
+        fields->unit = info.density_unit;
+    }
+    keepPhotoshopResources(info.marker_list, fields);
+}
 
 } // namespace
 
@@ -90,19 +122,20 @@ bool readJpeg(std::FILE *file, Fields *fields) noexcept
     errors.manager.error_exit = jpegError;
     errors.manager.output_message = jpegMessage;
     if (setjmp(errors.jump)) {
+        // A 12-bit file: libjpeg has read the frame header (and checked its
+        // size) and every marker before the first scan, and stopped there.
+        const bool twelveBits = errors.manager.msg_code == JERR_BAD_PRECISION && info.data_precision == 12
+                                && info.image_width > 0 && info.image_height > 0;
+        if (twelveBits)
+            keepJpegFields(info, fields);
         jpeg_destroy_decompress(&info);
-        return false;
+        return twelveBits;
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 13, 0xffff);
     jpeg_read_header(&info, TRUE);
-    fields->width = info.image_width;
-    fields->height = info.image_height;
-    if (info.saw_JFIF_marker) {
-        fields->horizontal = info.X_density;
-        fields->vertical = info.Y_density;
-        fields->unit = info.density_unit;
-    }
+    keepJpegFields(info, fields);
     jpeg_destroy_decompress(&info);
     return true;
 }

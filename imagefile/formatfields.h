@@ -2,10 +2,12 @@
 
 // What the PNG and JPEG libraries read from a file's header: its pixel size
 // and the resolution field of the format itself (PNG pHYs, JFIF density),
-// which Exiv2 does not read.
+// which Exiv2 does not read; and from a JPEG file the Photoshop image
+// resource blocks of its APP13 segments, which hold Photoshop's resolution.
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace dimvaro::formatfields {
 
@@ -26,12 +28,19 @@ struct Fields
     // PNG: where the first chunk of image data starts, which libpng reached
     // when it stopped reading; the size of all that comes before it.
     long imageDataOffset = 0;
+    // JPEG: the image resource blocks of every APP13 "Photoshop 3.0" segment
+    // before the first scan, joined in order (a block may go on in the next
+    // segment). Empty when there are none.
+    std::string photoshopResources;
 };
 
 // Read with libpng up to the image data. False when libpng refuses the header.
 bool readPng(std::FILE *file, Fields *fields) noexcept;
 
-// Read with libjpeg up to the first scan. False when libjpeg refuses the header.
+// Read with libjpeg up to the first scan. False when libjpeg refuses the
+// header, except for 12 bits a sample: libjpeg built for 8 bits refuses those
+// only once it has read and checked every marker up to the first scan, size
+// and JFIF included, and the header holds all that is needed.
 bool readJpeg(std::FILE *file, Fields *fields) noexcept;
 
 } // namespace dimvaro::formatfields

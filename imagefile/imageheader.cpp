@@ -1,15 +1,19 @@
 #include "imageheader.h"
 
+#include "bmpheader.h"
 #include "formatfields.h"
+#include "photoshop.h"
 #include "resolution.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -51,6 +55,16 @@ const Exiv2Type exiv2Types[] = {
 };
 static_assert(std::size(readableImageTypeTable) == std::size(exiv2Types));
 
+// Camera raw files, which the window does not offer, refused before the types
+// above are tried: a Canon CR2 file is a TIFF to Exiv2's TIFF test, and its
+// first directory holds a preview, not the picture. The others have
+// signatures of their own and are listed so that no change in the order or
+// in Exiv2's tests lets them in. Raw files that look like plain TIFF (DNG,
+// Nikon NEF, ...) are told by their first directory (tiffIsCameraRaw).
+bool (*const cameraRawTypes[])(Exiv2::BasicIo &io, bool advance) = {
+    Exiv2::isCr2Type, Exiv2::isCrwType, Exiv2::isMrwType, Exiv2::isOrfType, Exiv2::isRafType, Exiv2::isRw2Type,
+};
+
 // Exiv2's reader for the file, or none when it is of no type offered.
 ImageHolder openWithExiv2(const std::string &path)
 {
@@ -59,6 +73,10 @@ ImageHolder openWithExiv2(const std::string &path)
     IoHolder io(new Exiv2::FileIo(path));
     if (io->open() != 0)
         return ImageHolder();
+    for (const auto isCameraRaw : cameraRawTypes) {
+        if (io->seek(0, Exiv2::BasicIo::beg) != 0 || isCameraRaw(*io, false))
+            return ImageHolder();
+    }
     for (const Exiv2Type &candidate : exiv2Types) {
         if (io->seek(0, Exiv2::BasicIo::beg) != 0)
             return ImageHolder();
@@ -87,14 +105,35 @@ void setUpExiv2()
     });
 }
 
-// A rational as EXIF, TIFF and XMP store it, as a double; empty for a zero
-// denominator or a value of another type.
+// A resolution as EXIF, TIFF and XMP store it, as a double: a rational, as it
+// should be, or any other number, as some cameras write it (72 as a SHORT).
+// Empty for a zero denominator or a value that is not a number.
 std::optional<double> ratio(const Exiv2::Value &value)
 {
     if (value.count() < 1)
         return std::nullopt;
     double numerator = 0, denominator = 0;
     switch (value.typeId()) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+        // toLong is exact for all of these where a long has 64 bits; where
+        // it has 32 (Windows), an unsigned LONG over 2^31, which is no real
+        // resolution, comes out negative and declares none.
+        numerator = static_cast<double>(value.toLong(0));
+        denominator = 1;
+        break;
+    case Exiv2::tiffFloat:
+        numerator = static_cast<const Exiv2::FloatValue &>(value).value_.front();
+        denominator = 1;
+        break;
+    case Exiv2::tiffDouble:
+        numerator = static_cast<const Exiv2::DoubleValue &>(value).value_.front();
+        denominator = 1;
+        break;
     case Exiv2::unsignedRational: {
         const auto r = static_cast<const Exiv2::URationalValue &>(value).value_.front();
         numerator = r.first;
@@ -125,7 +164,7 @@ std::optional<double> ratio(const Exiv2::Value &value)
 }
 
 // The EXIF or TIFF resolution (prefix "Exif.Image.") or the XMP one
-// ("Xmp.tiff."): two rationals and a unit, inches when the unit is missing.
+// ("Xmp.tiff."): two numbers and a unit, inches when the unit is missing.
 template<typename Data, typename Key>
 std::optional<resolution::Declared> declaredBy(const Data &data, const char *prefix, QChar decimalSeparator)
 {
@@ -174,6 +213,80 @@ std::optional<resolution::Declared> declaredByJfif(const formatfields::Fields &f
     return resolution::declared(side(fields.horizontal), side(fields.vertical));
 }
 
+// BMP: pixels per metre, as PNG pHYs; the 12-byte header has none.
+std::optional<resolution::Declared> declaredByBmp(const bmp::Header &header, QChar separator)
+{
+    return resolution::declared(resolution::fromWholeCount(header.horizontal, resolution::metresPerInch, separator),
+                                resolution::fromWholeCount(header.vertical, resolution::metresPerInch, separator));
+}
+
+// Photoshop's ResolutionInfo record: 16.16 fixed pixels per inch, exact.
+std::optional<resolution::Declared> declaredByPhotoshop(QByteArrayView resources, QChar separator)
+{
+    const auto record = photoshop::resolution(resources);
+    if (!record)
+        return std::nullopt;
+    const auto side = [&](std::uint32_t fixed) {
+        return resolution::fromRatio(fixed / 65536.0, 1, separator);
+    };
+    return resolution::declared(side(record->horizontal), side(record->vertical));
+}
+
+// The image resources section of a PSD file, which follows the 26-byte file
+// header and the colour mode data, each section led by its size in 32 bits
+// (big-endian). What of it the file holds, or empty.
+QByteArray psdResources(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(26))
+        return {};
+    const auto sectionSize = [&file]() -> qint64 {
+        uchar size[4];
+        if (file.read(reinterpret_cast<char *>(size), 4) != 4)
+            return -1;
+        return qFromBigEndian<quint32>(size);
+    };
+    const qint64 colourModeData = sectionSize();
+    if (colourModeData < 0 || !file.seek(file.pos() + colourModeData))
+        return {};
+    const qint64 resources = sectionSize();
+    if (resources < 0)
+        return {};
+    return file.read(std::min(resources, file.size() - file.pos()));
+}
+
+// Whether a maker note is Phase One's raw data: "IIII", a byte and "waR", or
+// "MMMMRaw" and a byte, as exiftool tells it. The note holds the whole raw
+// image, so only its first bytes are looked at, one by one.
+bool isPhaseOneRaw(const Exiv2::Value &note)
+{
+    if (note.typeId() != Exiv2::undefined || note.count() < 8)
+        return false;
+    char start[8];
+    for (long i = 0; i < 8; ++i)
+        start[i] = static_cast<char>(note.toLong(i));
+    return (std::memcmp(start, "IIII", 4) == 0 && std::memcmp(start + 5, "waR", 3) == 0)
+           || std::memcmp(start, "MMMMRaw", 7) == 0;
+}
+
+// A raw file from a camera that is TIFF in form. A DNGVersion tag in the
+// first directory makes it DNG; a NewSubfileType there with bit 0 set (a
+// reduced-resolution image) says the first image is only a preview of the
+// real one, further on (Nikon NEF, and others built the same way); Phase
+// One's IIQ files hold a small preview as their TIFF image and the raw data
+// in a maker note of their own. A TIFF with any of these is refused: the
+// window would show the preview's size.
+bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
+{
+    if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end())
+        return true;
+    const auto subfile = exif.findKey(Exiv2::ExifKey("Exif.Image.NewSubfileType"));
+    if (subfile != exif.end() && subfile->count() > 0 && (subfile->toLong(0) & 1) != 0)
+        return true;
+    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    return note != exif.end() && isPhaseOneRaw(note->value());
+}
+
 // Reads PNG and JPEG files with their own library, which gives the size and
 // the format's resolution field. Empty when the library refuses the header.
 std::optional<formatfields::Fields> readFormatFields(const QString &path, int exiv2Type)
@@ -196,6 +309,18 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
+
+    // A BMP holds no EXIF or XMP that Exiv2 reads, and its size is better
+    // read here (bmpheader.h).
+    if (type == Exiv2::ImageType::bmp) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto bmp = bmp::readHeader(file.read(bmp::headerBytes));
+        if (!bmp)
+            return std::nullopt;
+        return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp, decimalSeparator)})};
+    }
 
     std::optional<formatfields::Fields> fields;
     if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
@@ -245,19 +370,23 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     } else {
         header.width = image->pixelWidth();
         header.height = image->pixelHeight();
-        // A BMP whose rows run top-down stores its height negative, and
-        // Exiv2 passes it on as it is: the image is just as high.
-        if (type == Exiv2::ImageType::bmp && header.height < 0)
-            header.height = -header.height;
     }
     if (header.width <= 0 || header.height <= 0)
         return std::nullopt;
+    if (type == Exiv2::ImageType::tiff && tiffIsCameraRaw(image->exifData()))
+        return std::nullopt;
 
-    std::optional<resolution::Declared> own;
-    if (type == Exiv2::ImageType::png)
+    // The format's own field first; in a JPEG, Photoshop's record comes
+    // after JFIF (the format's own) and before EXIF.
+    std::optional<resolution::Declared> own, photoshopRecord;
+    if (type == Exiv2::ImageType::png) {
         own = declaredByPhys(*fields, decimalSeparator);
-    else if (type == Exiv2::ImageType::jpeg)
+    } else if (type == Exiv2::ImageType::jpeg) {
         own = declaredByJfif(*fields, decimalSeparator);
+        photoshopRecord = declaredByPhotoshop(fields->photoshopResources, decimalSeparator);
+    } else if (type == Exiv2::ImageType::psd) {
+        own = declaredByPhotoshop(psdResources(path), decimalSeparator);
+    }
     std::optional<resolution::Declared> exif, xmp;
     if (metadataRead) {
         exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.",
@@ -265,7 +394,7 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
         xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(image->xmpData(), "Xmp.tiff.", decimalSeparator);
     }
     // A TIFF's own resolution tags are the ones Exiv2 lists as EXIF.
-    header.dotsPerInch = resolution::chosen({own, exif, xmp});
+    header.dotsPerInch = resolution::chosen({own, photoshopRecord, exif, xmp});
     return header;
 }
 

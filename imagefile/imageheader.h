@@ -27,13 +27,17 @@ struct ImageHeader
 
 // Reads the header of the image file at `path` (a symlink is followed).
 // Empty when the file is missing, unreadable, a folder, not an image of a
-// readable type, truncated before its size, or declares a zero or negative size.
+// readable type, truncated before its size, or declares a zero or negative
+// size; also for a camera raw file, even one in the form of a TIFF (CR2, DNG,
+// NEF, IIQ, ...), whose first image is a preview.
 //
-// JPEG, PNG, TIFF, WebP, BMP, GIF and Photoshop (PSD) files are read. The
-// resolution comes from the format's own field first (JFIF density, PNG pHYs,
-// TIFF XResolution and YResolution), then from EXIF, then from XMP. BMP and
-// GIF files give their size only, and a Photoshop file its size and the
-// resolution its EXIF or XMP data carries.
+// JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
+// (PSD) files are read. The resolution comes from the format's own field
+// first (JFIF density, PNG pHYs, TIFF XResolution and YResolution, BMP pixels
+// per metre, Photoshop's ResolutionInfo record), then from EXIF, then from
+// XMP; in a JPEG, a Photoshop ResolutionInfo record in an APP13 segment comes
+// after JFIF and before EXIF. A JFIF or pHYs unit of 0 (aspect ratio only)
+// declares none, and the next place counts. GIF files give their size only.
 std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator);
 
 } // namespace dimvaro

@@ -94,9 +94,10 @@ void TestAccessibility::everythingReachedIsNamed_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("namedCount");
     // Tabs, then the page's boxes, buttons and the picture.
-    QTest::newRow("centimetres to pixels") << 0 << 3 + 5 + 1 + 1;
-    QTest::newRow("pixels to centimetres") << 1 << 3 + 5 + 1 + 1;
-    QTest::newRow("instructions") << 2 << 3 + 1 + 0 + 1;
+    QTest::newRow("centimetres to pixels") << 0 << 4 + 5 + 1 + 1;
+    QTest::newRow("pixels to centimetres") << 1 << 4 + 5 + 1 + 1;
+    QTest::newRow("print format") << 2 << 4 + 6 + 1 + 1; // and the list of formats, below
+    QTest::newRow("instructions") << 3 << 4 + 1 + 0 + 1;
 }
 
 void TestAccessibility::everythingReachedIsNamed()
@@ -116,7 +117,7 @@ void TestAccessibility::everythingReachedIsNamed()
         if (node.role == QAccessible::PageTab)
             tabs << node.name;
     }
-    QCOMPARE(tabs, QStringList({"Da cm a pixel", "Da pixel a cm", "Istruzioni"}));
+    QCOMPARE(tabs, QStringList({"Da cm a pixel", "Da pixel a cm", "Da pixel a dpi", "Istruzioni"}));
     QCOMPARE(names.size(), namedCount);
     // On each page a screen reader user can tell every control apart.
     names.removeDuplicates();
@@ -137,7 +138,14 @@ void TestAccessibility::names_data()
     QTest::newRow("height result in cm") << 1 << "Text8" << QAccessible::EditableText << "Altezza in centimetri";
     QTest::newRow("second resolution") << 1 << "Text10" << QAccessible::EditableText << "Risoluzione in dpi";
     QTest::newRow("second button") << 1 << "Command2" << QAccessible::Button << "Calcola i centimetri";
-    QTest::newRow("instructions") << 2 << "Text11" << QAccessible::EditableText << "Testo delle istruzioni";
+    QTest::newRow("image height") << 2 << "Text12" << QAccessible::EditableText << "Altezza dell'immagine in pixel";
+    // On Linux Qt names a list box by its current entry, and the label
+    // "Formato:" beside it by the relation of label to box.
+    QTest::newRow("format list") << 2 << "Combo1" << QAccessible::ComboBox << "Personalizzato";
+    QTest::newRow("print width") << 2 << "Text14" << QAccessible::EditableText << "Larghezza di stampa in centimetri";
+    QTest::newRow("third button") << 2 << "Command3" << QAccessible::Button << "Calcola la risoluzione";
+    QTest::newRow("resolution that fits") << 2 << "Text16" << QAccessible::EditableText << "Risoluzione con l'immagine intera nel formato";
+    QTest::newRow("instructions") << 3 << "Text11" << QAccessible::EditableText << "Testo delle istruzioni";
     QTest::newRow("picture") << 0 << "Picture1" << QAccessible::Graphic << "Logo di Dimvaro";
     QTest::newRow("tab strip") << 0 << "MultiPage1" << QAccessible::Client << "Pagine";
     // The window itself: an application window, named by its caption.

@@ -2,6 +2,7 @@
 // writes at test time, small committed files for what Qt cannot write
 // (tools/make-test-images.sh made them), and files that give no header.
 #include "imageheader.h"
+#include "photoshop.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,8 @@ private slots:
     void committedFiles();
     void noHeader_data();
     void noHeader();
+    void photoshopRecord_data();
+    void photoshopRecord();
     void unreadableFile();
     void symlinkFollowed();
     void patternsMatchTheFiles_data();
@@ -96,10 +99,12 @@ void TestImageHeader::writtenByQt_data()
         row("tiff", "per inch", 11811, 11811, "300");
         row("tiff", "per centimetre", 4000, 4000, "101.6");
         row("tiff", "differing", 11811, 5906, "");
-        // Qt writes no resolution into a WebP file; the one in a BMP file is
-        // not read (the libraries read it only with the pixels).
+        // Qt writes no resolution into a WebP file.
         row("webp", "size only", 11811, 11811, "");
-        row("bmp", "size only", 11811, 11811, "");
+        // BMP: a whole count per metre, as pHYs.
+        row("bmp", "300 dpi", 11811, 11811, "300");
+        row("bmp", "not near a round dpi", 4000, 4000, "101.6");
+        row("bmp", "differing", 11811, 5906, "");
     }
 }
 
@@ -166,14 +171,46 @@ void TestImageHeader::committedFiles_data()
         row("rational-tiny.tif", 5, 3, "");
         row("rational-zero-denominator.tif", 5, 3, "");
         row("unit-none.tif", 5, 3, "");
+        // Resolutions stored as another number than a rational, as some
+        // cameras write them; a negative one declares none.
+        row("resolution-short.tif", 5, 3, "72");
+        row("resolution-long.tif", 5, 3, "300");
+        row("resolution-byte.tif", 5, 3, "200");
+        row("resolution-signed-short.tif", 5, 3, "96");
+        row("resolution-signed-long.tif", 5, 3, "");
+        row("resolution-float.tif", 5, 3, "150.5");
+        row("resolution-double.tif", 5, 3, "333.33");
+        // Only a reduced-resolution first image marks a raw file's preview;
+        // a page of a multi-page document is the picture.
+        row("page-of-several.tif", 5, 3, "300");
+        row("maker-note.tif", 5, 3, "300");
         row("exif.webp", 5, 3, "300");
-        // Exiv2 does not read Photoshop's own resolution resource, only EXIF.
-        row("photoshop.psd", 5, 3, "");
-        row("photoshop-exif.psd", 5, 3, "200");
+        // Photoshop's ResolutionInfo record: the format's own field, before
+        // EXIF; stored per inch whatever unit Photoshop shows it in.
+        row("photoshop.psd", 5, 3, "300");
+        row("photoshop-exif.psd", 5, 3, "300");
+        row("photoshop-150.psd", 5, 3, "150");
+        row("photoshop-shown-in-cm.psd", 5, 3, "300");
+        // In a JPEG's APP13 segments: after JFIF, before EXIF (72 in these),
+        // also when its blocks go on from one segment to the next.
+        row("photoshop-over-exif.jpg", 5, 3, "300");
+        row("jfif-over-photoshop.jpg", 5, 3, "150");
+        row("photoshop-differing.jpg", 5, 3, "");
+        row("photoshop-split.jpg", 5, 3, "240");
+        // 12 bits a sample, which libjpeg built for 8 refuses to decode.
+        row("twelve-bit.jpg", 5, 3, "300");
         // Small enough (74 bytes) that Exiv2's own detection of types misses it.
         row("size.gif", 5, 3, "");
-        // A BMP stores a negative height when its rows run top-down.
-        row("top-down.bmp", 5, 3, "");
+        // BMP: pixels per metre in the 40-byte header and in the V4 one; a
+        // negative height when the rows run top-down; the 12-byte OS/2
+        // header has 16-bit sizes and no resolution.
+        row("bmp-info-300.bmp", 5, 3, "300");
+        row("bmp-v4-72.bmp", 5, 3, "72");
+        row("bmp-differing.bmp", 5, 3, "");
+        row("bmp-negative-resolution.bmp", 5, 3, "");
+        row("top-down.bmp", 5, 3, "300");
+        row("bmp-core.bmp", 5, 3, "");
+        row("bmp-core-127x64.bmp", 127, 64, "");
         row("huge.png", 60000, 60000, "300");
     }
 }
@@ -199,7 +236,11 @@ void TestImageHeader::noHeader_data()
 
     for (const char *name : {"truncated.png", "truncated.jpg", "truncated.tif", "truncated.webp",
                              "truncated.bmp", "truncated.gif", "truncated.psd", "not-an-image.png",
-                             "zero-width.gif"})
+                             "zero-width.gif",
+                             // no JPEG has 9 bits a sample; no BMP header is 13 bytes
+                             "nine-bit.jpg", "bmp-header-13.bmp",
+                             // camera raw files, whose first image is a preview
+                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif"})
         QTest::newRow(name) << committed(QString::fromLatin1(name));
 
     QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);
@@ -219,6 +260,56 @@ void TestImageHeader::noHeader()
 {
     QFETCH(QString, path);
     QVERIFY(!readImageHeader(path, u'.'));
+}
+
+void TestImageHeader::photoshopRecord_data()
+{
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<int>("offset"); // of the record's data; -1 for none
+
+    // A resource block: signature, id, name (a Pascal string padded to an
+    // even size), data size and data (padded to an even size).
+    const auto block = [](const char *signature, quint16 id, QByteArray name, QByteArray data) {
+        QByteArray bytes(signature, 4);
+        bytes += char(id >> 8);
+        bytes += char(id & 0xff);
+        bytes += char(name.size()) + name;
+        if (bytes.size() % 2)
+            bytes += '\0';
+        for (int shift : {24, 16, 8, 0})
+            bytes += char(quint32(data.size()) >> shift & 0xff);
+        bytes += data;
+        if (data.size() % 2)
+            bytes += '\0';
+        return bytes;
+    };
+    const QByteArray record(16, '\x01');
+    const QByteArray info = block("8BIM", 0x03ED, {}, record);
+
+    QTest::newRow("alone") << info << 12;
+    QTest::newRow("after a named block") << block("8BIM", 0x0425, "odd", "abc") + info << 18 + 12;
+    QTest::newRow("older signature") << block("PHUT", 0x03ED, {}, record) << 12;
+    QTest::newRow("longer record") << block("8BIM", 0x03ED, {}, record + "more") << 12;
+    QTest::newRow("none") << block("8BIM", 0x0425, {}, "abcd") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("record too short") << block("8BIM", 0x03ED, {}, record.left(15)) << -1;
+    QTest::newRow("record cut short") << info.left(info.size() - 1) << -1;
+    QTest::newRow("not a signature") << QByteArray("8BIX") + info.mid(4) << -1;
+    QTest::newRow("after a block that runs past the end")
+        << block("8BIM", 0x0425, {}, "abcd").replace(11, 1, "\xff") + info << -1;
+    QTest::newRow("after a name that runs past the end") << QByteArray("8BIM\x04\x25\xff") + info << -1;
+    // The last block may leave out the padding of odd-sized data.
+    QTest::newRow("unpadded last block") << QByteArray(info).replace(11, 1, "\x11") + '\x01' << 12;
+}
+
+// The walk over Photoshop's resource blocks, which the image writer also uses
+// to find the record it rewrites.
+void TestImageHeader::photoshopRecord()
+{
+    QFETCH(QByteArray, resources);
+    QFETCH(int, offset);
+    const auto found = photoshop::resolutionOffset(resources);
+    QCOMPARE(found ? int(*found) : -1, offset);
 }
 
 void TestImageHeader::unreadableFile()

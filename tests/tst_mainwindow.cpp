@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -98,10 +100,13 @@ private slots:
     void pageKeys_data();
     void pageKeys();
     void wheelLeavesThePage();
-    void pictureShowsItsFocus();
+    void focusShowsAtStart();
+    void controlsShowTheirFocus_data();
+    void controlsShowTheirFocus();
     void qtTextsInItalian();
     void qtTextsMissing();
     void lightOnADarkDesktop();
+    void lightUnderTheDesktopTheme();
 
 private:
     void makeWindow(QChar decimal);
@@ -231,6 +236,7 @@ void TestMainWindow::controlsFollowTheInventory()
             case ControlKind::MultiLineTextBox: return "QPlainTextEdit";
             case ControlKind::CommandButton: return "QPushButton";
             case ControlKind::PictureBox: return "QLabel";
+            case ControlKind::ComboBox: return "QComboBox";
             }
             return "";
         }();
@@ -239,9 +245,9 @@ void TestMainWindow::controlsFollowTheInventory()
     // The tab strip lies beneath everything else, and its pages hold nothing.
     auto *tabs = control<QTabWidget>("MultiPage1");
     QCOMPARE(m_window->children().indexOf(tabs), 0);
-    QCOMPARE(tabs->count(), 3);
-    const QStringList captions{"Da cm a pixel", "Da pixel a cm", "Istruzioni"};
-    for (int i = 0; i < 3; ++i) {
+    const QStringList captions{"Da cm a pixel", "Da pixel a cm", "Da pixel a dpi", "Istruzioni"};
+    QCOMPARE(tabs->count(), captions.size());
+    for (int i = 0; i < captions.size(); ++i) {
         QCOMPARE(tabs->tabText(i), captions[i]);
         QCOMPARE(tabs->widget(i)->objectName(), u"Page%1"_qs.arg(i + 1));
         QVERIFY(tabs->widget(i)->findChildren<QWidget *>().isEmpty());
@@ -311,7 +317,14 @@ void TestMainWindow::coloursAndFonts()
 
 void TestMainWindow::textsFitTheirControls()
 {
-    // Nothing the user reads may be clipped by its rectangle.
+    // Nothing the user reads may be clipped by its rectangle, the verdicts
+    // of "Da pixel a dpi" at their longest included.
+    selectPage(2);
+    for (const auto &[name, text] : {std::pair{"Text12", "10000"}, {"Text13", "10000"}, {"Text14", "10"},
+                                     {"Text15", "10000"}})
+        box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    control<QPushButton>("Command3")->click();
+    QCOMPARE(control<QLabel>("Label26")->text(), u"insufficiente; tagliati 9990 cm in larghezza");
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         if (label->text().isEmpty())
             continue;
@@ -323,10 +336,19 @@ void TestMainWindow::textsFitTheirControls()
         const int needed = QFontMetrics(frame->font()).horizontalAdvance(frame->title());
         QVERIFY2(needed < frame->width() - 16, qPrintable(frame->objectName()));
     }
-    auto *tabBar = control<QTabWidget>("MultiPage1")->tabBar();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    auto *tabBar = tabs->tabBar();
     for (int i = 0; i < tabBar->count(); ++i) {
         const int needed = QFontMetrics(tabBar->font()).horizontalAdvance(tabBar->tabText(i));
         QVERIFY(needed < tabBar->tabRect(i).width());
+    }
+    // Every tab shows, with no arrows to scroll to one.
+    QVERIFY(tabBar->sizeHint().width() <= tabs->width());
+    // And every format of the list shows whole in it.
+    auto *formats = control<QComboBox>("Combo1");
+    for (int i = 0; i < formats->count(); ++i) {
+        const int needed = QFontMetrics(formats->font()).horizontalAdvance(formats->itemText(i));
+        QVERIFY2(needed < formats->width() - 24, qPrintable(formats->itemText(i))); // less the arrow
     }
     for (QLineEdit *entry : m_window->findChildren<QLineEdit *>()) {
         // The boxes show a line of text whole.
@@ -372,7 +394,7 @@ void TestMainWindow::instructionsText()
     QFile file(u":/dimvaro/instructions.txt"_qs);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString stored = QString::fromUtf8(file.readAll());
-    QCOMPARE(stored.size(), 1142);
+    QCOMPARE(stored.size(), 1179);
     QVERIFY(stored.endsWith(u"\r\n"));
     QVERIFY(!stored.contains(QRegularExpression(u"[^\r]\n"_qs)));
     const QStringList lines = stored.split(u"\r\n"_qs);
@@ -383,6 +405,9 @@ void TestMainWindow::instructionsText()
         QCOMPARE(lines[line - 1].endsWith(u' '), line == 4 || line == 10);
     QVERIFY(lines[0].startsWith(u"Dimvaro è un programma"));
     QCOMPARE(lines[15], u"300 DPI: ottima qualità");
+    // Who wants a given print size is sent to the page that answers it.
+    QVERIFY(lines[9].contains(u"\"Da pixel a dpi\""));
+    QVERIFY(!stored.contains(u"tentativi"));
 
     auto *text11 = control<QPlainTextEdit>("Text11");
     QCOMPARE(text11->toPlainText(), QString(stored).replace(u"\r\n"_qs, u"\n"_qs));
@@ -414,7 +439,8 @@ void TestMainWindow::focusOrder_data()
     QTest::addColumn<QStringList>("order");
     QTest::newRow("first page") << 0 << QStringList{"MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Picture1", "MultiPage1"};
     QTest::newRow("second page") << 1 << QStringList{"MultiPage1", "Text6", "Text7", "Text10", "Command2", "Text8", "Text9", "Picture1", "MultiPage1"};
-    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Picture1", "Text11", "MultiPage1"};
+    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Text12", "Text13", "Combo1", "Text15", "Text14", "Command3", "Text16", "Text17", "Picture1", "MultiPage1"};
+    QTest::newRow("instructions") << 3 << QStringList{"MultiPage1", "Picture1", "Text11", "MultiPage1"};
 }
 
 void TestMainWindow::focusOrder()
@@ -500,7 +526,7 @@ void TestMainWindow::command1Fails_data()
     QTest::addColumn<QString>("dpi");
     QTest::newRow("empty height") << "2" << "" << "300";
     QTest::newRow("empty width") << "" << "3" << "300";
-    QTest::newRow("too many pixels") << "300" << "3" << "300";
+    QTest::newRow("too many pixels") << "900" << "3" << "300";
 }
 
 void TestMainWindow::command1Fails()
@@ -536,7 +562,8 @@ void TestMainWindow::pagesShowTheirControls_data()
     const QStringList always{"Picture1", "Label14", "Label15", "Label16", "Label17"};
     QTest::newRow("centimetres to pixels") << 0 << QStringList{"MultiPage1", "Frame1", "Label2", "Text2", "Label1", "Text1", "Frame2", "Label3", "Text3", "Command1", "Frame3", "Label5", "Text5", "Label4", "Text4"} + always;
     QTest::newRow("pixels to centimetres") << 1 << QStringList{"MultiPage1", "Frame4", "Label7", "Text6", "Label6", "Text7", "Frame2", "Label3", "Text10", "Command2", "Frame5", "Label9", "Text8", "Label8", "Text9"} + always;
-    QTest::newRow("instructions") << 2 << QStringList{"MultiPage1", "Text11"} + always;
+    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Frame7", "Label18", "Text12", "Label19", "Text13", "Frame8", "Label20", "Combo1", "Label21", "Text15", "Label22", "Text14", "Command3", "Frame9", "Label23", "Text16", "Label25", "Label24", "Text17", "Label26"} + always;
+    QTest::newRow("instructions") << 3 << QStringList{"MultiPage1", "Text11"} + always;
 }
 
 void TestMainWindow::pagesShowTheirControls()
@@ -544,7 +571,7 @@ void TestMainWindow::pagesShowTheirControls()
     QFETCH(int, page);
     QFETCH(QStringList, shown);
     // Reach each page from each other page.
-    for (int from : {0, 1, 2}) {
+    for (int from : {0, 1, 2, 3}) {
         if (from == page)
             continue;
         selectPage(from);
@@ -581,7 +608,7 @@ void TestMainWindow::switchingEmptiesEveryBox()
 void TestMainWindow::instructionsKeepTheirEdits()
 {
     showWindow();
-    selectPage(2);
+    selectPage(3);
     auto *text11 = control<QPlainTextEdit>("Text11");
     text11->moveCursor(QTextCursor::End);
     QTest::keyClicks(text11, u"Appunto"_qs);
@@ -590,6 +617,7 @@ void TestMainWindow::instructionsKeepTheirEdits()
     selectPage(0);
     selectPage(1);
     selectPage(2);
+    selectPage(3);
     QCOMPARE(text11->toPlainText(), edited);
 }
 
@@ -599,7 +627,8 @@ void TestMainWindow::accessKeyPressesTheVisibleButton_data()
     QTest::addColumn<QString>("pressed");
     QTest::newRow("centimetres to pixels") << 0 << "Command1";
     QTest::newRow("pixels to centimetres") << 1 << "Command2";
-    QTest::newRow("instructions") << 2 << "";
+    QTest::newRow("print format") << 2 << "Command3";
+    QTest::newRow("instructions") << 3 << "";
 }
 
 void TestMainWindow::accessKeyPressesTheVisibleButton()
@@ -610,14 +639,18 @@ void TestMainWindow::accessKeyPressesTheVisibleButton()
     selectPage(page);
     QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
     QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
     QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
     if (pressed == u"Command1")
         QTRY_COMPARE(command1.size(), 1);
     if (pressed == u"Command2")
         QTRY_COMPARE(command2.size(), 1);
+    if (pressed == u"Command3")
+        QTRY_COMPARE(command3.size(), 1);
     QTest::qWait(300); // longer than the press animation
     QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
     QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    QCOMPARE(command3.size(), pressed == u"Command3" ? 1 : 0);
     // The pressed button ran its command on the empty page.
     QCOMPARE(m_errors, pressed.isEmpty() ? 0 : 1);
 
@@ -862,8 +895,13 @@ void TestMainWindow::enterRunsTheCommand_data()
     QTest::newRow("Return in the second resolution") << 1 << "Text10" << int(Qt::Key_Return) << "Command2";
     QTest::newRow("Enter on the second Calcola") << 1 << "Command2" << int(Qt::Key_Enter) << "Command2";
     QTest::newRow("Return in a cm result") << 1 << "Text9" << int(Qt::Key_Return) << "";
-    QTest::newRow("Return in the instructions") << 2 << "Text11" << int(Qt::Key_Return) << "";
-    QTest::newRow("Return on the logo") << 2 << "Picture1" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the height of the image") << 2 << "Text12" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Enter in the print width") << 2 << "Text14" << int(Qt::Key_Enter) << "Command3";
+    QTest::newRow("Return in the print height") << 2 << "Text15" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Return on the third Calcola") << 2 << "Command3" << int(Qt::Key_Return) << "Command3";
+    QTest::newRow("Return in a resolution result") << 2 << "Text17" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return in the instructions") << 3 << "Text11" << int(Qt::Key_Return) << "";
+    QTest::newRow("Return on the logo") << 3 << "Picture1" << int(Qt::Key_Return) << "";
 }
 
 void TestMainWindow::enterRunsTheCommand()
@@ -875,10 +913,13 @@ void TestMainWindow::enterRunsTheCommand()
     showWindow();
     selectPage(page);
     for (const auto &[name, text] : {std::pair{"Text1", "2"}, {"Text2", "3"}, {"Text3", "300"},
-                                     {"Text6", "100"}, {"Text7", "500"}, {"Text10", "127"}})
+                                     {"Text6", "100"}, {"Text7", "500"}, {"Text10", "127"},
+                                     {"Text12", "4000"}, {"Text13", "6000"}, {"Text14", "50.8"},
+                                     {"Text15", "40"}})
         box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
     QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
     QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
 
     QWidget *target = control(qPrintable(focus));
     target->setFocus(Qt::TabFocusReason);
@@ -887,10 +928,12 @@ void TestMainWindow::enterRunsTheCommand()
 
     QCOMPARE(command1.size(), pressed == u"Command1" ? 1 : 0);
     QCOMPARE(command2.size(), pressed == u"Command2" ? 1 : 0);
+    QCOMPARE(command3.size(), pressed == u"Command3" ? 1 : 0);
     QCOMPARE(m_errors, 0);
     // The command ran on the page's entries, as a click would.
     QCOMPARE(box("Text4")->text(), pressed == u"Command1" ? u"236"_qs : QString());
     QCOMPARE(box("Text9")->text(), pressed == u"Command2" ? u"10."_qs : QString());
+    QCOMPARE(box("Text16")->text(), pressed == u"Command3" ? u"300"_qs : QString());
 }
 
 void TestMainWindow::focusedCalcolaLooksAsAnyButton()
@@ -920,19 +963,23 @@ void TestMainWindow::pageKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("reached");
+    QTest::addColumn<QString>("focusAfter"); // empty: the tab strip
 
     const int ctrl = int(Qt::ControlModifier);
     const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1;
-    QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1;
-    QTest::newRow("Ctrl+Tab wraps round") << 2 << "Text11" << int(Qt::Key_Tab) << ctrl << 0;
-    QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0;
-    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 2;
-    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2;
-    QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1;
-    QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0;
-    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 2;
-    QTest::newRow("Ctrl+PgUp in the instructions") << 2 << "Text11" << int(Qt::Key_PageUp) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in an entry") << 0 << "Text2" << int(Qt::Key_Tab) << ctrl << 1 << "Text6";
+    QTest::newRow("Ctrl+Tab on the tab strip") << 0 << "" << int(Qt::Key_Tab) << ctrl << 1 << "";
+    QTest::newRow("Ctrl+Tab wraps round") << 3 << "Text11" << int(Qt::Key_Tab) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+Tab on a resolution") << 2 << "Text16" << int(Qt::Key_Tab) << ctrl << 3 << "Text11";
+    QTest::newRow("Ctrl+Shift+Tab in an entry") << 1 << "Text10" << int(Qt::Key_Backtab) << ctrlShift << 0 << "Text2";
+    QTest::newRow("Ctrl+Shift+Tab wraps round") << 0 << "Command1" << int(Qt::Key_Backtab) << ctrlShift << 3 << "Text11";
+    QTest::newRow("Ctrl+PgDown on a result") << 1 << "Text8" << int(Qt::Key_PageDown) << ctrl << 2 << "Text12";
+    QTest::newRow("Ctrl+PgDown on the format list") << 2 << "Combo1" << int(Qt::Key_PageDown) << ctrl << 3 << "Text11";
+    QTest::newRow("Ctrl+PgDown on the tab strip") << 0 << "" << int(Qt::Key_PageDown) << ctrl << 1 << "";
+    QTest::newRow("Ctrl+PgUp on the logo") << 1 << "Picture1" << int(Qt::Key_PageUp) << ctrl << 0 << "Text2";
+    QTest::newRow("Ctrl+PgUp wraps round") << 0 << "Text1" << int(Qt::Key_PageUp) << ctrl << 3 << "Text11";
+    QTest::newRow("Ctrl+PgUp in the instructions") << 3 << "Text11" << int(Qt::Key_PageUp) << ctrl << 2 << "Text12";
+    QTest::newRow("Ctrl+PgUp in the print width") << 2 << "Text14" << int(Qt::Key_PageUp) << ctrl << 1 << "Text6";
 }
 
 void TestMainWindow::pageKeys()
@@ -942,11 +989,13 @@ void TestMainWindow::pageKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, reached);
+    QFETCH(QString, focusAfter);
     showWindow();
     auto *tabs = control<QTabWidget>("MultiPage1");
     selectPage(page);
-    const QString entry = page == 0 ? u"Text2"_qs : u"Text6"_qs;
-    if (page != 2)
+    const QStringList firstEntries{"Text2", "Text6", "Text12", ""};
+    const QString entry = firstEntries[page];
+    if (!entry.isEmpty())
         box(entry)->setText(u"12"_qs);
     const QString instructions = control<QPlainTextEdit>("Text11")->toPlainText();
     QSignalSpy pageChanges(tabs, &QTabWidget::currentChanged);
@@ -959,10 +1008,15 @@ void TestMainWindow::pageKeys()
     QCOMPARE(tabs->currentIndex(), reached);
     QCOMPARE(pageChanges.size(), 1);
     // The same page change as a click: the new page shows, every box is empty.
-    QVERIFY(control(reached == 0 ? "Frame1" : reached == 1 ? "Frame4" : "Text11")->isVisible());
-    if (page != 2)
+    const char *pageShown[]{"Frame1", "Frame4", "Frame7", "Text11"};
+    QVERIFY(control(pageShown[reached])->isVisible());
+    if (!entry.isEmpty())
         QVERIFY(box(entry)->text().isEmpty());
     QCOMPARE(control<QPlainTextEdit>("Text11")->toPlainText(), instructions); // no tab typed
+    // Typing goes on where the new page begins; on the tab strip, the keys
+    // leave the focus there.
+    QWidget *expected = focusAfter.isEmpty() ? tabs->tabBar() : control(qPrintable(focusAfter));
+    QCOMPARE(QApplication::focusWidget(), expected);
 }
 
 void TestMainWindow::wheelLeavesThePage()
@@ -987,25 +1041,55 @@ void TestMainWindow::wheelLeavesThePage()
     QCOMPARE(tabs->currentIndex(), 1);
 }
 
-void TestMainWindow::pictureShowsItsFocus()
+void TestMainWindow::focusShowsAtStart()
 {
+    // The focus starts on the tab strip, and shows there before any key.
     showWindow();
-    auto *picture = control<QLabel>("Picture1");
-    const QImage unfocused = picture->grab().toImage();
+    QTabBar *tabBar = control<QTabWidget>("MultiPage1")->tabBar();
+    QCOMPARE(QApplication::focusWidget(), tabBar);
+    const QImage focused = tabBar->grab().toImage();
+    box("Text2")->setFocus();
+    QVERIFY(tabBar->grab().toImage() != focused);
+}
 
-    // Reached with the keyboard, from the last box of the page.
-    box("Text4")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(box("Text4"), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), picture);
-    const QImage focused = picture->grab().toImage();
+void TestMainWindow::controlsShowTheirFocus_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("before"); // the control Tab leaves
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("logo") << 0 << "Text4" << "Picture1";
+    QTest::newRow("instructions") << 3 << "Picture1" << "Text11";
+}
+
+void TestMainWindow::controlsShowTheirFocus()
+{
+    QFETCH(int, page);
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    showWindow();
+    selectPage(page);
+    QWidget *widget = control(qPrintable(name));
+    const auto inside = [&] {
+        // What the control shows, away from the caret of the instructions.
+        auto *text = qobject_cast<QPlainTextEdit *>(widget);
+        return text ? text->viewport()->geometry().adjusted(24, 24, -24, -24)
+                    : widget->contentsRect().adjusted(4, 4, -4, -4);
+    }();
+    const QImage unfocused = widget->grab().toImage();
+
+    // Reached with the keyboard, from the control before it.
+    control(qPrintable(before))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), widget);
+    const QImage focused = widget->grab().toImage();
     QVERIFY(focused != unfocused);
-    // The frame lies round the logo, whose middle stays as it was.
-    const QRect middle = picture->contentsRect().adjusted(4, 4, -4, -4);
-    QCOMPARE(focused.copy(middle), unfocused.copy(middle));
+    // The frame lies round what the control shows, which stays as it was.
+    QCOMPARE(focused.copy(inside), unfocused.copy(inside));
 
-    QTest::keyClick(picture, Qt::Key_Tab);
-    QVERIFY(!picture->hasFocus());
-    QCOMPARE(picture->grab().toImage(), unfocused);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QVERIFY(!widget->hasFocus());
+    QCOMPARE(widget->grab().toImage().copy(inside), unfocused.copy(inside));
 }
 
 void TestMainWindow::qtTextsInItalian()
@@ -1064,6 +1148,84 @@ void TestMainWindow::lightOnADarkDesktop()
         QVERIFY(box->palette().color(QPalette::Window).lightness() > 200);
         QVERIFY(box->palette().color(QPalette::WindowText).lightness() < 100);
         box->button(QMessageBox::Ok)->click();
+    });
+    showErrorMessage(m_window.get(), badEntriesMessage());
+    QVERIFY(seen);
+}
+
+namespace {
+
+// How many pixels of an image's rectangle are of a colour's hue, well
+// saturated (the edges of antialiased text blend into the background), or
+// for black, dark.
+int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool near = colour.hsvHue() < 0
+                ? pixel.lightness() < 80
+                : pixel.hsvSaturation() > 150 && std::abs(pixel.hsvHue() - colour.hsvHue()) < 20;
+            count += near;
+        }
+    }
+    return count;
+}
+
+// The window as the screen shows it.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void TestMainWindow::lightUnderTheDesktopTheme()
+{
+    // Run by CTest on a virtual X display with a dark desktop theme (GTK's
+    // Adwaita dark, as GNOME sets it, and qt6ct's dark colours): the theme
+    // must really be dark there, or the test would prove nothing.
+    if (!qEnvironmentVariableIsSet("DIMVARO_TEST_DARK_DESKTOP"))
+        QSKIP("run with a dark desktop theme only");
+    QVERIFY2(QApplication::palette().color(QPalette::Window).lightness() < 128,
+             "the desktop theme in force is not dark");
+
+    m_window->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(100); // the first frame reaches the screen
+    const QImage shown = onScreen(m_window.get());
+    const auto area = [&](const char *name) {
+        const QWidget *widget = control(name);
+        return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+    };
+    // A light background round the captions, and each caption in its own
+    // colour on it.
+    for (const char *name : {"Frame1", "Frame2", "Frame3", "Label14", "Label15", "Label17"}) {
+        const QColor corner = shown.pixelColor(area(name).topLeft() + QPoint(1, 1));
+        QVERIFY2(corner.lightness() > 200, name);
+    }
+    QVERIFY(box("Text1")->palette().color(QPalette::Base).lightness() > 200);
+    QVERIFY(pixelsOf(shown, area("Label2"), QColor(0, 192, 0)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label5"), QColor(255, 0, 0)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label15"), QColor(0, 0, 255)) > 10);
+    QVERIFY(pixelsOf(shown, area("Label17"), QColor(255, 0, 0)) > 10);
+
+    // The message box, a window of its own.
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(100);
+        const QImage message = onScreen(box);
+        seen = true;
+        box->button(QMessageBox::Ok)->click();
+        QVERIFY(message.pixelColor(2, 2).lightness() > 200);
+        auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+        QVERIFY(label);
+        const QRect text(label->mapTo(box, QPoint(0, 0)), label->size());
+        QVERIFY(pixelsOf(message, text, Qt::black) > 10);
     });
     showErrorMessage(m_window.get(), badEntriesMessage());
     QVERIFY(seen);

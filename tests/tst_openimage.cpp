@@ -8,6 +8,7 @@
 #include "separators.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -44,6 +45,13 @@ QString writePng(const QString &path, QSize size, int perMetreX, int perMetreY)
     return path;
 }
 
+// A drop raises the window, which Qt's offscreen platform cannot do and says so.
+void ignoreOffscreenRaise()
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+}
+
 } // namespace
 
 class TestOpenImage : public QObject
@@ -61,6 +69,10 @@ private slots:
     void badFiles();
     void symlinkIsFollowed();
     void readerModuleMissing();
+    void imagesOneAfterAnother_data();
+    void imagesOneAfterAnother();
+    void openingOnThePrintFormatPage_data();
+    void openingOnThePrintFormatPage();
 
     void dragging_data();
     void dragging();
@@ -87,6 +99,8 @@ private:
     QString m_scan;         // 1016 x 508 at 4000 pixels per metre, 101.6 dpi
     QString m_noResolution; // 5 x 3, none declared (a GIF holds none)
     QString m_stretched;    // 1920 x 1080, 300 dpi across and 150 down
+    QString m_at72;         // 1920 x 1080 at 2835 pixels per metre, 72 dpi
+    QString m_at300;        // 800 x 1200 at 300 dpi
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;
 };
@@ -99,6 +113,8 @@ void TestOpenImage::initTestCase()
     m_noResolution = m_folder.filePath(u"senza risoluzione.gif"_qs);
     QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/size.gif"), m_noResolution));
     m_stretched = writePng(m_folder.filePath(u"stirata.png"_qs), {1920, 1080}, 11811, 5906);
+    m_at72 = writePng(m_folder.filePath(u"schermo.png"_qs), {1920, 1080}, 2835, 2835);
+    m_at300 = writePng(m_folder.filePath(u"stampa.png"_qs), {800, 1200}, 11811, 11811);
 }
 
 void TestOpenImage::init()
@@ -155,7 +171,7 @@ void TestOpenImage::opening_data()
     QTest::newRow("from the first page, 300 dpi declared")
         << QChar(u'.') << 0 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
     QTest::newRow("from the instructions")
-        << QChar(u'.') << 2 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
+        << QChar(u'.') << 3 << "" << "foto.png" << QStringList{"1080", "1920", "300", "9.14", "16.26"};
     QTest::newRow("a resolution with decimals, comma")
         << QChar(u',') << 1 << "" << "scansione.png" << QStringList{"508", "1016", "101,6", "12,7", "25,4"};
     QTest::newRow("a typed resolution stands")
@@ -234,7 +250,7 @@ void TestOpenImage::badFiles()
         file.write(content);
     }
 
-    for (int page : {0, 1}) {
+    for (int page : {0, 1, 2}) {
         pages()->setCurrentIndex(page);
         for (const char *name : boxesClearedOnPageChange())
             box(QString::fromLatin1(name))->setText(u"12"_qs);
@@ -272,6 +288,135 @@ void TestOpenImage::readerModuleMissing()
     QCOMPARE(m_messages, QStringList(2, u"Impossibile leggere l'immagine «foto.png»"_qs));
     QCOMPARE(pages()->currentIndex(), 0);
     QCOMPARE(box(u"Text1"_qs)->text(), u"21");
+}
+
+void TestOpenImage::imagesOneAfterAnother_data()
+{
+    QTest::addColumn<QString>("route"); // how each image is opened
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown"); // Text6, Text7, Text10, Text8, Text9 at the end
+
+    // Steps: "72", "300" and "none" open an image declaring that; "type X"
+    // types X into an empty resolution box, "edit X" types X at the end of
+    // what it holds; "page" goes to the first page and back.
+    const QStringList at300{"1200", "800", "300", "10.16", "6.77"};
+    const QStringList at72{"1080", "1920", "72", "38.1", "67.73"};
+    for (const char *route : {"drop", "Ctrl+O", "command line"}) {
+        const auto row = [&](const char *name, const QStringList &steps, const QStringList &shown) {
+            QTest::addRow("%s, %s", route, name) << QString::fromLatin1(route) << steps << shown;
+        };
+        row("72 then 300", {"72", "300"}, at300);
+        row("300 then 72", {"300", "72"}, at72);
+        row("72 then none", {"72", "none"}, {"3", "5", "", "", ""});
+        row("none then 300", {"none", "300"}, at300);
+        row("typed, then an image", {"type 150", "300"}, {"1200", "800", "150", "20.32", "13.55"});
+        row("typed, then two images", {"type 150", "72", "none"}, {"3", "5", "150", "0.05", "0.08"});
+        row("an image, edited, then an image", {"72", "edit 0", "300"}, {"1200", "800", "720", "4.23", "2.82"});
+        row("an image, a page change, then an image", {"72", "page", "300"}, at300);
+        row("an image, a page change, typed, then an image", {"72", "page", "type 600", "300"},
+            {"1200", "800", "600", "5.08", "3.39"});
+    }
+}
+
+void TestOpenImage::imagesOneAfterAnother()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    pages()->setCurrentIndex(1);
+    QString chosen;
+    m_window->setFileChooser([&](QWidget *, const QString &, const QString &) { return chosen; });
+    const auto open = [&](const QString &path) {
+        if (route == u"drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = m_window->rect().center();
+            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(m_window->windowHandle(), &enter);
+            QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+            ignoreOffscreenRaise();
+            QApplication::sendEvent(m_window->windowHandle(), &drop);
+        } else if (route == u"Ctrl+O") {
+            chosen = path;
+            QApplication::setActiveWindow(m_window.get());
+            QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        } else {
+            m_window->openImage(path);
+        }
+    };
+
+    for (const QString &step : steps) {
+        if (step == u"72")
+            open(m_at72);
+        else if (step == u"300")
+            open(m_at300);
+        else if (step == u"none")
+            open(m_noResolution);
+        else if (step == u"page") {
+            pages()->setCurrentIndex(0);
+            pages()->setCurrentIndex(1);
+        } else {
+            QLineEdit *resolution = box(u"Text10"_qs);
+            resolution->setFocus();
+            resolution->end(false);
+            QTest::keyClicks(resolution, step.section(u' ', 1));
+        }
+    }
+
+    QVERIFY(m_messages.isEmpty());
+    const QStringList actual{box(u"Text6"_qs)->text(), box(u"Text7"_qs)->text(), box(u"Text10"_qs)->text(),
+                             box(u"Text8"_qs)->text(), box(u"Text9"_qs)->text()};
+    QCOMPARE(actual, shown);
+    if (shown[2].isEmpty())
+        QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs)); // the user types it next
+}
+
+void TestOpenImage::openingOnThePrintFormatPage_data()
+{
+    QTest::addColumn<QString>("format"); // chosen before; empty: none
+    QTest::addColumn<QStringList>("typed"); // Text15, Text14 before: print height and width in cm
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("shown"); // Text12, Text13, Text15, Text14, Text16, Text17
+
+    QTest::newRow("A4, turned to a landscape image")
+        << "A4" << QStringList{"", ""} << "foto.png" << QStringList{"1080", "1920", "21", "29.7", "164.2", "130.63"};
+    QTest::newRow("A4, a portrait image")
+        << "A4" << QStringList{"", ""} << "stampa.png" << QStringList{"1200", "800", "29.7", "21", "102.63", "96.76"};
+    QTest::newRow("sizes typed")
+        << "" << QStringList{"10", "15"} << "stampa.png" << QStringList{"1200", "800", "10", "15", "304.8", "135.47"};
+    QTest::newRow("no print sizes yet")
+        << "" << QStringList{"", ""} << "foto.png" << QStringList{"1080", "1920", "", "", "", ""};
+}
+
+void TestOpenImage::openingOnThePrintFormatPage()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, file);
+    QFETCH(QStringList, shown);
+    pages()->setCurrentIndex(2);
+    // An earlier image's results, which must not outlive it.
+    for (const auto &[name, text] : {std::pair{"Text12", "10"}, {"Text13", "10"}, {"Text14", "1"}, {"Text15", "1"}})
+        box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    m_window->findChild<QPushButton *>(u"Command3"_qs)->click();
+    QVERIFY(!box(u"Text16"_qs)->text().isEmpty());
+    box(u"Text15"_qs)->setText(typed[0]);
+    box(u"Text14"_qs)->setText(typed[1]);
+    auto *formats = m_window->findChild<QComboBox *>(u"Combo1"_qs);
+    if (!format.isEmpty())
+        formats->setCurrentText(format);
+
+    m_window->openImage(m_folder.filePath(file));
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(pages()->currentIndex(), 2); // the page stays
+    QStringList actual;
+    for (const char *name : {"Text12", "Text13", "Text15", "Text14", "Text16", "Text17"})
+        actual << box(QString::fromLatin1(name))->text();
+    QCOMPARE(actual, shown);
+    if (shown[2].isEmpty())
+        QCOMPARE(QApplication::focusWidget(), box(u"Text15"_qs)); // the print's size comes next
 }
 
 void TestOpenImage::dragging_data()
@@ -335,10 +480,17 @@ void TestOpenImage::droppingOpensTheFirstFile()
     QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     QVERIFY(enter.isAccepted());
+    // The file comes from another program, which has the keyboard.
+    QWidget fileManager;
+    fileManager.show();
+    QApplication::setActiveWindow(&fileManager);
+    QVERIFY(QTest::qWaitForWindowActive(&fileManager));
     QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+    ignoreOffscreenRaise();
     QApplication::sendEvent(window, &drop);
 
     QVERIFY(drop.isAccepted());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get())); // what the user types next comes here
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(pages()->currentIndex(), 1);
@@ -349,12 +501,17 @@ void TestOpenImage::droppingOpensTheFirstFile()
 
 void TestOpenImage::tooltipSaysHow()
 {
-    // On the frame of the pixel entries, and nowhere else.
-    for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
-        const QString expected = widget->objectName() == u"Frame4"
-            ? u"Trascina qui un'immagine oppure premi Ctrl+O"_qs : QString();
-        QCOMPARE(widget->toolTip(), expected);
-    }
+    // On the frames of the pixel entries that images fill; the other
+    // tooltips say what a resolution of "Da pixel a dpi" means.
+    const QString how = u"Trascina qui un'immagine oppure premi Ctrl+O"_qs;
+    const QHash<QString, QString> tooltips{
+        {u"Frame4"_qs, how},
+        {u"Frame7"_qs, how},
+        {u"Text16"_qs, u"L'immagine entra tutta nel formato"_qs},
+        {u"Text17"_qs, u"L'immagine copre tutto il formato: una parte è tagliata"_qs},
+    };
+    for (const QWidget *widget : m_window->findChildren<QWidget *>())
+        QCOMPARE(widget->toolTip(), tooltips.value(widget->objectName()));
 }
 
 void TestOpenImage::ctrlO()

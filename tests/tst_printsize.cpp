@@ -46,7 +46,10 @@ void TestPrintSize::centimetresToPixels_data()
     QTest::newRow("a hair below 15.5 rounds as 15.5") << "0.31" << "0.31" << "127" << "16" << "16" << "15.5";
     QTest::newRow("no resolution") << "2" << "3" << "0" << "0" << "0" << "0";
     QTest::newRow("negative width") << "-2.54" << "1" << "100" << "-100" << "39" << "-100";
-    QTest::newRow("largest") << "277.403" << "0" << "300" << "32764" << "0" << "32764.1338582677";
+    QTest::newRow("past 16 bits") << "277.44" << "0" << "300" << "32769" << "0" << "32768.5039370079";
+    QTest::newRow("300 cm at 300 dpi") << "300" << "1" << "300" << "35433" << "118" << "35433.0708661417";
+    QTest::newRow("largest") << "2.54" << "-2.54" << "99999" << "99999" << "-99999" << "99999";
+    QTest::newRow("half below the largest to even") << "1.27" << "-1.27" << "199997" << "99998" << "-99998" << "99998.5";
     QTest::newRow("grouped resolution") << "2.54" << "2.54" << "1,000" << "1000" << "1000" << "1000";
     QTest::newRow("exponent") << "2.54e-1" << "1" << "1e2" << "10" << "39" << "10";
 }
@@ -83,9 +86,10 @@ void TestPrintSize::centimetresToPixelsFails_data()
     QTest::newRow("empty resolution") << "2" << "3" << "";
     QTest::newRow("not a number") << "2" << "3" << "trecento";
     QTest::newRow("lone minus") << "-" << "3" << "300";
-    QTest::newRow("beyond 32767 pixels") << "300" << "1" << "300";
-    QTest::newRow("rounds to 32768") << "277.44" << "1" << "300";
-    QTest::newRow("below -32768 pixels") << "1" << "-300" << "300";
+    QTest::newRow("100000 pixels") << "2.54" << "1" << "100000";
+    QTest::newRow("-100000 pixels") << "1" << "-2.54" << "100000";
+    QTest::newRow("half above the largest to even 100000") << "1.27" << "1" << "199999";
+    QTest::newRow("half below the smallest to even -100000") << "1" << "-1.27" << "199999";
     QTest::newRow("infinite product") << "1e308" << "1" << "1e308";
     QTest::newRow("too large to read") << "1" << "1e999" << "1";
     QTest::newRow("zero times infinity") << "0" << "0" << "1e999";

@@ -50,7 +50,7 @@ echo "| action | time |"
 echo "| --- | ---: |"
 # Lines: "function","row","WalltimeMilliseconds",msecs per iteration,total,iterations
 sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' '{
-    what = ($1 == "calcola") ? "3 entries set and Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
+    what = ($1 == "calcola") ? "entries set and Calcola, " $2 : ($1 == "keystroke") ? "keystroke, " $2 : $2
     printf "| %s | %.1f µs |\n", what, $3 * 1000
 }'
 echo

@@ -13,6 +13,7 @@ packages=(
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     fonts-dejavu-core                # wide faces alone: the tests' machine without the narrow one
     qt6-translations-l10n            # Qt's own texts in Italian (context menus, dialogs)
+    qt6-gtk-platformtheme qt6ct      # dark desktop themes, which the window must not take on
     binutils-mingw-w64-x86-64        # compiles the Windows version record in the tests
     xvfb xauth                       # a virtual display, for screenshots and the run command
     desktop-file-utils appstream     # check the desktop entry and the AppStream metainfo

@@ -1,0 +1,325 @@
+#include "printformat.h"
+#include "separators.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace dimvaro;
+
+// Tables are written with the point; each case also runs with the comma as
+// the decimal separator, where the same result must come out with a comma.
+static QString inLocale(QString text, QChar decimal)
+{
+    return decimal == u',' ? text.replace(u'.', u',') : text;
+}
+
+// A leftover as the tables write it: "width 1.5", "height 2.28", or "" for none.
+static QString described(const std::optional<Leftover> &leftover)
+{
+    if (!leftover)
+        return {};
+    return (leftover->side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height "))
+        + leftover->centimetres;
+}
+
+static const PrintFormat *formatNamed(QStringView name)
+{
+    for (const PrintFormat &format : printFormats()) {
+        if (format.name == name)
+            return &format;
+    }
+    return nullptr;
+}
+
+class TestPrintFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resolutions_data();
+    void resolutions();
+    void verdicts_data();
+    void verdicts();
+    void fails_data();
+    void fails();
+    void commaReadsGroupedPixels();
+    void formats_data();
+    void formats();
+    void aSeriesHalvesFromA0();
+    void formatForImage_data();
+    void formatForImage();
+    void customHasNoSides();
+};
+
+void TestPrintFormat::resolutions_data()
+{
+    QTest::addColumn<QString>("heightPx");
+    QTest::addColumn<QString>("widthPx");
+    QTest::addColumn<QString>("widthCm");
+    QTest::addColumn<QString>("heightCm");
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<QString>("fitVerdict");
+    QTest::addColumn<QString>("cover");
+    QTest::addColumn<QString>("coverVerdict");
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("crop");
+
+    QTest::newRow("same proportions") << "3000" << "4500" << "30" << "20"
+                                      << "381" << "ottima" << "381" << "ottima" << "" << "";
+    QTest::newRow("proportions a hair apart show the same")
+        << "300000" << "450001" << "3000" << "2000" << "381" << "ottima" << "381" << "ottima" << "" << "";
+    QTest::newRow("taller image: width margin, height crop")
+        << "2970" << "1950" << "21" << "29.7" << "254" << "buona" << "235.86" << "buona"
+        << "width 1.5" << "height 2.28";
+    QTest::newRow("wider image: height margin, width crop")
+        << "3000" << "4000" << "30" << "20" << "381" << "ottima" << "338.67" << "ottima"
+        << "width 3.33" << "height 2.5";
+    QTest::newRow("landscape on landscape A4")
+        << "4000" << "6000" << "29.7" << "21" << "513.13" << "ottima" << "483.81" << "ottima"
+        << "height 1.2" << "width 1.8";
+    QTest::newRow("landscape image on portrait A4")
+        << "4000" << "6000" << "21" << "29.7" << "725.71" << "ottima" << "342.09" << "ottima"
+        << "height 15.7" << "width 23.55";
+    QTest::newRow("portrait image on landscape A4")
+        << "6000" << "4000" << "29.7" << "21" << "725.71" << "ottima" << "342.09" << "ottima"
+        << "width 15.7" << "height 23.55";
+    QTest::newRow("verdicts differ") << "1000" << "1000" << "10" << "13"
+                                     << "254" << "buona" << "195.38" << "sufficiente" << "height 3" << "width 3";
+    QTest::newRow("leftovers a hundredth") << "4000" << "6000" << "30" << "20.01"
+                                           << "508" << "ottima" << "507.75" << "ottima" << "height 0.01" << "width 0.02";
+    QTest::newRow("leftovers show as 0") << "1001" << "1000" << "1" << "1"
+                                         << "2542.54" << "ottima" << "2540" << "ottima" << "" << "";
+    QTest::newRow("fractions of pixels") << "0.5" << "0.5" << "1" << "1"
+                                         << "1.27" << "insufficiente" << "1.27" << "insufficiente" << "" << "";
+    QTest::newRow("huge sizes") << "1e200" << "1e200" << "1e200" << "1e200"
+                                << "2.54" << "insufficiente" << "2.54" << "insufficiente" << "" << "";
+}
+
+void TestPrintFormat::resolutions()
+{
+    QFETCH(QString, heightPx);
+    QFETCH(QString, widthPx);
+    QFETCH(QString, widthCm);
+    QFETCH(QString, heightCm);
+    QFETCH(QString, fit);
+    QFETCH(QString, fitVerdict);
+    QFETCH(QString, cover);
+    QFETCH(QString, coverVerdict);
+    QFETCH(QString, margin);
+    QFETCH(QString, crop);
+
+    for (QChar decimal : {u'.', u','}) {
+        const auto result = pixelsToDotsPerInch(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
+                                                inLocale(widthCm, decimal), inLocale(heightCm, decimal),
+                                                separatorsFor(decimal));
+        QVERIFY(result);
+        QCOMPARE(result->fit.dpi, inLocale(fit, decimal));
+        QCOMPARE(result->fit.verdict, fitVerdict);
+        QCOMPARE(result->cover.dpi, inLocale(cover, decimal));
+        QCOMPARE(result->cover.verdict, coverVerdict);
+        QCOMPARE(described(result->margin), inLocale(margin, decimal));
+        QCOMPARE(described(result->crop), inLocale(crop, decimal));
+    }
+}
+
+void TestPrintFormat::verdicts_data()
+{
+    // A square image on a square print: one resolution, judged as shown.
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("centimetres");
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("verdict");
+
+    QTest::newRow("99.99") << "9999" << "254" << "99.99" << "insufficiente";
+    QTest::newRow("99.994 shows 99.99") << "99994" << "2540" << "99.99" << "insufficiente";
+    QTest::newRow("99.996 shows 100") << "99996" << "2540" << "100" << "sufficiente";
+    QTest::newRow("100") << "10000" << "254" << "100" << "sufficiente";
+    QTest::newRow("100 from an inch") << "1000" << "25.4" << "100" << "sufficiente";
+    QTest::newRow("199.99") << "19999" << "254" << "199.99" << "sufficiente";
+    QTest::newRow("200") << "20000" << "254" << "200" << "buona";
+    QTest::newRow("299.99") << "29999" << "254" << "299.99" << "buona";
+    QTest::newRow("299.995 shows 300, half away from zero") << "299995" << "2540" << "300" << "ottima";
+    QTest::newRow("300") << "30000" << "254" << "300" << "ottima";
+}
+
+void TestPrintFormat::verdicts()
+{
+    QFETCH(QString, pixels);
+    QFETCH(QString, centimetres);
+    QFETCH(QString, dpi);
+    QFETCH(QString, verdict);
+
+    for (QChar decimal : {u'.', u','}) {
+        const QString cm = inLocale(centimetres, decimal);
+        const auto result = pixelsToDotsPerInch(pixels, pixels, cm, cm, separatorsFor(decimal));
+        QVERIFY(result);
+        QCOMPARE(result->fit.dpi, inLocale(dpi, decimal));
+        QCOMPARE(result->fit.verdict, verdict);
+        QCOMPARE(result->cover.dpi, inLocale(dpi, decimal));
+        QCOMPARE(result->cover.verdict, verdict);
+        QVERIFY(!result->margin);
+        QVERIFY(!result->crop);
+    }
+}
+
+void TestPrintFormat::fails_data()
+{
+    QTest::addColumn<QString>("heightPx");
+    QTest::addColumn<QString>("widthPx");
+    QTest::addColumn<QString>("widthCm");
+    QTest::addColumn<QString>("heightCm");
+
+    QTest::newRow("empty height") << "" << "4000" << "30" << "20";
+    QTest::newRow("empty print height") << "3000" << "4000" << "30" << "";
+    QTest::newRow("letters") << "3000" << "quattromila" << "30" << "20";
+    QTest::newRow("lone separator") << "3000" << "4000" << "." << "20";
+    QTest::newRow("zero pixels") << "0" << "4000" << "30" << "20";
+    QTest::newRow("negative pixels") << "3000" << "-4000" << "30" << "20";
+    QTest::newRow("zero centimetres") << "3000" << "4000" << "0" << "20";
+    QTest::newRow("negative centimetres") << "3000" << "4000" << "30" << "-20";
+    QTest::newRow("minus zero") << "3000" << "4000" << "-0" << "20";
+    QTest::newRow("too large to read") << "3000" << "4000" << "30" << "1e999";
+    QTest::newRow("reads as zero") << "1e-999" << "4000" << "30" << "20";
+    QTest::newRow("infinite resolution") << "1e300" << "1e300" << "1e-300" << "1e-300";
+    QTest::newRow("resolution below the smallest double") << "1e-300" << "1e-300" << "1e300" << "1e300";
+    QTest::newRow("infinite crop") << "1e300" << "1e-300" << "1" << "1";
+    // Found by fuzzing: 1.79769313486232e308 cm of margin, the largest
+    // double to 15 digits, reads beyond it and has no text.
+    QTest::newRow("margin a hair below the largest double") << "4" << "9.6" << "1.7976931348623157e308" << "21";
+}
+
+void TestPrintFormat::fails()
+{
+    QFETCH(QString, heightPx);
+    QFETCH(QString, widthPx);
+    QFETCH(QString, widthCm);
+    QFETCH(QString, heightCm);
+    for (QChar decimal : {u'.', u','}) {
+        QVERIFY(!pixelsToDotsPerInch(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
+                                     inLocale(widthCm, decimal), inLocale(heightCm, decimal),
+                                     separatorsFor(decimal)));
+    }
+}
+
+void TestPrintFormat::commaReadsGroupedPixels()
+{
+    // Under the comma "4.000" is four thousand pixels, and "29.7" typed out
+    // of habit is still 29.7 cm.
+    const auto result = pixelsToDotsPerInch(u"4.000", u"6.000", u"29.7", u"21", commaSeparators);
+    QVERIFY(result);
+    QCOMPARE(result->fit.dpi, u"513,13");
+    QCOMPARE(result->cover.dpi, u"483,81");
+    QCOMPARE(described(result->margin), u"height 1,2");
+}
+
+void TestPrintFormat::formats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("widthMm");
+    QTest::addColumn<int>("heightMm");
+    QTest::addColumn<int>("position"); // in the list, after "Personalizzato"
+
+    int position = 1;
+    const QList<std::pair<int, int>> photo{{9, 13},  {10, 15}, {13, 18}, {15, 20}, {18, 24},
+                                           {20, 25}, {20, 30}, {24, 30}, {30, 40}, {30, 45},
+                                           {40, 50}, {40, 60}, {50, 70}, {60, 90}, {70, 100}};
+    for (const auto &[w, h] : photo) {
+        const QString name = QStringLiteral("%1×%2").arg(w).arg(h);
+        QTest::newRow(qPrintable(name)) << name << w * 10 << h * 10 << position++;
+    }
+    QTest::newRow("A6") << "A6" << 105 << 148 << position++;
+    QTest::newRow("A5") << "A5" << 148 << 210 << position++;
+    QTest::newRow("A4") << "A4" << 210 << 297 << position++;
+    QTest::newRow("A3") << "A3" << 297 << 420 << position++;
+    QTest::newRow("A2") << "A2" << 420 << 594 << position++;
+    QTest::newRow("A1") << "A1" << 594 << 841 << position++;
+    QTest::newRow("A0") << "A0" << 841 << 1189 << position++;
+}
+
+void TestPrintFormat::formats()
+{
+    QFETCH(QString, name);
+    QFETCH(int, widthMm);
+    QFETCH(int, heightMm);
+    QFETCH(int, position);
+
+    const auto all = printFormats();
+    QCOMPARE(all.size(), std::size_t(1 + 15 + 7));
+    QCOMPARE(all.front().name, u"Personalizzato");
+    QVERIFY(all.front().isCustom());
+    const PrintFormat &format = all[std::size_t(position)];
+    QCOMPARE(format.name, name);
+    QCOMPARE(format.widthMm, widthMm);
+    QCOMPARE(format.heightMm, heightMm);
+    QVERIFY(!format.isCustom());
+}
+
+void TestPrintFormat::aSeriesHalvesFromA0()
+{
+    // A0 is a square metre to the millimetre; each next size is the one
+    // before cut in half across its long side, rounded down to the millimetre.
+    const PrintFormat *a0 = formatNamed(u"A0");
+    QVERIFY(a0);
+    QVERIFY(std::abs(a0->widthMm * a0->heightMm - 1'000'000) < 100);
+    const PrintFormat *larger = a0;
+    for (const char16_t *name : {u"A1", u"A2", u"A3", u"A4", u"A5", u"A6"}) {
+        const PrintFormat *format = formatNamed(name);
+        QVERIFY(format);
+        QCOMPARE(format->heightMm, larger->widthMm);
+        QCOMPARE(format->widthMm, larger->heightMm / 2);
+        larger = format;
+    }
+}
+
+void TestPrintFormat::formatForImage_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("widthPx");
+    QTest::addColumn<QString>("heightPx");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+
+    QTest::newRow("A4, landscape image") << "A4" << "6000" << "4000" << "29.7" << "21";
+    QTest::newRow("A4, portrait image") << "A4" << "4000" << "6000" << "21" << "29.7";
+    QTest::newRow("A4, square image as listed") << "A4" << "5000" << "5000" << "21" << "29.7";
+    QTest::newRow("A4, no image") << "A4" << "" << "" << "21" << "29.7";
+    QTest::newRow("A4, one side not a number") << "A4" << "6000" << "x" << "21" << "29.7";
+    QTest::newRow("A0, landscape") << "A0" << "14043" << "9933" << "118.9" << "84.1";
+    QTest::newRow("A6, portrait") << "A6" << "1240" << "1748" << "10.5" << "14.8";
+    QTest::newRow("10×15, landscape") << "10×15" << "1800" << "1200" << "15" << "10";
+    QTest::newRow("70×100, a pixel wider") << "70×100" << "1001" << "1000" << "100" << "70";
+    QTest::newRow("9×13, fractional pixels") << "9×13" << "2.5" << "2.25" << "13" << "9";
+}
+
+void TestPrintFormat::formatForImage()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, widthPx);
+    QFETCH(QString, heightPx);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+
+    const PrintFormat *listed = formatNamed(format);
+    QVERIFY(listed);
+    for (QChar decimal : {u'.', u','}) {
+        const auto size = dimvaro::formatForImage(*listed, inLocale(widthPx, decimal), inLocale(heightPx, decimal),
+                                                  separatorsFor(decimal));
+        QVERIFY(size);
+        QCOMPARE(size->width, inLocale(width, decimal));
+        QCOMPARE(size->height, inLocale(height, decimal));
+        // The texts are the millimetres, exactly.
+        QCOMPARE(std::lround(readNumber(size->width, separatorsFor(decimal)) * 10), size->widthMm);
+        QCOMPARE(std::lround(readNumber(size->height, separatorsFor(decimal)) * 10), size->heightMm);
+    }
+}
+
+void TestPrintFormat::customHasNoSides()
+{
+    const PrintFormat &custom = printFormats().front();
+    QVERIFY(!dimvaro::formatForImage(custom, u"6000", u"4000", pointSeparators));
+}
+
+QTEST_APPLESS_MAIN(TestPrintFormat)
+#include "tst_printformat.moc"
