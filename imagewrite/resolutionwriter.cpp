@@ -255,7 +255,7 @@ bool checked(const QString &path, const imagewrite::Target &target, const imagew
     const auto read = readImageHeader(path, u'.');
     if (!read || read->width != header.width || read->height != header.height)
         return false;
-    return read->dotsPerInch == target.text() || (before.readerMayMissIt && read->dotsPerInch.isEmpty());
+    return read->dotsPerInch == target.text();
 }
 
 } // namespace
@@ -303,7 +303,7 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     if (!header)
         return failed(QStringLiteral("il file è danneggiato o incompleto"));
     if (plan.alreadySo()
-        && (header->dotsPerInch == target->text() || (plan.readerMayMissIt && header->dotsPerInch.isEmpty())))
+        && header->dotsPerInch == target->text())
         return {WriteResult::Outcome::AlreadySo, {}};
 
     // A file made read-only stays as it is, even for root, whom the

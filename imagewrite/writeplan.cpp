@@ -1,6 +1,7 @@
 #include "writeplan.h"
 
 #include "bytes.h"
+#include "photoshop.h"
 #include "resolution.h"
 #include "tiffifd.h"
 
@@ -363,19 +364,18 @@ QString photoshopLimit()
     return QStringLiteral("il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
 }
 
-// The record (16 bytes of data): hRes, hResUnit (1: per inch), widthUnit,
-// vRes, vResUnit, heightUnit. Says the value, or the changes to its two
-// resolutions and their units, relative to its data.
+// The record (16 bytes of data): hRes, hResUnit, widthUnit, vRes, vResUnit,
+// heightUnit. The resolutions are per inch whatever the units, which only say
+// how Photoshop shows them (photoshop.h): the units stay as they are.
 bool recordSays(const QByteArray &record, const Target &target)
 {
-    return u16(record, 4, true) == 1 && u16(record, 12, true) == 1 && fixedSays(u32(record, 0, true), target)
-           && fixedSays(u32(record, 8, true), target);
+    return fixedSays(u32(record, 0, true), target) && fixedSays(u32(record, 8, true), target);
 }
 
+// The changes to the record's two resolutions, relative to its data.
 std::vector<Change> recordChanges(std::uint32_t fixed)
 {
-    const QByteArray side = of32(fixed, true) + of16(1, true);
-    return {{0, 6, side}, {8, 6, side}};
+    return {{0, 4, of32(fixed, true)}, {8, 4, of32(fixed, true)}};
 }
 
 // ---- JPEG ----
@@ -450,12 +450,14 @@ Plan planJpeg(Source &source, const Target &target)
         return plan;
     }
 
-    bool readable = false; // a place the program's reader reads
+    // Photoshop's resources: where each APP13 segment's part starts in the
+    // file and in the resources joined.
+    std::vector<std::pair<qint64, qint64>> resources;
+    QByteArray joined;
     for (const Segment &s : segments) {
         const qint64 dataStart = s.offset + 4;
         if (s.marker == 0xe0 && s.data.startsWith(QByteArray("JFIF\0", 5)) && s.data.size() >= 14) {
             ++plan.places;
-            readable = true;
             if (!target.whole()) {
                 plan.refusal = QStringLiteral("questo file JPEG richiede un numero intero di dpi");
                 return plan;
@@ -470,7 +472,6 @@ Plan planJpeg(Source &source, const Target &target)
             plan.changes.push_back({dataStart + 7, 5, density});
         } else if (s.marker == 0xe1 && s.data.startsWith(exifSignature)) {
             ++plan.places;
-            readable = true;
             BytesSource exif(s.data.mid(exifSignature.size()));
             const IfdPlan ifd = planIfdResolution(exif, target);
             if (!ifd.refusal.isEmpty()) {
@@ -492,7 +493,6 @@ Plan planJpeg(Source &source, const Target &target)
             addMoved(plan.changes, ifd.changes, dataStart + exifSignature.size());
         } else if (s.marker == 0xe1 && s.data.startsWith(xmpSignature)) {
             ++plan.places;
-            readable = true;
             const XmpPlan xmp = planXmp(s.data.mid(xmpSignature.size()), target);
             if (!xmp.refusal.isEmpty()) {
                 plan.refusal = xmp.refusal;
@@ -509,21 +509,32 @@ Plan planJpeg(Source &source, const Target &target)
             }
             plan.changes.push_back({s.offset, 4 + s.data.size(), *segment});
         } else if (s.marker == 0xed && s.data.startsWith(photoshopSignature)) {
-            const QByteArray block = s.data.mid(photoshopSignature.size());
-            for (const Resource &r : resourcesOf(block)) {
-                if (r.id != resolutionInfo || r.size < 16)
-                    continue;
-                ++plan.places;
-                const auto fixed = fixedOf(target);
-                if (!fixed) {
-                    plan.refusal = photoshopLimit();
-                    return plan;
+            resources.push_back({dataStart + photoshopSignature.size(), joined.size()});
+            joined += s.data.mid(photoshopSignature.size());
+        }
+    }
+    // Photoshop's resources run on from one APP13 segment to the next; the
+    // first resolution record among them counts, as for the reader. Its two
+    // resolutions are patched where their bytes lie, in one segment or two.
+    if (const auto record = photoshop::resolutionOffset(joined)) {
+        ++plan.places;
+        const auto fixed = fixedOf(target);
+        if (!fixed) {
+            plan.refusal = photoshopLimit();
+            return plan;
+        }
+        if (recordSays(joined.mid(*record, 16), target)) {
+            ++plan.placesSaying;
+        } else {
+            for (const Change &change : recordChanges(*fixed)) {
+                for (qint64 i = 0; i < change.removed; ++i) {
+                    // The segment holding this byte of the joined resources.
+                    const qint64 at = *record + change.offset + i;
+                    const auto piece = std::prev(std::upper_bound(
+                        resources.begin(), resources.end(), at,
+                        [](qint64 offset, const std::pair<qint64, qint64> &p) { return offset < p.second; }));
+                    plan.changes.push_back({piece->first + at - piece->second, 1, change.inserted.mid(i, 1)});
                 }
-                if (recordSays(block.mid(r.dataStart, 16), target)) {
-                    ++plan.placesSaying;
-                    continue;
-                }
-                addMoved(plan.changes, recordChanges(*fixed), dataStart + photoshopSignature.size() + r.dataStart);
             }
         }
     }
@@ -542,9 +553,7 @@ Plan planJpeg(Source &source, const Target &target)
         }
         plan.changes.push_back({2, 0, segment});
         plan.placesAdded = 1;
-        readable = true;
     }
-    plan.readerMayMissIt = !readable;
     sortChanges(plan.changes);
     return plan;
 }
@@ -902,7 +911,6 @@ Plan planBmp(Source &source, const Target &target)
         }
     }
     plan.places = 1;
-    plan.readerMayMissIt = true;
     const QString text = target.text();
     const auto says = [&](std::uint32_t perMetre) {
         return perMetre <= 0x7fffffff
@@ -953,27 +961,24 @@ Plan planPsd(Source &source, const Target &target)
     }
     const auto fixed = fixedOf(target);
     std::vector<Change> inBlock;
-    bool readable = false;
-    bool record = false;
+    // The first resolution record, as the reader finds it.
+    const auto record = photoshop::resolutionOffset(*block);
+    if (record) {
+        ++plan.places;
+        if (!fixed) {
+            plan.refusal = photoshopLimit();
+            return plan;
+        }
+        if (recordSays(block->mid(*record, 16), target))
+            ++plan.placesSaying;
+        else
+            addMoved(inBlock, recordChanges(*fixed), *record);
+    }
     for (const Resource &r : resourcesOf(*block)) {
         const QByteArray data = block->mid(r.dataStart, r.size);
         std::optional<QByteArray> newData;
-        if (r.id == resolutionInfo && r.size >= 16) {
-            ++plan.places;
-            record = true;
-            if (!fixed) {
-                plan.refusal = photoshopLimit();
-                return plan;
-            }
-            if (recordSays(data, target))
-                ++plan.placesSaying;
-            else
-                addMoved(inBlock, recordChanges(*fixed), r.dataStart);
-            continue;
-        }
         if (r.id == exifResource) {
             ++plan.places;
-            readable = true;
             BytesSource exif(data);
             const IfdPlan ifd = planIfdResolution(exif, target);
             if (!ifd.refusal.isEmpty()) {
@@ -986,7 +991,6 @@ Plan planPsd(Source &source, const Target &target)
                 newData = applied(data, ifd.changes);
         } else if (r.id == xmpResource) {
             ++plan.places;
-            readable = true;
             const XmpPlan xmp = planXmp(data, target);
             if (!xmp.refusal.isEmpty()) {
                 plan.refusal = xmp.refusal;
@@ -1030,7 +1034,6 @@ Plan planPsd(Source &source, const Target &target)
     }
     sortChanges(inBlock);
     addMoved(plan.changes, inBlock, blockStart);
-    plan.readerMayMissIt = !readable;
     return plan;
 }
 

@@ -102,10 +102,6 @@ struct Plan
     int placesSaying = 0;
     // How many places the changes add (a pHYs chunk or JFIF segment inserted).
     int placesAdded = 0;
-    // Whether the program's reader may not read any of the places written
-    // (a BMP's pixels per metre, a Photoshop record alone): it then reads no
-    // resolution, never another one.
-    bool readerMayMissIt = false;
 
     bool alreadySo() const { return refusal.isEmpty() && places > 0 && placesSaying == places; }
 };

@@ -107,8 +107,9 @@ std::optional<ToolField> parsed(const QString &line)
 
 const QStringList resolutionTags = {u"XResolution"_qs, u"YResolution"_qs, u"ResolutionUnit"_qs,
                                     u"PixelsPerUnitX"_qs, u"PixelsPerUnitY"_qs, u"PixelUnits"_qs,
-                                    u"PixelsPerMeterX"_qs, u"PixelsPerMeterY"_qs, u"DisplayedUnitsX"_qs,
-                                    u"DisplayedUnitsY"_qs};
+                                    u"PixelsPerMeterX"_qs, u"PixelsPerMeterY"_qs};
+// Photoshop's DisplayedUnitsX and Y only say how it shows the resolution,
+// which is per inch either way: they stay as they were, with the rest.
 
 // What exiftool reads beyond the resolution, the file system's data and what
 // a writer signs: the metadata that must come through unchanged. Sorted,
@@ -153,7 +154,7 @@ QStringList groupsSaying(const QString &path, double dpi, QString *wrong)
                 groups << f->group;
         } else if (f->tag == u"ResolutionUnit"_qs) {
             right = value == (f->group == u"JFIF"_qs ? 1 : 2);
-        } else { // PixelUnits, DisplayedUnits: 1 is per metre for PNG, per inch for Photoshop
+        } else { // PixelUnits: 1 is per metre
             right = value == 1;
         }
         if (!right)
@@ -333,6 +334,15 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
     if (!QDir().mkpath(folder))
         return {};
     QString suffix = QString::fromLatin1(format);
+    if (format.startsWith("committed:")) {
+        // One of the reader's test images (tools/make-test-images.sh made them).
+        const QString name = suffix.mid(10);
+        const QString path = folder + u'/' + name;
+        if (!QFile::copy(QStringLiteral(IMAGES_DIR "/") + name, path)
+            || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            return {};
+        return path;
+    }
     if (format.startsWith("magick")) {
         // ImageMagick: "magick:psd", "magick:gif", "magick:BMP2:bmp" (a file of
         // that type); "magick-from-jpeg:png" converts a JPEG that exiftool
@@ -382,7 +392,7 @@ void TestResolutionWriter::written_data()
     QTest::addColumn<int>("dotsPerMetre");
     QTest::addColumn<QStringList>("exiftool");
     QTest::addColumn<double>("dpi");
-    QTest::addColumn<QString>("read");          // by readImageHeader; empty where it reads none
+    QTest::addColumn<QString>("read");          // by readImageHeader
     QTest::addColumn<QStringList>("groups");    // that exiftool finds declaring it afterwards
 
     const QStringList none;
@@ -413,11 +423,14 @@ void TestResolutionWriter::written_data()
         exifWithoutResolution + QStringList{u"-ThumbnailImage<=thumbnail.jpg"_qs}, 150, "150", {ifd0, jfif});
     row("jpeg: XMP only", "jpeg", dpm72, noJfif + xmp, 72.25, "72.25", {xmpTiff});
     row("jpeg: XMP without resolution", "jpeg", dpm72, noJfif + xmpWithoutResolution, 96, "96", {xmpTiff});
-    row("jpeg: Photoshop record only", "jpeg", dpm72, noJfif + photoshop, 300.5, "300.5?", {ps});
+    row("jpeg: Photoshop record only", "jpeg", dpm72, noJfif + photoshop, 300.5, "300.5", {ps});
     row("jpeg: nothing, whole dpi: JFIF added", "jpeg", dpm72, noJfif, 300, "300", {jfif});
     row("jpeg: nothing, a fraction: EXIF added", "jpeg", dpm72, noJfif + QStringList{u"-Comment=x"_qs}, 300.5,
         "300.5", {ifd0});
     row("jpeg: highest dpi", "jpeg", dpm72, exif, 65535, "65535", {ifd0, jfif});
+
+    row("jpeg: Photoshop record cut in two across two segments", "committed:photoshop-split.jpg", 0, none, 300.25,
+        "300.25", {ifd0, ps});
 
     // PNG: pHYs, eXIf and XMP.
     row("png: pHYs only", "png", dpm72, none, 300, "300", {u"PNG-pHYs"_qs});
@@ -440,16 +453,17 @@ void TestResolutionWriter::written_data()
         {u"-XResolution="_qs, u"-YResolution="_qs, u"-ResolutionUnit="_qs, u"-Artist=Ada"_qs}, 72, "72", {ifd0});
     row("tiff: big-endian", "magick:tif", 0, {u"-Artist=Ada"_qs}, 240, "240", {ifd0});
 
-    // BMP: pixels per metre; the reader may not read them.
-    row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300?", {u"File"_qs});
+    // BMP: pixels per metre.
+    row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300", {u"File"_qs});
 
     // WebP: only its EXIF and XMP chunks can say it.
     row("webp: EXIF and XMP", "webp", 0, exif + xmp, 300.5, "300.5", {ifd0, xmpTiff});
     row("webp: EXIF without resolution", "webp", 0, exifWithoutResolution, 72, "72", {ifd0});
 
     // Photoshop: its record patched, or added; EXIF and XMP beside it.
-    row("psd: record there", "magick:psd", 0, none, 300, "300?", {ps});
+    row("psd: record there", "magick:psd", 0, none, 300, "300", {ps});
     row("psd: record, EXIF and XMP", "magick:psd", 0, exif + xmp, 150.5, "150.5", {ifd0, ps, xmpTiff});
+    row("psd: record shown in centimetres", "committed:photoshop-shown-in-cm.psd", 0, none, 72, "72", {ps});
 }
 
 void TestResolutionWriter::written()
@@ -483,12 +497,7 @@ void TestResolutionWriter::written()
     const QByteArray after = contents(path);
     const auto header = readImageHeader(path, u'.');
     QVERIFY(header);
-    // "300?": the reader may not read the fields written (a BMP's, or
-    // Photoshop's record alone), and then reads none.
-    if (read.endsWith(u'?'))
-        QVERIFY2(header->dotsPerInch.isEmpty() || header->dotsPerInch == read.chopped(1), qPrintable(header->dotsPerInch));
-    else
-        QCOMPARE(header->dotsPerInch, read);
+    QCOMPARE(header->dotsPerInch, read);
     QCOMPARE(header->width, headerBefore->width);
     QCOMPARE(header->height, headerBefore->height);
     QString wrong;
