@@ -299,11 +299,12 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     const imagewrite::Plan plan = imagewrite::planFor(source, *target);
     if (!plan.refusal.isEmpty())
         return failed(plan.refusal);
+    // What the program's reader makes of it: a file it does not open (a
+    // camera's raw file in TIFF form, say) is not written either.
     const auto header = readImageHeader(real.filePath(), u'.');
     if (!header)
-        return failed(QStringLiteral("il file è danneggiato o incompleto"));
-    if (plan.alreadySo()
-        && header->dotsPerInch == target->text())
+        return failed(QStringLiteral("il file non è un'immagine che il programma sa leggere"));
+    if (plan.alreadySo() && header->dotsPerInch == target->text())
         return {WriteResult::Outcome::AlreadySo, {}};
 
     // A file made read-only stays as it is, even for root, whom the

@@ -668,6 +668,8 @@ void TestResolutionWriter::refused_data()
     row("tiff cut before its IFD", "tiff", none, 100, 300, "il file è danneggiato o incompleto");
     row("bmp cut in its pixels", "bmp", none, 500, 300, "il file è danneggiato o incompleto");
     row("not an image", "text", none, 0, 300, "il file non è un'immagine di un tipo modificabile");
+    row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
+        "il file non è un'immagine che il programma sa leggere");
     // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
     // than a 64-bit product of row length and height).
     QTest::newRow("bmp claiming far more pixels than it holds")
