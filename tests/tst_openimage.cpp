@@ -509,6 +509,8 @@ void TestOpenImage::tooltipSaysHow()
         {u"Frame7"_qs, how},
         {u"Text16"_qs, u"L'immagine entra tutta nel formato"_qs},
         {u"Text17"_qs, u"L'immagine copre tutto il formato: una parte è tagliata"_qs},
+        {u"Command4"_qs, u"Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
+                         "per scriverne la risoluzione nel file"_qs},
     };
     for (const QWidget *widget : m_window->findChildren<QWidget *>())
         QCOMPARE(widget->toolTip(), tooltips.value(widget->objectName()));
