@@ -1,9 +1,10 @@
 // The command line's work on files, through the real executable and with no
 // display: dimvaro --info lists images, dimvaro --set-dpi writes a
 // resolution into them.
+#include "imagefixtures.h"
+
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,32 +32,6 @@ Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs)
         return {};
     return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
             QString::fromUtf8(program.readAllStandardError())};
-}
-
-void writeImage(const QString &path, QSize size, int dotsPerMetre, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
-    if (!image.save(path, format))
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The resolution as exiftool reads it, a reader of its own.
-QString exiftoolResolution(const QString &path)
-{
-    QProcess exiftool;
-    exiftool.start(u"exiftool"_qs, {u"-s3"_qs, u"-XResolution"_qs, u"-YResolution"_qs, path});
-    if (!exiftool.waitForFinished() || exiftool.exitCode() != 0)
-        return u"exiftool failed"_qs;
-    return QString::fromUtf8(exiftool.readAllStandardOutput()).simplified();
 }
 
 } // namespace

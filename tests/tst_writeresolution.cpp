@@ -1,16 +1,15 @@
 // Writing a resolution into the image opened, from the window: when the
 // command can run, what it asks, what it writes (read back by exiftool as
 // well as by the program), and what it says when it writes nothing.
+#include "imagefixtures.h"
 #include "imagereader.h"
 #include "mainwindow.h"
 #include "separators.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
-#include <QImage>
+#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,28 +24,7 @@ namespace {
 // A JPEG of the given size declaring a resolution in its JFIF segment.
 void writeJpeg(const QString &path, QSize size, int dotsPerInch)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
-    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
-    if (!image.save(path, "JPEG"))
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The resolution as exiftool reads it, a reader of its own: "X Y".
-QString exiftoolResolution(const QString &path)
-{
-    QProcess exiftool;
-    exiftool.start(u"exiftool"_qs, {u"-s3"_qs, u"-XResolution"_qs, u"-YResolution"_qs, path});
-    if (!exiftool.waitForFinished() || exiftool.exitCode() != 0)
-        return u"exiftool failed"_qs;
-    return QString::fromUtf8(exiftool.readAllStandardOutput()).simplified();
+    writeImage(path, size, qRound(dotsPerInch / 0.0254), "JPEG");
 }
 
 } // namespace
