@@ -3,13 +3,35 @@
 #include "version.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
+
+#include <cmath>
 
 namespace dimvaro {
 namespace {
 
-// The names of the options that ask for text only.
+// The names of the options that need no display.
 const QStringList helpNames{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")};
 const QStringList versionNames{QStringLiteral("v"), QStringLiteral("version")};
+const QString infoName = QStringLiteral("info");
+const QString setDpiName = QStringLiteral("set-dpi");
+
+// The largest resolution that every image format holds.
+constexpr double largestResolution = 65535;
+
+// A resolution written with a point, or with the system's decimal
+// separator: 300, 300.5, or 300,5 where the comma is the system's.
+std::optional<double> resolutionOf(QString text)
+{
+    const QString systemDecimal = QLocale::system().decimalPoint();
+    if (systemDecimal != u"." && text.count(systemDecimal) == 1 && !text.contains(u'.'))
+        text.replace(systemDecimal, QStringLiteral("."));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value) || value <= 0 || value > largestResolution)
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -24,38 +46,68 @@ CommandLine parseCommandLine(const QStringList &arguments)
     // translation: these say the same in Italian.
     const QCommandLineOption help(helpNames, QStringLiteral("Mostra questo aiuto."));
     const QCommandLineOption version(versionNames, QStringLiteral("Mostra la versione."));
-    parser.addOptions({help, version});
+    const QCommandLineOption info(
+        infoName,
+        QStringLiteral("Per ciascun FILE, una riga con nome, larghezza e altezza in pixel, risoluzione "
+                       "dichiarata in dpi (vuota se manca) e larghezza e altezza di stampa in cm, "
+                       "separati da tabulazioni, con il punto decimale. Non apre la finestra."));
+    const QCommandLineOption setDpi(
+        setDpiName,
+        QStringLiteral("Scrive la risoluzione N, in dpi, in ciascun FILE (JPEG, PNG, TIFF, BMP, WebP, "
+                       "PSD), senza toccarne i pixel; una riga per file dice che cosa è stato fatto. "
+                       "Non apre la finestra."),
+        QStringLiteral("N"));
+    parser.addOptions({help, version, info, setDpi});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD): le sue dimensioni "
-                       "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\"."),
+                       "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
+                       "Con --info e --set-dpi, uno o più file."),
         QStringLiteral("[FILE]"));
 
     // The usage line, after an error.
     const auto usage = [&parser] { return u'\n' + parser.helpText().section(u'\n', 0, 0) + u'\n'; };
+    const auto fail = [&usage](const QString &why) {
+        return CommandLine{CommandLine::Outcome::Fail, {}, why + usage(), {}, 0};
+    };
     if (!parser.parse(arguments))
-        return {CommandLine::Outcome::Fail, {}, parser.errorText() + usage()};
+        return fail(parser.errorText());
     if (parser.isSet(help))
-        return {CommandLine::Outcome::PrintText, {}, parser.helpText()};
+        return {CommandLine::Outcome::PrintText, {}, parser.helpText(), {}, 0};
     if (parser.isSet(version)) {
-        return {CommandLine::Outcome::PrintText, {},
-                QStringLiteral(DIMVARO_NAME " " DIMVARO_FILE_VERSION "\n")};
+        return {CommandLine::Outcome::PrintText, {}, QStringLiteral(DIMVARO_NAME " " DIMVARO_FILE_VERSION "\n"),
+                {}, 0};
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        return {CommandLine::Outcome::Fail, {},
-                QStringLiteral("Un solo FILE alla volta.") + usage()};
+    if (parser.isSet(info) && parser.isSet(setDpi))
+        return fail(QStringLiteral("--info e --set-dpi non vanno insieme."));
+    if (parser.isSet(info) || parser.isSet(setDpi)) {
+        if (files.isEmpty())
+            return fail(QStringLiteral("Manca il FILE."));
+        if (parser.isSet(info))
+            return {CommandLine::Outcome::ListImages, {}, {}, files, 0};
+        const QString value = parser.value(setDpi);
+        const std::optional<double> dotsPerInch = resolutionOf(value);
+        if (!dotsPerInch) {
+            return fail(QStringLiteral("La risoluzione «%1» non va bene: serve un numero di dpi maggiore di 0 "
+                                       "e al massimo 65535.")
+                            .arg(value));
+        }
+        return {CommandLine::Outcome::SetResolution, {}, {}, files, *dotsPerInch};
     }
-    return {CommandLine::Outcome::OpenWindow, files.value(0), {}};
+    if (files.size() > 1)
+        return fail(QStringLiteral("Un solo FILE alla volta."));
+    return {CommandLine::Outcome::OpenWindow, files.value(0), {}, {}, 0};
 }
 
-bool asksForTextOnly(const QStringList &arguments)
+bool needsNoDisplay(const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
         if (argument == u"--")
             return false; // what follows is files
-        for (const QString &name : helpNames + versionNames) {
-            if (argument == QLatin1String(name.size() == 1 ? "-" : "--") + name)
+        for (const QString &name : helpNames + versionNames + QStringList{infoName, setDpiName}) {
+            const QString option = QLatin1String(name.size() == 1 ? "-" : "--") + name;
+            if (argument == option || argument.startsWith(option + u'='))
                 return true;
         }
     }

@@ -6,31 +6,41 @@
 namespace dimvaro {
 
 // What the command line asks for:
-//     dimvaro [FILE]        the window, with the image FILE loaded
-//     dimvaro --help        usage, on standard output
-//     dimvaro --version     "Dimvaro 1.00", on standard output
-// An unknown option or more than one FILE is a usage error.
+//     dimvaro [FILE]              the window, with the image FILE loaded
+//     dimvaro --info FILE...      each image's size and resolution, no window
+//     dimvaro --set-dpi N FILE... N dpi written into each image, no window
+//     dimvaro --help              usage, on standard output
+//     dimvaro --version           "Dimvaro 1.00", on standard output
+// An unknown option, more than one FILE for the window, no FILE for --info
+// or --set-dpi, both of them, or an N that is no resolution is a usage error.
 struct CommandLine
 {
     enum class Outcome {
         OpenWindow, // with file, when one is given
         PrintText,  // text on standard output, exit status 0
         Fail,       // text on standard error, exit status 2
+        ListImages, // --info: files
+        SetResolution, // --set-dpi: dotsPerInch into files
     };
     Outcome outcome = Outcome::OpenWindow;
     QString file;
     QString text;
+    QStringList files;
+    double dotsPerInch = 0;
 };
 
-// Reads the arguments, the program's name first. Qt's texts in the help and
+// Reads the arguments, the program's name first. N is read with a point as
+// its decimal separator, or with the system's. Qt's texts in the help and
 // the errors follow the translation installed.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// Whether the arguments ask for help or the version: these need no display,
-// so the program answers them without opening one.
-bool asksForTextOnly(const QStringList &arguments);
+// Whether the arguments ask for something that needs no display (help, the
+// version, --info, --set-dpi), so that the program answers it without
+// opening one.
+bool needsNoDisplay(const QStringList &arguments);
 
-// The exit status of a command line that opens no window.
+// The exit status of a command line that opens no window and works on no
+// file.
 int exitStatus(CommandLine::Outcome outcome);
 
 } // namespace dimvaro

@@ -58,6 +58,7 @@ constexpr std::array inventory{
     ControlSpec{"Label24",    Label,        "Frame9",  120,  690,  615,  255, "Riempie:",            ResultLabel,    NoFlags},
     ControlSpec{"Text17",     TextBox,      "Frame9",  720,  690, 1095,  285, "",                    Default,        ReadOnly},
     ControlSpec{"Label26",    Label,        "Frame9", 1935,  690, 2280,  255, "",                    ResultLabel,    NoFlags},
+    ControlSpec{"Command4",   CommandButton, nullptr, 3240, 2640, 1215,  375, "&Scrivi nel file",    Default,        NoFlags},
     ControlSpec{"Text11",     MultiLineTextBox, nullptr, 240, 480, 4335, 3735, ":/dimvaro/instructions.txt",  Default,        Hidden},
     ControlSpec{"Frame6",     Frame,        nullptr,  4800,  720, 2295, 2535, "",                    Default,        Hidden},
     ControlSpec{"Label10",    Label,        "Frame6",  360,  240,  855,  375, "",                    Default,        NoFlags},
@@ -76,22 +77,22 @@ constexpr std::array inventory{
 constexpr VisibleFlag firstPage[]{
     {"Frame1", true}, {"Frame2", true}, {"Frame3", true}, {"Command1", true}, {"Command2", false},
     {"Frame4", false}, {"Frame5", false}, {"Text10", false}, {"Text3", true}, {"Text11", false},
-    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false}, {"Command4", false},
 };
 constexpr VisibleFlag secondPage[]{
     {"Frame1", false}, {"Frame2", true}, {"Frame3", false}, {"Command1", false}, {"Command2", true},
     {"Frame4", true}, {"Frame5", true}, {"Text10", true}, {"Text3", false}, {"Text11", false},
-    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false}, {"Command4", true},
 };
 constexpr VisibleFlag printFormatPage[]{
     {"Frame1", false}, {"Frame2", false}, {"Frame3", false}, {"Command1", false}, {"Command2", false},
     {"Frame4", false}, {"Frame5", false}, {"Text11", false},
-    {"Frame7", true}, {"Frame8", true}, {"Command3", true}, {"Frame9", true},
+    {"Frame7", true}, {"Frame8", true}, {"Command3", true}, {"Frame9", true}, {"Command4", true},
 };
 constexpr VisibleFlag instructionsPage[]{
     {"Frame1", false}, {"Frame2", false}, {"Frame3", false}, {"Frame4", false},
     {"Command1", false}, {"Frame5", false}, {"Command2", false}, {"Text11", true},
-    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false},
+    {"Frame7", false}, {"Frame8", false}, {"Command3", false}, {"Frame9", false}, {"Command4", false},
 };
 
 constexpr const char *clearedOnPageChange[]{
@@ -107,7 +108,7 @@ constexpr const char *tabOrder[]{
     "MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Text6",
     "Text7", "Text10", "Command2", "Text8", "Text9",
     "Text12", "Text13", "Combo1", "Text15", "Text14", "Command3", "Text16", "Text17",
-    "Picture1", "Text11",
+    "Command4", "Picture1", "Text11",
 };
 
 constexpr AccessibleControl accessibleControls[]{
@@ -133,6 +134,7 @@ constexpr AccessibleControl accessibleControls[]{
     {"Command3",   "Calcola la risoluzione",           nullptr},
     {"Text16",     "Risoluzione con l'immagine intera nel formato", "Label23"},
     {"Text17",     "Risoluzione con il formato tutto coperto",       "Label24"},
+    {"Command4",   "Scrivi la risoluzione nel file dell'immagine",   nullptr},
     {"Picture1",   "Logo di Dimvaro",          nullptr},
     {"Text11",     "Testo delle istruzioni",   nullptr},
 };

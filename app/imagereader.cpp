@@ -9,46 +9,43 @@
 namespace dimvaro {
 namespace {
 
-// The module, loaded on the first read and kept for the rest of the run.
+// The module, loaded on first use and kept for the rest of the run.
 class Module
 {
 public:
     explicit Module(QStringList folders) : m_folders(std::move(folders)) {}
 
-    std::optional<ImageHeader> read(const QString &path, QChar decimalSeparator)
+    // The module's function of that name, or null where the module cannot
+    // be loaded (said once, on standard error).
+    template<typename Function>
+    Function function(const char *name)
     {
         if (!m_tried) {
             m_tried = true;
-            m_read = load();
+            m_loaded = load();
         }
-        if (!m_read)
-            return std::nullopt;
-        std::optional<ImageHeader> header;
-        m_read(&path, decimalSeparator, &header);
-        return header;
+        return m_loaded ? reinterpret_cast<Function>(m_library.resolve(name)) : nullptr;
     }
 
 private:
-    ImageReaderFunction load()
+    bool load()
     {
         const QStringList folders = m_folders.isEmpty() ? imageReaderFolders() : m_folders;
         QStringList errors;
         for (const QString &folder : folders) {
             m_library.setFileName(QDir(folder).filePath(QLatin1String(imageReaderModuleName)));
-            if (m_library.load()) {
-                if (auto read = reinterpret_cast<ImageReaderFunction>(m_library.resolve(imageReaderFunctionName)))
-                    return read;
-            }
+            if (m_library.load() && m_library.resolve(imageReaderFunctionName))
+                return true;
             errors << m_library.errorString();
         }
         qWarning("dimvaro: cannot load the image reader: %s", qPrintable(errors.join(QLatin1String("; "))));
-        return nullptr;
+        return false;
     }
 
     const QStringList m_folders;
     QLibrary m_library;
     bool m_tried = false;
-    ImageReaderFunction m_read = nullptr;
+    bool m_loaded = false;
 };
 
 } // namespace
@@ -57,8 +54,31 @@ ImageReader imageReaderModule(QStringList folders)
 {
     auto module = std::make_shared<Module>(std::move(folders));
     return [module](const QString &path, QChar decimalSeparator) {
-        return module->read(path, decimalSeparator);
+        std::optional<ImageHeader> header;
+        if (auto read = module->function<ImageReaderFunction>(imageReaderFunctionName))
+            read(&path, decimalSeparator, &header);
+        return header;
     };
+}
+
+ImageWriter imageWriterModule(QStringList folders)
+{
+    auto module = std::make_shared<Module>(std::move(folders));
+    ImageWriter writer;
+    writer.stamp = [module](const QString &path) {
+        std::optional<FileStamp> stamp;
+        if (auto stampOf = module->function<ImageStampFunction>(imageStampFunctionName))
+            stampOf(&path, &stamp);
+        return stamp;
+    };
+    writer.write = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) {
+        WriteResult result;
+        result.reason = QStringLiteral("il modulo che scrive le immagini non si carica");
+        if (auto write = module->function<ImageWriterFunction>(imageWriterFunctionName))
+            write(&path, dotsPerInch, &openedAs, &result);
+        return result;
+    };
+    return writer;
 }
 
 QStringList imageReaderFolders()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imageheader.h"
+#include "resolutionwriter.h"
 
 #include <QStringList>
 
@@ -11,24 +12,43 @@ namespace dimvaro {
 // Reads an image file's header, as readImageHeader does.
 using ImageReader = std::function<std::optional<ImageHeader>(const QString &path, QChar decimalSeparator)>;
 
-// readImageHeader from the image reader module, which is loaded when the
-// first image is read. The reader brings Exiv2, whose tables cost about
-// 2 MiB of memory and some start-up time as soon as it is loaded: a window
-// that opens no image does not pay for it.
+// Writes a resolution into an image file, as writeResolution does, and
+// tells what a file is now, as stampOf does, to know it again.
+struct ImageWriter
+{
+    std::function<std::optional<FileStamp>(const QString &path)> stamp;
+    std::function<WriteResult(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs)>
+        write;
+};
+
+// readImageHeader from the image module, which is loaded when the first
+// image is read. The module brings Exiv2, whose tables cost about 2 MiB of
+// memory and some start-up time as soon as it is loaded: a window that
+// opens no image does not pay for it.
 //
 // The module is looked for in each of the folders in turn; with none given,
 // in imageReaderFolders(). Where it cannot be loaded, a warning says why and
 // no image can be read.
 ImageReader imageReaderModule(QStringList folders = {});
 
+// writeResolution and stampOf from the same module, loaded on first use in
+// the same way. Where it cannot be loaded, nothing is written, and the
+// result says so.
+ImageWriter imageWriterModule(QStringList folders = {});
+
 // Where the program keeps the module: beside the executable (in the build
 // tree, and on Windows), or where an install puts it.
 QStringList imageReaderFolders();
 
-// The module's entry point.
+// The module's entry points.
 inline constexpr char imageReaderModuleName[] = "dimvaro_imagereader";
 inline constexpr char imageReaderFunctionName[] = "dimvaroReadImageHeader";
 using ImageReaderFunction = void (*)(const QString *path, QChar decimalSeparator,
                                      std::optional<ImageHeader> *header);
+inline constexpr char imageStampFunctionName[] = "dimvaroStampOf";
+using ImageStampFunction = void (*)(const QString *path, std::optional<FileStamp> *stamp);
+inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";
+using ImageWriterFunction = void (*)(const QString *path, double dotsPerInch,
+                                     const std::optional<FileStamp> *openedAs, WriteResult *result);
 
 } // namespace dimvaro

@@ -1,6 +1,6 @@
-// The image reader module: readImageHeader, with Exiv2 and the image
-// libraries behind it, in a library of its own that the window loads only
-// when it first reads an image (imagereader.h).
+// The image module: readImageHeader and writeResolution, with Exiv2 and the
+// image libraries behind them, in a library of its own that the window
+// loads only when it first reads an image (imagereader.h).
 #include "imagereader.h"
 
 extern "C" Q_DECL_EXPORT void dimvaroReadImageHeader(const QString *path, QChar decimalSeparator,
@@ -8,4 +8,18 @@ extern "C" Q_DECL_EXPORT void dimvaroReadImageHeader(const QString *path, QChar 
 {
     static_assert(std::is_same_v<decltype(&dimvaroReadImageHeader), dimvaro::ImageReaderFunction>);
     *header = dimvaro::readImageHeader(*path, decimalSeparator);
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroStampOf(const QString *path, std::optional<dimvaro::FileStamp> *stamp)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroStampOf), dimvaro::ImageStampFunction>);
+    *stamp = dimvaro::stampOf(*path);
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroWriteResolution(const QString *path, double dotsPerInch,
+                                                     const std::optional<dimvaro::FileStamp> *openedAs,
+                                                     dimvaro::WriteResult *result)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroWriteResolution), dimvaro::ImageWriterFunction>);
+    *result = dimvaro::writeResolution(*path, dotsPerInch, *openedAs);
 }

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "filecommands.h"
 #include "mainwindow.h"
 #include "quitafterfirstpaint.h"
 #include "translation.h"
@@ -6,17 +7,30 @@
 
 #include <QApplication>
 #include <QLocale>
-
-#include <cstdio>
+#include <QTextStream>
 
 namespace {
 
-// Answers a command line that opens no window: help, the version, or a
-// usage error.
+// Answers a command line that opens no window: help, the version, a usage
+// error, or work on image files.
 int answer(const dimvaro::CommandLine &command)
 {
-    std::FILE *stream = command.outcome == dimvaro::CommandLine::Outcome::Fail ? stderr : stdout;
-    std::fputs(command.text.toLocal8Bit().constData(), stream);
+    using Outcome = dimvaro::CommandLine::Outcome;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (command.outcome) {
+    case Outcome::ListImages:
+        return dimvaro::listImages(command.files, dimvaro::imageReaderModule(), out, err);
+    case Outcome::SetResolution:
+        return dimvaro::setResolution(command.files, command.dotsPerInch, dimvaro::imageWriterModule(), out, err);
+    case Outcome::Fail:
+        err << command.text;
+        break;
+    case Outcome::PrintText:
+    case Outcome::OpenWindow:
+        out << command.text;
+        break;
+    }
     return dimvaro::exitStatus(command.outcome);
 }
 
@@ -27,8 +41,8 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (dimvaro::asksForTextOnly(arguments)) {
-        // Help and the version need no display.
+    if (dimvaro::needsNoDisplay(arguments)) {
+        // Help, the version and the work on files need no display.
         QCoreApplication app(argc, argv);
         dimvaro::installItalianQtTexts(app);
         return answer(dimvaro::parseCommandLine(QCoreApplication::arguments()));

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <cmath>
 
 namespace dimvaro {
 namespace {
@@ -92,7 +93,10 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
       m_separators(separators),
       m_reportError(&showErrorMessage),
       m_chooseFile(&chooseImageFile),
-      m_readImage(imageReaderModule())
+      m_readImage(imageReaderModule()),
+      m_writer(imageWriterModule()),
+      m_ask(&askQuestion),
+      m_notify(&showNotice)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
@@ -143,20 +147,41 @@ void MainWindow::setImageReader(ImageReader reader)
     m_readImage = std::move(reader);
 }
 
+void MainWindow::setImageWriter(ImageWriter writer)
+{
+    m_writer = std::move(writer);
+}
+
+void MainWindow::setQuestionAsker(Question ask)
+{
+    m_ask = std::move(ask);
+}
+
+void MainWindow::setNoticeReporter(NoticeReporter reporter)
+{
+    m_notify = std::move(reporter);
+}
+
 void MainWindow::openImage(const QString &path)
 {
+    // What the file is before it is read: writing into it later is refused
+    // if it has changed since.
+    std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
     const std::optional<ImageHeader> image = m_readImage(path, m_separators.decimal);
     if (!image) {
         reportUnreadableImage(path);
         return;
     }
     m_imageFolder = QFileInfo(path).absolutePath();
-    if (m_pages->currentIndex() == printFormatPage) {
+    const bool forPrint = m_pages->currentIndex() == printFormatPage;
+    if (!forPrint && m_pages->currentIndex() != pixelsToCentimetresPage)
+        m_pages->setCurrentIndex(pixelsToCentimetresPage); // the page change empties the boxes
+    m_opened = OpenedImage{QFileInfo(path).absoluteFilePath(), image->width, image->height, stamp};
+    if (forPrint) {
         showImageForPrint(*image);
+        updateWriteCommand();
         return;
     }
-    if (m_pages->currentIndex() != pixelsToCentimetresPage)
-        m_pages->setCurrentIndex(pixelsToCentimetresPage); // the page change empties the boxes
     m_text6->setText(QString::number(image->height));
     m_text7->setText(QString::number(image->width));
     // A resolution the user has typed stands, so that one can be set once
@@ -166,6 +191,7 @@ void MainWindow::openImage(const QString &path)
         m_text10->setText(image->dotsPerInch);
         m_resolutionFromImage = true;
     }
+    updateWriteCommand();
     if (!m_text10->text().isEmpty()) {
         m_command2->click();
         return;
@@ -248,6 +274,8 @@ void MainWindow::createControls()
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
     connect(m_command3, &QPushButton::clicked, this, &MainWindow::onCommand3Clicked);
+    m_command4 = control<QPushButton>("Command4");
+    connect(m_command4, &QPushButton::clicked, this, &MainWindow::onCommand4Clicked);
 
     // The pages that images fill say how to bring one.
     for (const char *frame : {"Frame4", "Frame7"})
@@ -273,6 +301,7 @@ void MainWindow::createKeys()
              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
             &MainWindow::onPreviousPageKey);
     addKeys({QKeySequence::Open}, &MainWindow::onOpenKey);
+    addKeys({QKeySequence::Save}, &MainWindow::onWriteKey);
 }
 
 void MainWindow::setFocusOrder()
@@ -314,6 +343,7 @@ void MainWindow::applyPageVisibility(int pageIndex)
 void MainWindow::onLoad()
 {
     applyPageVisibility(0);
+    updateWriteCommand();
 }
 
 void MainWindow::onPageChanged()
@@ -322,10 +352,12 @@ void MainWindow::onPageChanged()
     if (pageVisibility(index).empty())
         return;
     applyPageVisibility(index);
+    m_opened.reset(); // its size goes with the boxes
     for (const char *name : boxesClearedOnPageChange())
         control<QLineEdit>(name)->clear();
     clearPrintResults();
     m_formats->setCurrentIndex(0);
+    updateWriteCommand();
 }
 
 void MainWindow::onNextPageKey()
@@ -430,6 +462,8 @@ void MainWindow::onEntryChanged()
     auto *box = qobject_cast<QLineEdit *>(sender());
     if (box && !isNumeric(box->text(), m_separators))
         box->clear(); // changes the text only when there is one to wipe
+    // Pixels typed over an image's size are no longer that file's.
+    updateWriteCommand();
 }
 
 void MainWindow::onCommand1Clicked()
@@ -490,6 +524,7 @@ void MainWindow::onCommand3Clicked()
                     {m_label26, describe(print->cover, print->crop, "tagliati")}});
     m_text16->setAccessibleDescription(m_label25->text());
     m_text17->setAccessibleDescription(m_label26->text());
+    updateWriteCommand();
 }
 
 void MainWindow::onFormatChosen(int index)
@@ -524,6 +559,111 @@ void MainWindow::clearPrintResults()
         verdict->clear();
     m_text16->setAccessibleDescription({});
     m_text17->setAccessibleDescription({});
+    updateWriteCommand();
+}
+
+void MainWindow::updateWriteCommand()
+{
+    const bool forPrint = m_pages->currentIndex() == printFormatPage;
+    const QLineEdit *height = forPrint ? m_text12 : m_text6;
+    const QLineEdit *width = forPrint ? m_text13 : m_text7;
+    const QString name = m_opened ? QFileInfo(m_opened->path).fileName() : QString();
+    QString why; // the command cannot run
+    if (!m_opened || !m_opened->stamp) {
+        why = QStringLiteral("Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
+                             "per scriverne la risoluzione nel file");
+    } else if (height->text() != QString::number(m_opened->height)
+               || width->text() != QString::number(m_opened->width)) {
+        why = QStringLiteral("Le dimensioni in pixel non sono più quelle di «%1»: riaprite l'immagine").arg(name);
+    } else if (forPrint && m_text16->text().isEmpty()) {
+        why = QStringLiteral("Calcolate prima la risoluzione per il formato");
+    }
+    m_command4->setEnabled(why.isEmpty());
+    m_command4->setToolTip(why.isEmpty()
+        ? QStringLiteral("Scrive la risoluzione nel file «%1», senza toccarne i pixel (Ctrl+S)").arg(name)
+        : why);
+}
+
+std::optional<double> MainWindow::resolutionToWrite() const
+{
+    const bool forPrint = m_pages->currentIndex() == printFormatPage;
+    const QString text = forPrint ? m_text16->text() : m_text10->text();
+    if (!isNumeric(text, m_separators))
+        return std::nullopt;
+    const double dotsPerInch = readNumber(text, m_separators);
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+        return std::nullopt;
+    // The resolution at which the whole image fits the format, in whole dots
+    // per inch, which every field of every format holds; rounded up, so
+    // that the image still fits.
+    return forPrint ? std::ceil(dotsPerInch - 1e-9) : dotsPerInch;
+}
+
+void MainWindow::onCommand4Clicked()
+{
+    if (!m_opened)
+        return;
+    const bool forPrint = m_pages->currentIndex() == printFormatPage;
+    const std::optional<double> dotsPerInch = resolutionToWrite();
+    const QString dpiText = dotsPerInch ? realToText(*dotsPerInch, m_separators) : QString();
+    const auto size = dotsPerInch ? pixelsToCentimetres(forPrint ? m_text12->text() : m_text6->text(),
+                                                        forPrint ? m_text13->text() : m_text7->text(),
+                                                        dpiText, m_separators)
+                                  : std::nullopt;
+    if (!size) {
+        reportBadEntries();
+        if (!forPrint)
+            m_text10->setFocus();
+        return;
+    }
+    const auto shown = [this](QString centimetres) {
+        if (centimetres.endsWith(m_separators.decimal))
+            centimetres.chop(1);
+        return centimetres;
+    };
+    const QString name = QFileInfo(m_opened->path).fileName();
+    const QString question = QStringLiteral("Scrivere %1 dpi nel file «%2»?\n\n"
+                                            "Stampata a %1 dpi misurerà %3 × %4 cm; i pixel non cambiano.")
+                                 .arg(dpiText, name, shown(size->width), shown(size->height));
+    if (!m_ask || !m_ask(this, question))
+        return;
+
+    const WriteResult result = m_writer.write(m_opened->path, *dotsPerInch, m_opened->stamp);
+    switch (result.outcome) {
+    case WriteResult::Outcome::Failed:
+        if (m_reportError) {
+            m_reportError(this, QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.")
+                                    .arg(name, result.reason));
+        }
+        return;
+    case WriteResult::Outcome::AlreadySo:
+        if (m_notify)
+            m_notify(this, QStringLiteral("Il file «%1» dichiara già %2 dpi: non è stato riscritto.").arg(name, dpiText));
+        return;
+    case WriteResult::Outcome::Written:
+        break;
+    }
+    // What the file says now, read back from it.
+    m_opened->stamp = m_writer.stamp(m_opened->path);
+    const std::optional<ImageHeader> image = m_readImage(m_opened->path, m_separators.decimal);
+    if (!image) {
+        reportUnreadableImage(m_opened->path);
+        return;
+    }
+    if (!forPrint) {
+        m_text10->setText(image->dotsPerInch);
+        m_resolutionFromImage = true;
+        m_command2->click();
+    }
+    updateWriteCommand();
+    if (m_notify)
+        m_notify(this, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, image->dotsPerInch));
+}
+
+void MainWindow::onWriteKey()
+{
+    if (m_command4->isVisible())
+        m_command4->click(); // a disabled button ignores it
 }
 
 void MainWindow::clearBoxes(std::initializer_list<QLineEdit *> boxes)
@@ -561,6 +701,22 @@ void showErrorMessage(QWidget *window, const QString &message)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
     box.setPalette(lightPalette()); // a separate window: it inherits nothing
+    box.exec();
+}
+
+bool askQuestion(QWidget *window, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro"), question, QMessageBox::Yes | QMessageBox::No,
+                    window);
+    box.setDefaultButton(QMessageBox::No);
+    box.setPalette(lightPalette());
+    return box.exec() == QMessageBox::Yes;
+}
+
+void showNotice(QWidget *window, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro"), message, QMessageBox::Ok, window);
+    box.setPalette(lightPalette());
     box.exec();
 }
 

@@ -48,6 +48,18 @@ public:
     // module, loaded on first use; tests may name where it is.
     void setImageReader(ImageReader reader);
 
+    // How the window writes a resolution into an image file, and knows the
+    // file again. By default the same module.
+    void setImageWriter(ImageWriter writer);
+
+    // How the window asks before it writes into a file (true: yes), and
+    // tells what it wrote. By default modal message boxes titled "Dimvaro",
+    // the question's default answer no; tests put their own here.
+    using Question = std::function<bool(QWidget *window, const QString &question)>;
+    void setQuestionAsker(Question ask);
+    using NoticeReporter = std::function<void(QWidget *window, const QString &message)>;
+    void setNoticeReporter(NoticeReporter reporter);
+
     // How Ctrl+O asks for an image: the path chosen, or empty. By default
     // Qt's file dialog, opening in the folder given and offering the
     // filters given (";;" between them); tests put their own here.
@@ -81,10 +93,14 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCommand3Clicked();
+    void onCommand4Clicked();
+    void onWriteKey();
     void onFormatChosen(int index);
     void onPrintSizeEdited();
 
     void showImageForPrint(const ImageHeader &image);
+    void updateWriteCommand();
+    std::optional<double> resolutionToWrite() const;
     void turnFormatToImage();
     void clearPrintResults();
     void clearBoxes(std::initializer_list<QLineEdit *> boxes);
@@ -98,6 +114,19 @@ private:
     ErrorReporter m_reportError;
     FileChooser m_chooseFile;
     ImageReader m_readImage;
+    ImageWriter m_writer;
+    Question m_ask;
+    NoticeReporter m_notify;
+    // The image last opened, which the write command writes into while the
+    // page's pixel boxes hold its size.
+    struct OpenedImage
+    {
+        QString path;
+        qint64 width = 0;
+        qint64 height = 0;
+        std::optional<FileStamp> stamp; // as it was when it was read
+    };
+    std::optional<OpenedImage> m_opened;
     QString m_imageFolder; // of the last image opened, for the next Ctrl+O
     // Whether the resolution box holds what an image declared, rather than
     // what the user typed, pasted or edited there since.
@@ -109,7 +138,7 @@ private:
               *m_text9 = nullptr, *m_text10 = nullptr, *m_text12 = nullptr, *m_text13 = nullptr,
               *m_text14 = nullptr, *m_text15 = nullptr, *m_text16 = nullptr, *m_text17 = nullptr;
     QComboBox *m_formats = nullptr;
-    QPushButton *m_command1 = nullptr, *m_command2 = nullptr, *m_command3 = nullptr;
+    QPushButton *m_command1 = nullptr, *m_command2 = nullptr, *m_command3 = nullptr, *m_command4 = nullptr;
     QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr,
            *m_label25 = nullptr, *m_label26 = nullptr;
 };
@@ -120,6 +149,14 @@ QString badEntriesMessage();
 // Shows an error message over the window: modal, titled "Dimvaro Error",
 // one OK button.
 void showErrorMessage(QWidget *window, const QString &message);
+
+// Asks a question over the window: modal, titled "Dimvaro", Sì and No, No
+// the default. True for Sì.
+bool askQuestion(QWidget *window, const QString &question);
+
+// Tells the user something over the window: modal, titled "Dimvaro", one OK
+// button.
+void showNotice(QWidget *window, const QString &message);
 
 // Asks for an image with Qt's file dialog.
 QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);

@@ -509,6 +509,8 @@ void TestOpenImage::tooltipSaysHow()
         {u"Frame7"_qs, how},
         {u"Text16"_qs, u"L'immagine entra tutta nel formato"_qs},
         {u"Text17"_qs, u"L'immagine copre tutto il formato: una parte è tagliata"_qs},
+        {u"Command4"_qs, u"Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
+                         "per scriverne la risoluzione nel file"_qs},
     };
     for (const QWidget *widget : m_window->findChildren<QWidget *>())
         QCOMPARE(widget->toolTip(), tooltips.value(widget->objectName()));
@@ -564,20 +566,38 @@ void TestOpenImage::commandLine_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("textOnly");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<double>("dotsPerInch");
 
     const int open = int(CommandLine::Outcome::OpenWindow);
     const int print = int(CommandLine::Outcome::PrintText);
     const int fail = int(CommandLine::Outcome::Fail);
-    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << false;
-    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "foto.png" << false;
-    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "-foto.png" << false;
-    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "" << false;
-    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "" << false;
-    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << "" << true;
-    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << "" << true;
-    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "" << true;
-    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << "" << true;
-    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "--help" << false;
+    const int list = int(CommandLine::Outcome::ListImages);
+    const int set = int(CommandLine::Outcome::SetResolution);
+    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << false << QStringList{} << 0.0;
+    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "foto.png" << false << QStringList{} << 0.0;
+    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "-foto.png" << false << QStringList{} << 0.0;
+    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "" << false << QStringList{} << 0.0;
+    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "" << false << QStringList{} << 0.0;
+    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << "" << true << QStringList{} << 0.0;
+    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << "" << true << QStringList{} << 0.0;
+    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "" << true << QStringList{} << 0.0;
+    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << "" << true << QStringList{} << 0.0;
+    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "--help" << false << QStringList{} << 0.0;
+    const QStringList two{"a.png", "b.jpg"};
+    QTest::newRow("info") << QStringList{"dimvaro", "--info", "a.png", "b.jpg"} << list << "" << true << two << 0.0;
+    QTest::newRow("info, files first") << QStringList{"dimvaro", "a.png", "b.jpg", "--info"} << list << "" << true << two << 0.0;
+    QTest::newRow("info, no file") << QStringList{"dimvaro", "--info"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi") << QStringList{"dimvaro", "--set-dpi", "300", "a.png", "b.jpg"} << set << "" << true << two << 300.0;
+    QTest::newRow("set-dpi=") << QStringList{"dimvaro", "--set-dpi=72", "a.png"} << set << "" << true << QStringList{"a.png"} << 72.0;
+    QTest::newRow("set-dpi, a point") << QStringList{"dimvaro", "--set-dpi", "300.5", "a.png"} << set << "" << true << QStringList{"a.png"} << 300.5;
+    QTest::newRow("set-dpi, no number") << QStringList{"dimvaro", "--set-dpi", "abc", "a.png"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi, zero") << QStringList{"dimvaro", "--set-dpi", "0", "a.png"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi, negative") << QStringList{"dimvaro", "--set-dpi=-300", "a.png"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi, too large") << QStringList{"dimvaro", "--set-dpi", "70000", "a.png"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "" << true << QStringList{} << 0.0;
+    QTest::newRow("info and set-dpi") << QStringList{"dimvaro", "--info", "--set-dpi", "300", "a.png"} << fail << "" << true << QStringList{} << 0.0;
 }
 
 void TestOpenImage::commandLine()
@@ -586,11 +606,16 @@ void TestOpenImage::commandLine()
     QFETCH(int, outcome);
     QFETCH(QString, file);
     QFETCH(bool, textOnly);
+    QFETCH(QStringList, files);
+    QFETCH(double, dotsPerInch);
     const CommandLine command = parseCommandLine(arguments);
     QCOMPARE(int(command.outcome), outcome);
     QCOMPARE(command.file, file);
-    QCOMPARE(command.text.isEmpty(), outcome == int(CommandLine::Outcome::OpenWindow));
-    QCOMPARE(asksForTextOnly(arguments), textOnly);
+    const bool saysSomething = outcome == int(CommandLine::Outcome::PrintText) || outcome == int(CommandLine::Outcome::Fail);
+    QCOMPARE(!command.text.isEmpty(), saysSomething);
+    QCOMPARE(command.files, files);
+    QCOMPARE(command.dotsPerInch, dotsPerInch);
+    QCOMPARE(needsNoDisplay(arguments), textOnly);
 }
 
 void TestOpenImage::executable_data()

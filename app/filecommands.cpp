@@ -1,0 +1,67 @@
+#include "filecommands.h"
+
+#include "conversions.h"
+#include "printsize.h"
+
+namespace dimvaro {
+namespace {
+
+// Centimetres to two decimals with a point, without one at the end: "20.32", "10".
+QString centimetres(qint64 pixels, double dotsPerInch)
+{
+    const std::optional<QString> shown =
+        twoDecimals(realToText(pixels / dotsPerInch * centimetresPerInch, pointSeparators), pointSeparators);
+    QString text = shown.value_or(QString());
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err)
+{
+    int status = 0;
+    for (const QString &file : files) {
+        const std::optional<ImageHeader> image = read(file, u'.');
+        if (!image) {
+            err << file << ": impossibile leggere l'immagine\n";
+            status = 1;
+            continue;
+        }
+        QStringList fields{file, QString::number(image->width), QString::number(image->height),
+                           image->dotsPerInch, QString(), QString()};
+        if (!image->dotsPerInch.isEmpty()) {
+            const double dotsPerInch = image->dotsPerInch.toDouble();
+            fields[4] = centimetres(image->width, dotsPerInch);
+            fields[5] = centimetres(image->height, dotsPerInch);
+        }
+        out << fields.join(u'\t') << '\n';
+    }
+    return status;
+}
+
+int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
+                  QTextStream &err)
+{
+    const QString dpi = realToText(dotsPerInch, pointSeparators);
+    int status = 0;
+    for (const QString &file : files) {
+        const WriteResult result = writer.write(file, dotsPerInch, std::nullopt);
+        switch (result.outcome) {
+        case WriteResult::Outcome::Written:
+            out << file << ": scritti " << dpi << " dpi\n";
+            break;
+        case WriteResult::Outcome::AlreadySo:
+            out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
+            break;
+        case WriteResult::Outcome::Failed:
+            err << file << ": non scritto, " << result.reason << '\n';
+            status = 1;
+            break;
+        }
+    }
+    return status;
+}
+
+} // namespace dimvaro

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the command line does with image files, without a window: list their
+// sizes and resolutions, or write a resolution into them.
+
+#include "imagereader.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace dimvaro {
+
+// dimvaro --info FILE...: a line on `out` for each file that can be read,
+// tab-separated, numbers with a point: the file as named, its width and
+// height in pixels, the resolution it declares in dpi (empty when none) and
+// its print width and height in centimetres at that resolution, to two
+// decimals (empty when none). A file that cannot be read gets a line on `err`
+// instead, naming it. Exit status 1 when any could not be read, else 0.
+int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err);
+
+// dimvaro --set-dpi N FILE...: writes dotsPerInch into each file, a line
+// for each on `out` saying it was written or already said so, or on `err`
+// saying why it was not. Exit status 1 when any was not written, else 0.
+int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
+                  QTextStream &err);
+
+} // namespace dimvaro

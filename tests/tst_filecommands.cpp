@@ -1,0 +1,150 @@
+// The command line's work on files, through the real executable and with no
+// display: dimvaro --info lists images, dimvaro --set-dpi writes a
+// resolution into them.
+#include "imagefixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program as a script would, with no display at all.
+Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LC_NUMERIC"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(u"LC_ALL"_qs, locale);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
+    if (!program.waitForFinished(20000) || program.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void info();
+    void setDpi();
+    void setDpiValue_data();
+    void setDpiValue();
+
+private:
+    QTemporaryDir *m_folder = nullptr;
+    std::unique_ptr<QTemporaryDir> m_owner;
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+};
+
+void TestFileCommands::init()
+{
+    m_owner = std::make_unique<QTemporaryDir>();
+    m_folder = m_owner.get();
+    QVERIFY(m_folder->isValid());
+    writeImage(path(u"foto.png"_qs), {1920, 1080}, 11811, "PNG");   // 300 dpi
+    writeImage(path(u"scansione.jpg"_qs), {600, 400}, 2835, "JPEG"); // 72 dpi
+    QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/size.gif"), path(u"senza.gif"_qs)));
+    QFile notes(path(u"appunti.txt"_qs));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("1920 x 1080\n");
+}
+
+void TestFileCommands::info()
+{
+    QDir::setCurrent(m_folder->path());
+    const Run run = dimvaro({u"--info"_qs, u"foto.png"_qs, u"appunti.txt"_qs, u"scansione.jpg"_qs,
+                             u"senza.gif"_qs, u"mancante.png"_qs});
+    QCOMPARE(run.status, 1); // two could not be read
+    QCOMPARE(run.out, u"foto.png\t1920\t1080\t300\t16.26\t9.14\n"
+                      "scansione.jpg\t600\t400\t72\t21.17\t14.11\n"
+                      "senza.gif\t5\t3\t\t\t\n"_qs);
+    QCOMPARE(run.err, u"appunti.txt: impossibile leggere l'immagine\n"
+                      "mancante.png: impossibile leggere l'immagine\n"_qs);
+
+    const Run allRead = dimvaro({u"--info"_qs, path(u"foto.png"_qs)});
+    QCOMPARE(allRead.status, 0);
+    QVERIFY(allRead.err.isEmpty());
+}
+
+void TestFileCommands::setDpi()
+{
+    QDir::setCurrent(m_folder->path());
+    const QByteArray gif = bytesOf(path(u"senza.gif"_qs));
+    const Run run = dimvaro({u"--set-dpi"_qs, u"300"_qs, u"scansione.jpg"_qs, u"senza.gif"_qs, u"foto.png"_qs,
+                             u"mancante.png"_qs});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, u"scansione.jpg: scritti 300 dpi\n"
+                      "foto.png: dichiara già 300 dpi, non riscritto\n"_qs);
+    const QStringList refused = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(refused.size(), 2);
+    QVERIFY2(refused[0].startsWith(u"senza.gif: non scritto, i file GIF"), qPrintable(refused[0]));
+    QVERIFY2(refused[1].startsWith(u"mancante.png: non scritto, "), qPrintable(refused[1]));
+    // The others were written all the same, and read back by another reader.
+    QCOMPARE(exiftoolResolution(path(u"scansione.jpg"_qs)), u"300 300");
+    QCOMPARE(bytesOf(path(u"senza.gif"_qs)), gif);
+    const Run after = dimvaro({u"--info"_qs, u"scansione.jpg"_qs});
+    QCOMPARE(after.out, u"scansione.jpg\t600\t400\t300\t5.08\t3.39\n"_qs);
+}
+
+void TestFileCommands::setDpiValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("written"); // by exiftool; empty: the file as it was
+
+    QTest::newRow("a point") << "150.5" << "C" << 0 << "150.5 150.5";
+    QTest::newRow("the system's comma") << "150,5" << "it_IT.UTF-8" << 0 << "150.5 150.5";
+    QTest::newRow("a point where the comma is the system's") << "150.5" << "it_IT.UTF-8" << 0 << "150.5 150.5";
+    QTest::newRow("a comma the system does not use") << "150,5" << "C" << 2 << "";
+    QTest::newRow("not a number") << "abc" << "C" << 2 << "";
+    QTest::newRow("zero") << "0" << "C" << 2 << "";
+    QTest::newRow("negative") << "-72" << "C" << 2 << "";
+}
+
+void TestFileCommands::setDpiValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, locale);
+    QFETCH(int, status);
+    QFETCH(QString, written);
+    // A JPEG whose EXIF can hold a fraction: without JFIF, which cannot.
+    const QString photo = path(u"foto.jpg"_qs);
+    writeImage(photo, {60, 40}, 2835, "JPEG");
+    QProcess exiftool;
+    exiftool.start(u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs, u"-JFIF:all="_qs, u"-EXIF:XResolution=72"_qs,
+                                    u"-EXIF:YResolution=72"_qs, u"-EXIF:ResolutionUnit=inches"_qs, photo});
+    QVERIFY(exiftool.waitForFinished() && exiftool.exitCode() == 0);
+    const QByteArray before = bytesOf(photo);
+
+    const Run run = dimvaro({u"--set-dpi=%1"_qs.arg(value), photo}, locale);
+
+    QCOMPARE(run.status, status);
+    if (written.isEmpty()) {
+        QVERIFY2(run.err.contains(u"[FILE]"), qPrintable(run.err)); // with the usage
+        QCOMPARE(bytesOf(photo), before);
+    } else {
+        QCOMPARE(exiftoolResolution(photo), written);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"

@@ -1,0 +1,261 @@
+// Writing a resolution into the image opened, from the window: when the
+// command can run, what it asks, what it writes (read back by exiftool as
+// well as by the program), and what it says when it writes nothing.
+#include "imagefixtures.h"
+#include "imagereader.h"
+#include "mainwindow.h"
+#include "separators.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace dimvaro;
+
+namespace {
+
+// A JPEG of the given size declaring a resolution in its JFIF segment.
+void writeJpeg(const QString &path, QSize size, int dotsPerInch)
+{
+    writeImage(path, size, qRound(dotsPerInch / 0.0254), "JPEG");
+}
+
+} // namespace
+
+class TestWriteResolution : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandFollowsTheImage_data();
+    void commandFollowsTheImage();
+    void writing_data();
+    void writing();
+    void badResolution_data();
+    void badResolution();
+    void alreadySo();
+    void changedSinceOpened();
+
+private:
+    QLineEdit *box(const QString &name) const { return m_window->findChild<QLineEdit *>(name); }
+    QPushButton *command4() const { return m_window->findChild<QPushButton *>(u"Command4"_qs); }
+    QTabWidget *pages() const { return m_window->findChild<QTabWidget *>(u"MultiPage1"_qs); }
+    void retypeResolution(const QString &text);
+
+    QTemporaryDir m_folder;
+    QString m_photo; // 600 x 400 at 72 dpi
+    std::unique_ptr<MainWindow> m_window;
+    QStringList m_errors, m_notices, m_questions;
+    bool m_answer = true;
+};
+
+void TestWriteResolution::init()
+{
+    QVERIFY(m_folder.isValid());
+    m_photo = m_folder.filePath(u"foto.jpg"_qs);
+    writeJpeg(m_photo, {600, 400}, 72);
+    m_window = std::make_unique<MainWindow>(separatorsFor(u'.'));
+    m_errors.clear();
+    m_notices.clear();
+    m_questions.clear();
+    m_answer = true;
+    m_window->setErrorReporter([this](QWidget *, const QString &message) { m_errors << message; });
+    m_window->setNoticeReporter([this](QWidget *, const QString &message) { m_notices << message; });
+    m_window->setQuestionAsker([this](QWidget *, const QString &question) {
+        m_questions << question;
+        return m_answer;
+    });
+    m_window->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_window->setImageWriter(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_window->showCentred();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestWriteResolution::cleanup()
+{
+    m_window.reset();
+}
+
+// As the user does: select what the box holds and type over it.
+void TestWriteResolution::retypeResolution(const QString &text)
+{
+    QLineEdit *resolution = box(u"Text10"_qs);
+    resolution->setFocus();
+    resolution->selectAll();
+    QTest::keyClick(resolution, Qt::Key_Delete);
+    QTest::keyClicks(resolution, text);
+}
+
+void TestWriteResolution::commandFollowsTheImage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("tooltip"); // the start of it
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("no image yet") << 1 << QStringList{} << "Aprite un'immagine" << false;
+    QTest::newRow("an image opened") << 1 << QStringList{"open"} << "Scrive la risoluzione nel file «foto.jpg»" << true;
+    QTest::newRow("its width typed over") << 1 << QStringList{"open", "Text7 601"}
+                                          << "Le dimensioni in pixel non sono più quelle di «foto.jpg»" << false;
+    QTest::newRow("its width typed back") << 1 << QStringList{"open", "Text7 601", "Text7 600"}
+                                          << "Scrive la risoluzione" << true;
+    QTest::newRow("a page change") << 1 << QStringList{"open", "page 0", "page 1"} << "Aprite un'immagine" << false;
+    QTest::newRow("no print size yet") << 2 << QStringList{"open"} << "Calcolate prima la risoluzione" << false;
+    QTest::newRow("a print size") << 2 << QStringList{"Text15 10", "Text14 15", "open"} << "Scrive la risoluzione" << true;
+}
+
+void TestWriteResolution::commandFollowsTheImage()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, enabled);
+    pages()->setCurrentIndex(page);
+    for (const QString &step : steps) {
+        const QString what = step.section(u' ', 0, 0), value = step.section(u' ', 1);
+        if (what == u"open")
+            m_window->openImage(m_photo);
+        else if (what == u"page")
+            pages()->setCurrentIndex(value.toInt());
+        else
+            box(what)->setText(value);
+    }
+    QVERIFY(command4()->isVisible());
+    QCOMPARE(command4()->isEnabled(), enabled);
+    QVERIFY2(command4()->toolTip().startsWith(tooltip), qPrintable(command4()->toolTip()));
+    // The key does what the button would.
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_questions.size(), enabled ? 1 : 0);
+}
+
+void TestWriteResolution::writing_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("how"); // "button" or "Ctrl+S"
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("written"); // as exiftool reads it; empty: the file as it was
+
+    const QString at300 = u"Scrivere 300 dpi nel file «foto.jpg»?\n\n"
+                          "Stampata a 300 dpi misurerà 5.08 × 3.39 cm; i pixel non cambiano."_qs;
+    // 600 x 400 pixels on 15 x 10 cm fit at 101.6 dpi, written whole and
+    // rounded up so that the image still fits.
+    const QString forPrint = u"Scrivere 102 dpi nel file «foto.jpg»?\n\n"
+                             "Stampata a 102 dpi misurerà 14.94 × 9.96 cm; i pixel non cambiano."_qs;
+    QTest::newRow("Da pixel a cm, yes") << 1 << "button" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, Ctrl+S") << 1 << "Ctrl+S" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, no") << 1 << "button" << false << at300 << "";
+    QTest::newRow("Da pixel a dpi, yes") << 2 << "button" << true << forPrint << "102 102";
+    QTest::newRow("Da pixel a dpi, no") << 2 << "Ctrl+S" << false << forPrint << "";
+}
+
+void TestWriteResolution::writing()
+{
+    QFETCH(int, page);
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, written);
+    const QByteArray before = bytesOf(m_photo);
+    pages()->setCurrentIndex(page);
+    if (page == 2) {
+        m_window->findChild<QComboBox *>(u"Combo1"_qs)->setCurrentText(u"10×15"_qs);
+        m_window->openImage(m_photo);
+        QCOMPARE(box(u"Text16"_qs)->text(), u"101.6");
+    } else {
+        m_window->openImage(m_photo);
+        QCOMPARE(box(u"Text10"_qs)->text(), u"72");
+        retypeResolution(u"300"_qs);
+    }
+    m_answer = answer;
+
+    if (how == u"Ctrl+S")
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    else
+        command4()->click();
+
+    QCOMPARE(m_questions, QStringList{question});
+    QVERIFY(m_errors.isEmpty());
+    if (written.isEmpty()) {
+        QCOMPARE(bytesOf(m_photo), before);
+        QVERIFY(m_notices.isEmpty());
+        return;
+    }
+    QCOMPARE(exiftoolResolution(m_photo), written);
+    const QString dpi = written.section(u' ', 0, 0);
+    QCOMPARE(m_notices, QStringList{u"Il file «foto.jpg» dichiara ora %1 dpi."_qs.arg(dpi)});
+    if (page == 1) {
+        // The page shows what the file says now.
+        QCOMPARE(box(u"Text10"_qs)->text(), dpi);
+        QCOMPARE(box(u"Text9"_qs)->text(), u"5.08");
+    }
+    // Nothing else is left in the folder, and the command can run again.
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"foto.jpg"_qs});
+    QVERIFY(command4()->isEnabled());
+}
+
+void TestWriteResolution::badResolution_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::newRow("empty") << "";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative, pasted") << "-300";
+}
+
+void TestWriteResolution::badResolution()
+{
+    QFETCH(QString, resolution);
+    const QByteArray before = bytesOf(m_photo);
+    pages()->setCurrentIndex(1);
+    m_window->openImage(m_photo);
+    box(u"Text10"_qs)->setText(resolution);
+
+    command4()->click();
+
+    QCOMPARE(m_errors, QStringList{u"Inserire i dati Correttamente"_qs});
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(bytesOf(m_photo), before);
+    QCOMPARE(box(u"Text7"_qs)->text(), u"600"); // the image stays open
+}
+
+void TestWriteResolution::alreadySo()
+{
+    pages()->setCurrentIndex(1);
+    m_window->openImage(m_photo);
+    const QByteArray before = bytesOf(m_photo);
+    command4()->click(); // 72, as it declares
+    QCOMPARE(m_notices, QStringList{u"Il file «foto.jpg» dichiara già 72 dpi: non è stato riscritto."_qs});
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(bytesOf(m_photo), before);
+}
+
+void TestWriteResolution::changedSinceOpened()
+{
+    pages()->setCurrentIndex(1);
+    m_window->openImage(m_photo);
+    // Another program saves the file again in the meantime.
+    writeJpeg(m_photo, {600, 400}, 96);
+    const QByteArray saved = bytesOf(m_photo);
+    retypeResolution(u"300"_qs);
+
+    command4()->click();
+
+    QCOMPARE(m_errors, QStringList{u"Impossibile scrivere la risoluzione nel file «foto.jpg»: "
+                                   "il file è cambiato dopo l'apertura."_qs});
+    QCOMPARE(bytesOf(m_photo), saved);
+    QVERIFY(m_notices.isEmpty());
+}
+
+QTEST_MAIN(TestWriteResolution)
+#include "tst_writeresolution.moc"
