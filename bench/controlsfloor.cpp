@@ -1,11 +1,13 @@
 // A second floor for Dimvaro's start-up: a window of the same size holding
-// one control of each kind Dimvaro's window is made of, in the same fonts,
+// one control of each kind Dimvaro's window is made of (a list box among
+// them, for the print formats), in the same fonts,
 // with no resources. What Dimvaro costs beyond this is its own doing; what
 // this costs beyond the empty window is Qt's, for those controls and fonts.
 #include "controlinventory.h"
 #include "quitafterfirstpaint.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,9 @@ int main(int argc, char *argv[])
     (new QLabel(QStringLiteral("Etichetta:"), frame))->setGeometry(8, 24, 57, 17);
     (new QLineEdit(frame))->setGeometry(72, 24, 81, 19);
     (new QPushButton(QStringLiteral("&Pulsante"), &window))->setGeometry(120, 176, 81, 25);
+    auto *list = new QComboBox(frame);
+    list->setGeometry(160, 24, 97, 20);
+    list->addItem(QStringLiteral("Elenco"));
     (new QPlainTextEdit(QStringLiteral("Testo"), &window))->hide();
     auto *credit = new QLabel(QStringLiteral("Un progetto"), &window);
     credit->setGeometry(104, 304, 73, 17);

@@ -323,10 +323,25 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     }
 
     std::optional<formatfields::Fields> fields;
+    // The format's own field first; in a JPEG, Photoshop's record comes
+    // after JFIF (the format's own) and before EXIF.
+    std::optional<resolution::Declared> own, photoshopRecord;
     if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
         fields = readFormatFields(path, type);
-        if (!fields)
+        if (!fields || fields->width == 0 || fields->height == 0)
             return std::nullopt;
+        if (type == Exiv2::ImageType::png) {
+            own = declaredByPhys(*fields, decimalSeparator);
+        } else {
+            own = declaredByJfif(*fields, decimalSeparator);
+            photoshopRecord = declaredByPhotoshop(fields->photoshopResources, decimalSeparator);
+        }
+        // Where one of these declares a resolution, EXIF and XMP have no say:
+        // the file is not handed to Exiv2 at all, which would cost more than
+        // everything else here.
+        if (own || photoshopRecord) {
+            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
+        }
     }
 
     // Exiv2 reads a PNG's chunks to the end, through all of the image data
@@ -376,17 +391,8 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     if (type == Exiv2::ImageType::tiff && tiffIsCameraRaw(image->exifData()))
         return std::nullopt;
 
-    // The format's own field first; in a JPEG, Photoshop's record comes
-    // after JFIF (the format's own) and before EXIF.
-    std::optional<resolution::Declared> own, photoshopRecord;
-    if (type == Exiv2::ImageType::png) {
-        own = declaredByPhys(*fields, decimalSeparator);
-    } else if (type == Exiv2::ImageType::jpeg) {
-        own = declaredByJfif(*fields, decimalSeparator);
-        photoshopRecord = declaredByPhotoshop(fields->photoshopResources, decimalSeparator);
-    } else if (type == Exiv2::ImageType::psd) {
+    if (type == Exiv2::ImageType::psd)
         own = declaredByPhotoshop(psdResources(path), decimalSeparator);
-    }
     std::optional<resolution::Declared> exif, xmp;
     if (metadataRead) {
         exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.",
