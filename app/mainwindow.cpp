@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -269,12 +270,12 @@ void MainWindow::createControls()
     m_command1 = control<QPushButton>("Command1");
     m_command2 = control<QPushButton>("Command2");
     m_command3 = control<QPushButton>("Command3");
-    for (QPushButton *command : {m_command1, m_command2, m_command3})
+    m_command4 = control<QPushButton>("Command4");
+    for (QPushButton *command : {m_command1, m_command2, m_command3, m_command4})
         command->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, &MainWindow::onCommand1Clicked);
     connect(m_command2, &QPushButton::clicked, this, &MainWindow::onCommand2Clicked);
     connect(m_command3, &QPushButton::clicked, this, &MainWindow::onCommand3Clicked);
-    m_command4 = control<QPushButton>("Command4");
     connect(m_command4, &QPushButton::clicked, this, &MainWindow::onCommand4Clicked);
 
     // The pages that images fill say how to bring one.
@@ -403,11 +404,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pages->tabBar() && event->type() == QEvent::Wheel)
         return true;
-    // Return and Enter press the focused Calcola, as in a dialog. (An
+    // Return and Enter press the focused button, as in a dialog. (An
     // auto-default button would do it too, but would also draw itself as
     // the default one while it has the focus: the window's look stays.)
-    if ((watched == m_command1 || watched == m_command2 || watched == m_command3)
-        && event->type() == QEvent::KeyPress) {
+    const std::array commands{m_command1, m_command2, m_command3, m_command4};
+    if (event->type() == QEvent::KeyPress && std::ranges::find(commands, watched) != commands.end()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             static_cast<QPushButton *>(watched)->click();

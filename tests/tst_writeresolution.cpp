@@ -142,7 +142,7 @@ void TestWriteResolution::commandFollowsTheImage()
 void TestWriteResolution::writing_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("how"); // "button" or "Ctrl+S"
+    QTest::addColumn<QString>("how"); // "button", "Ctrl+S" or "Return" on the focused button
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("written"); // as exiftool reads it; empty: the file as it was
@@ -155,6 +155,7 @@ void TestWriteResolution::writing_data()
                              "Stampata a 102 dpi misurerà 14.94 × 9.96 cm; i pixel non cambiano."_qs;
     QTest::newRow("Da pixel a cm, yes") << 1 << "button" << true << at300 << "300 300";
     QTest::newRow("Da pixel a cm, Ctrl+S") << 1 << "Ctrl+S" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, Return") << 1 << "Return" << true << at300 << "300 300";
     QTest::newRow("Da pixel a cm, no") << 1 << "button" << false << at300 << "";
     QTest::newRow("Da pixel a dpi, yes") << 2 << "button" << true << forPrint << "102 102";
     QTest::newRow("Da pixel a dpi, no") << 2 << "Ctrl+S" << false << forPrint << "";
@@ -180,10 +181,14 @@ void TestWriteResolution::writing()
     }
     m_answer = answer;
 
-    if (how == u"Ctrl+S")
+    if (how == u"Ctrl+S") {
         QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
-    else
+    } else if (how == u"Return") {
+        command4()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(command4(), Qt::Key_Return);
+    } else {
         command4()->click();
+    }
 
     QCOMPARE(m_questions, QStringList{question});
     QVERIFY(m_errors.isEmpty());
