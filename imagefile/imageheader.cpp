@@ -88,22 +88,6 @@ ImageHolder openWithExiv2(const std::string &path)
     return ImageHolder();
 }
 
-// Exiv2 prints its warnings and errors to stderr unless told not to, and its
-// XMP parser must be set up once before any thread uses it.
-void setUpExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        static std::mutex xmpMutex;
-        Exiv2::XmpParser::initialize(
-            [](void *mutex, bool lock) {
-                auto *m = static_cast<std::mutex *>(mutex);
-                lock ? m->lock() : m->unlock();
-            },
-            &xmpMutex);
-    });
-}
 
 // A resolution as EXIF, TIFF and XMP store it, as a double: a rational, as it
 // should be, or any other number, as some cameras write it (72 as a SHORT).
@@ -421,6 +405,21 @@ std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSep
         // out of memory alike: no header.
         return std::nullopt;
     }
+}
+
+void setUpExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        static std::mutex xmpMutex;
+        Exiv2::XmpParser::initialize(
+            [](void *mutex, bool lock) {
+                auto *m = static_cast<std::mutex *>(mutex);
+                lock ? m->lock() : m->unlock();
+            },
+            &xmpMutex);
+    });
 }
 
 } // namespace dimvaro

@@ -40,4 +40,9 @@ struct ImageHeader
 // declares none, and the next place counts. GIF files give their size only.
 std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator);
 
+// Exiv2 prints its warnings and errors to stderr unless told not to, and its
+// XMP parser must be set up once before any thread uses it: whatever calls
+// Exiv2 calls this first. readImageHeader does.
+void setUpExiv2();
+
 } // namespace dimvaro

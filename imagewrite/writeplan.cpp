@@ -1,6 +1,7 @@
 #include "writeplan.h"
 
 #include "bytes.h"
+#include "imageheader.h"
 #include "photoshop.h"
 #include "resolution.h"
 #include "tiffifd.h"
@@ -15,7 +16,6 @@
 #include <unistd.h>
 #include <cmath>
 #include <exception>
-#include <mutex>
 #include <numeric>
 
 namespace dimvaro::imagewrite {
@@ -124,21 +124,6 @@ void sortChanges(std::vector<Change> &changes)
 }
 
 // ---- XMP, through Exiv2's XMP toolkit ----
-
-void setUpXmp()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        static std::mutex xmpMutex;
-        Exiv2::XmpParser::initialize(
-            [](void *mutex, bool lock) {
-                auto *m = static_cast<std::mutex *>(mutex);
-                lock ? m->lock() : m->unlock();
-            },
-            &xmpMutex);
-    });
-}
 
 struct XmpPlan
 {
@@ -267,7 +252,7 @@ std::optional<QByteArray> editedXmp(const QByteArray &packet, const QByteArray &
 // else serialised anew by Exiv2 (every property kept, though not its layout).
 XmpPlan planXmp(const QByteArray &packet, const Target &target)
 {
-    setUpXmp();
+    setUpExiv2();
     XmpPlan plan;
     try {
         Exiv2::XmpData data;
