@@ -276,8 +276,11 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
 
     // A symlink writes its target, and the new file goes beside the target.
     struct stat original;
-    if (::stat(QFile::encodeName(path).constData(), &original) != 0)
-        return failed(errno == ENOENT ? vanished() : QStringLiteral("il file non si può leggere"));
+    if (::stat(QFile::encodeName(path).constData(), &original) != 0) {
+        // Named on the command line, it may never have been there.
+        const QString missing = openedAs ? vanished() : QStringLiteral("il file non esiste");
+        return failed(errno == ENOENT ? missing : QStringLiteral("il file non si può leggere"));
+    }
     const FileStamp stamp = stampFrom(original);
     if (openedAs && *openedAs != stamp)
         return failed(changed());

@@ -777,10 +777,11 @@ void TestResolutionWriter::vanished()
     QVERIFY(stamp);
     QVERIFY(QFile::remove(path));
     QVERIFY(!stampOf(path));
+    // Opened before, it is gone; named without, it was never there.
     for (const auto &opened : {stamp, std::optional<FileStamp>()}) {
         const WriteResult result = writeResolution(path, 300, opened);
         QCOMPARE(result.outcome, Outcome::Failed);
-        QCOMPARE(result.reason, u"il file non esiste più"_qs);
+        QCOMPARE(result.reason, opened ? u"il file non esiste più"_qs : u"il file non esiste"_qs);
         QVERIFY(entries(QFileInfo(path).path()).isEmpty());
     }
 }
