@@ -9,12 +9,7 @@ namespace {
 // Centimetres to two decimals with a point, without one at the end: "20.32", "10".
 QString centimetres(qint64 pixels, double dotsPerInch)
 {
-    const std::optional<QString> shown =
-        twoDecimals(realToText(pixels / dotsPerInch * centimetresPerInch, pointSeparators), pointSeparators);
-    QString text = shown.value_or(QString());
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return shortTwoDecimals(pixels / dotsPerInch * centimetresPerInch, pointSeparators).value_or(QString());
 }
 
 } // namespace

@@ -47,18 +47,6 @@ QString millimetresText(int millimetres, Separators separators)
     return text;
 }
 
-// Two decimals at most, with no separator left at the end of a whole value.
-// Empty when the value is not finite.
-std::optional<QString> shortTwoDecimals(double value, Separators separators)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    std::optional<QString> text = twoDecimals(realToText(value, separators), separators);
-    if (text && text->endsWith(separators.decimal))
-        text->chop(1);
-    return text;
-}
-
 QString verdict(double shownDpi)
 {
     if (shownDpi >= 300.0)

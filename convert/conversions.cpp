@@ -399,4 +399,14 @@ std::optional<QString> twoDecimals(QStringView text, Separators separators)
     return out;
 }
 
+std::optional<QString> shortTwoDecimals(double value, Separators separators)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    std::optional<QString> text = twoDecimals(realToText(value, separators), separators);
+    if (text && text->endsWith(separators.decimal))
+        text->chop(1);
+    return text;
+}
+
 } // namespace dimvaro

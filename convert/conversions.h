@@ -70,4 +70,9 @@ std::optional<std::int32_t> textToWhole(QStringView text, Separators separators,
 // Empty when the text does not read as a finite number.
 std::optional<QString> twoDecimals(QStringView text, Separators separators);
 
+// A number to two decimals at most as twoDecimals writes its 15-digit text,
+// with no separator left at the end of a whole value: "20,32", "10". Empty
+// when the value is not finite.
+std::optional<QString> shortTwoDecimals(double value, Separators separators);
+
 } // namespace dimvaro
