@@ -65,6 +65,16 @@ opens_image() {
              timeout 30 "$root/bin/dimvaro" "$image" 2>&1 >/dev/null) || fail "bin/dimvaro $image failed: $errors"
     ! grep -q 'image reader' <<<"$errors" || fail "bin/dimvaro: $errors"
     echo "opens: $(basename "$image") through the installed image reader"
+    # And writes into a copy of it from the command line, with no display,
+    # through the same module.
+    local copy="$work/copy-$(basename "$image")" listed
+    cp "$image" "$copy"
+    errors=$(env -u DISPLAY -u QT_QPA_PLATFORM timeout 30 "$root/bin/dimvaro" --set-dpi 123 "$copy" 2>&1 >/dev/null) \
+        || fail "bin/dimvaro --set-dpi failed: $errors"
+    listed=$(env -u DISPLAY -u QT_QPA_PLATFORM timeout 30 "$root/bin/dimvaro" --info "$copy" | cut -f 4)
+    [ "$listed" = 123 ] || fail "bin/dimvaro --info says $listed dpi after --set-dpi 123"
+    rm -f "$copy"
+    echo "writes: --set-dpi and --info through the installed module"
 }
 
 case $mode in
