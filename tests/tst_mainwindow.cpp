@@ -342,6 +342,11 @@ void TestMainWindow::textsFitTheirControls()
         const int needed = QFontMetrics(tabBar->font()).horizontalAdvance(tabBar->tabText(i));
         QVERIFY(needed < tabBar->tabRect(i).width());
     }
+    for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
+        const QString caption = button->text().remove(u'&');
+        const int needed = QFontMetrics(button->font()).horizontalAdvance(caption);
+        QVERIFY2(needed < button->width() - 8, qPrintable(button->objectName())); // less the frame
+    }
     // Every tab shows, with no arrows to scroll to one.
     QVERIFY(tabBar->sizeHint().width() <= tabs->width());
     // And every format of the list shows whole in it.
