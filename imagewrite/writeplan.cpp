@@ -54,6 +54,22 @@ std::optional<QByteArray> FileSource::read(qint64 offset, qint64 length)
 {
     if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
         return std::nullopt;
+    constexpr qint64 smallRead = 256;
+    constexpr qint64 window = 64 * 1024;
+    if (length > smallRead)
+        return readFromFile(offset, length);
+    if (offset < m_windowStart || offset + length > m_windowStart + m_window.size()) {
+        auto ahead = readFromFile(offset, std::min(window, size() - offset));
+        if (!ahead)
+            return std::nullopt;
+        m_window = std::move(*ahead);
+        m_windowStart = offset;
+    }
+    return m_window.mid(offset - m_windowStart, length);
+}
+
+std::optional<QByteArray> FileSource::readFromFile(qint64 offset, qint64 length) const
+{
     QByteArray data(length, Qt::Uninitialized);
     qint64 done = 0;
     while (done < length) {

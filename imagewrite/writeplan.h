@@ -65,8 +65,11 @@ public:
     virtual std::optional<QByteArray> read(qint64 offset, qint64 length) = 0;
 };
 
-// An open file, read with pread: a PNG poster's thousands of chunk headers
-// cost one small read each. Its size is taken once, when the source is made.
+// An open file, read with pread. Small reads (the headers of chunks and
+// segments, met one after another through the file) come from a window read
+// ahead: a PNG poster's seventeen thousand chunk headers cost a few thousand
+// system calls, not one each. Its size is taken once, when the source is
+// made.
 class FileSource final : public Source
 {
 public:
@@ -75,8 +78,12 @@ public:
     std::optional<QByteArray> read(qint64 offset, qint64 length) override;
 
 private:
+    std::optional<QByteArray> readFromFile(qint64 offset, qint64 length) const;
+
     int m_descriptor;
     qint64 m_size = 0;
+    QByteArray m_window; // the bytes from m_windowStart on
+    qint64 m_windowStart = 0;
 };
 
 class BytesSource final : public Source
