@@ -118,6 +118,14 @@ QString tooMuchMetadata()
     return QStringLiteral("i metadati del file sono troppo grandi");
 }
 
+// A plan that refuses the file, for the reason given.
+Plan refused(const QString &why)
+{
+    Plan plan;
+    plan.refusal = why;
+    return plan;
+}
+
 // Changes made inside a piece of metadata, moved to where the piece starts in the file.
 void addMoved(std::vector<Change> &to, const std::vector<Change> &changes, qint64 start)
 {
@@ -412,10 +420,8 @@ Plan planJpeg(Source &source, const Target &target)
     qint64 scan = -1;
     while (scan < 0) {
         const auto marker = source.read(at, 2);
-        if (!marker || u8(*marker, 0) != 0xff) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (!marker || u8(*marker, 0) != 0xff)
+            return refused(damaged());
         const int code = u8(*marker, 1);
         if (code == 0xff) { // fill byte
             ++at;
@@ -425,17 +431,13 @@ Plan planJpeg(Source &source, const Target &target)
             at += 2;
             continue;
         }
-        if (code == 0x00 || code == 0xd8 || code == 0xd9) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (code == 0x00 || code == 0xd8 || code == 0xd9)
+            return refused(damaged());
         const auto length = source.read(at + 2, 2);
         const int size = length ? u16(*length, 0, true) : 0;
         const auto data = size >= 2 ? source.read(at + 4, size - 2) : std::nullopt;
-        if (!data) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (!data)
+            return refused(damaged());
         if (code == 0xda)
             scan = at;
         else
@@ -446,10 +448,8 @@ Plan planJpeg(Source &source, const Target &target)
     // for near the end, where data a camera appends after it may also be.
     const qint64 tail = std::min<qint64>(source.size() - scan, 1 << 20);
     const auto end = source.read(source.size() - tail, tail);
-    if (!end || !end->contains("\xff\xd9")) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!end || !end->contains("\xff\xd9"))
+        return refused(damaged());
 
     // Photoshop's resources: where each APP13 segment's part starts in the
     // file and in the resources joined.
@@ -459,10 +459,8 @@ Plan planJpeg(Source &source, const Target &target)
         const qint64 dataStart = s.offset + 4;
         if (s.marker == 0xe0 && s.data.startsWith(QByteArray("JFIF\0", 5)) && s.data.size() >= 14) {
             ++plan.places;
-            if (!target.whole()) {
-                plan.refusal = QStringLiteral("questo file JPEG richiede un numero intero di dpi");
-                return plan;
-            }
+            if (!target.whole())
+                return refused(QStringLiteral("questo file JPEG richiede un numero intero di dpi"));
             const int unit = u8(s.data, 7);
             if (unit == 1 && u16(s.data, 8, true) == target.wholeDpi() && u16(s.data, 10, true) == target.wholeDpi()) {
                 ++plan.placesSaying;
@@ -475,39 +473,31 @@ Plan planJpeg(Source &source, const Target &target)
             ++plan.places;
             BytesSource exif(s.data.mid(exifSignature.size()));
             const IfdPlan ifd = planIfdResolution(exif, target);
-            if (!ifd.refusal.isEmpty()) {
-                plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
-                return plan;
-            }
+            if (!ifd.refusal.isEmpty())
+                return refused(QStringLiteral("i dati EXIF del file sono danneggiati"));
             if (ifd.saying) {
                 ++plan.placesSaying;
                 continue;
             }
             const qint64 grown = growth(ifd.changes);
             if (grown != 0) {
-                if (s.data.size() + 2 + grown > 0xffff) {
-                    plan.refusal = QStringLiteral("i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
-                    return plan;
-                }
+                if (s.data.size() + 2 + grown > 0xffff)
+                    return refused(QStringLiteral("i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione"));
                 plan.changes.push_back({s.offset + 2, 2, of16(std::uint16_t(s.data.size() + 2 + grown), true)});
             }
             addMoved(plan.changes, ifd.changes, dataStart + exifSignature.size());
         } else if (s.marker == 0xe1 && s.data.startsWith(xmpSignature)) {
             ++plan.places;
             const XmpPlan xmp = planXmp(s.data.mid(xmpSignature.size()), target);
-            if (!xmp.refusal.isEmpty()) {
-                plan.refusal = xmp.refusal;
-                return plan;
-            }
+            if (!xmp.refusal.isEmpty())
+                return refused(xmp.refusal);
             if (xmp.saying) {
                 ++plan.placesSaying;
                 continue;
             }
             const auto segment = segmentBytes(0xe1, xmpSignature + xmp.packet);
-            if (!segment) {
-                plan.refusal = QStringLiteral("i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
-                return plan;
-            }
+            if (!segment)
+                return refused(QStringLiteral("i dati XMP del file sono troppo grandi per aggiungervi la risoluzione"));
             plan.changes.push_back({s.offset, 4 + s.data.size(), *segment});
         } else if (s.marker == 0xed && s.data.startsWith(photoshopSignature)) {
             resources.push_back({dataStart + photoshopSignature.size(), joined.size()});
@@ -520,10 +510,8 @@ Plan planJpeg(Source &source, const Target &target)
     if (const auto record = photoshop::resolutionOffset(joined)) {
         ++plan.places;
         const auto fixed = fixedOf(target);
-        if (!fixed) {
-            plan.refusal = photoshopLimit();
-            return plan;
-        }
+        if (!fixed)
+            return refused(photoshopLimit());
         if (recordSays(joined.mid(*record, 16), target)) {
             ++plan.placesSaying;
         } else {
@@ -732,23 +720,17 @@ Plan planPng(Source &source, const Target &target)
     bool first = true;
     while (!ended) {
         const auto head = source.read(at, 8);
-        if (!head) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (!head)
+            return refused(damaged());
         const std::uint32_t length = u32(*head, 0, true);
         const QByteArray type = head->mid(4, 4);
-        if (length > 0x7fffffffu || at + 12 + qint64(length) > source.size() || (first && type != "IHDR")) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (length > 0x7fffffffu || at + 12 + qint64(length) > source.size() || (first && type != "IHDR"))
+            return refused(damaged());
         first = false;
         const qint64 next = at + 12 + length;
         const bool metadata = type == "eXIf" || type == "iTXt" || type == "tEXt" || type == "zTXt";
-        if (metadata && length > metadataLimit) {
-            plan.refusal = tooMuchMetadata();
-            return plan;
-        }
+        if (metadata && length > metadataLimit)
+            return refused(tooMuchMetadata());
         if (type == "IEND") {
             ended = true;
         } else if (type == "IDAT") {
@@ -761,10 +743,8 @@ Plan planPng(Source &source, const Target &target)
             if (physSays(data)) {
                 ++plan.placesSaying;
             } else {
-                if (!countHolds) {
-                    plan.refusal = QStringLiteral("un file PNG non può contenere esattamente questa risoluzione");
-                    return plan;
-                }
+                if (!countHolds)
+                    return refused(QStringLiteral("un file PNG non può contenere esattamente questa risoluzione"));
                 plan.changes.push_back({at, 12 + length, pngChunk(type, physData)});
             }
         } else if (type == "eXIf") {
@@ -772,10 +752,8 @@ Plan planPng(Source &source, const Target &target)
             const QByteArray data = *source.read(at + 8, length);
             BytesSource exif(data);
             const IfdPlan ifd = planIfdResolution(exif, target);
-            if (!ifd.refusal.isEmpty()) {
-                plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
-                return plan;
-            }
+            if (!ifd.refusal.isEmpty())
+                return refused(QStringLiteral("i dati EXIF del file sono danneggiati"));
             if (ifd.saying)
                 ++plan.placesSaying;
             else
@@ -783,10 +761,8 @@ Plan planPng(Source &source, const Target &target)
         } else if (type == "iTXt" || type == "tEXt" || type == "zTXt") {
             // Only the keyword is needed to tell a text from metadata.
             const auto keyword = source.read(at + 8, std::min<qint64>(length, 80));
-            if (!keyword) {
-                plan.refusal = damaged();
-                return plan;
-            }
+            if (!keyword)
+                return refused(damaged());
             const QByteArray name = keyword->left(keyword->indexOf('\0'));
             const bool xmpPacket = type == "iTXt" && name == "XML:com.adobe.xmp";
             const bool raw = name == "Raw profile type exif" || name == "Raw profile type APP1"
@@ -796,17 +772,13 @@ Plan planPng(Source &source, const Target &target)
                 const QByteArray data = *source.read(at + 8, length);
                 const auto chunk = textChunkOf(type, data);
                 const auto profile = chunk && raw ? rawProfileOf(chunk->text) : std::nullopt;
-                if (!chunk || (raw && !profile)) {
-                    plan.refusal = QStringLiteral("i metadati del file sono danneggiati");
-                    return plan;
-                }
+                if (!chunk || (raw && !profile))
+                    return refused(QStringLiteral("i metadati del file sono danneggiati"));
                 std::optional<QByteArray> newText;
                 if (name == "Raw profile type xmp" || xmpPacket) {
                     const XmpPlan xmp = planXmp(raw ? profile->data : chunk->text, target);
-                    if (!xmp.refusal.isEmpty()) {
-                        plan.refusal = xmp.refusal;
-                        return plan;
-                    }
+                    if (!xmp.refusal.isEmpty())
+                        return refused(xmp.refusal);
                     if (!xmp.saying)
                         newText = raw ? rawProfileText({profile->name, xmp.packet}) : xmp.packet;
                 } else {
@@ -815,10 +787,8 @@ Plan planPng(Source &source, const Target &target)
                     const qsizetype start = signature < 0 ? -1 : signature + exifSignature.size();
                     BytesSource exif(start < 0 ? QByteArray() : profile->data.mid(start));
                     const IfdPlan ifd = planIfdResolution(exif, target);
-                    if (start < 0 || !ifd.refusal.isEmpty()) {
-                        plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
-                        return plan;
-                    }
+                    if (start < 0 || !ifd.refusal.isEmpty())
+                        return refused(QStringLiteral("i dati EXIF del file sono danneggiati"));
                     if (!ifd.saying) {
                         const QByteArray tiff = applied(profile->data.mid(start), ifd.changes);
                         newText = rawProfileText({profile->name, profile->data.left(start) + tiff});
@@ -828,25 +798,19 @@ Plan planPng(Source &source, const Target &target)
                     ++plan.placesSaying;
                 } else {
                     const auto newData = withText(type, *chunk, *newText);
-                    if (!newData) {
-                        plan.refusal = QStringLiteral("i metadati del file sono danneggiati");
-                        return plan;
-                    }
+                    if (!newData)
+                        return refused(QStringLiteral("i metadati del file sono danneggiati"));
                     plan.changes.push_back({at, 12 + length, pngChunk(type, *newData)});
                 }
             }
         }
         at = next;
     }
-    if (firstImageData < 0) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (firstImageData < 0)
+        return refused(damaged());
     if (!physBeforeImageData) {
-        if (!countHolds) {
-            plan.refusal = QStringLiteral("un file PNG non può contenere esattamente questa risoluzione");
-            return plan;
-        }
+        if (!countHolds)
+            return refused(QStringLiteral("un file PNG non può contenere esattamente questa risoluzione"));
         plan.changes.push_back({firstImageData, 0, pngChunk("pHYs", physData)});
         plan.placesAdded = 1;
     }
@@ -859,15 +823,11 @@ Plan planPng(Source &source, const Target &target)
 Plan planTiff(Source &source, const Target &target)
 {
     Plan plan;
-    if (source.read(2, 2) == QByteArray("+\0", 2) || source.read(2, 2) == QByteArray("\0+", 2)) {
-        plan.refusal = QStringLiteral("i file BigTIFF non sono modificabili");
-        return plan;
-    }
+    if (source.read(2, 2) == QByteArray("+\0", 2) || source.read(2, 2) == QByteArray("\0+", 2))
+        return refused(QStringLiteral("i file BigTIFF non sono modificabili"));
     const IfdPlan ifd = planIfdResolution(source, target);
-    if (!ifd.refusal.isEmpty()) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!ifd.refusal.isEmpty())
+        return refused(damaged());
     plan.places = 1;
     plan.placesSaying = ifd.saying ? 1 : 0;
     plan.changes = ifd.changes;
@@ -880,24 +840,16 @@ Plan planBmp(Source &source, const Target &target)
 {
     Plan plan;
     const auto header = source.read(0, 18);
-    if (!header) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!header)
+        return refused(damaged());
     const std::uint32_t infoSize = u32(*header, 14, false);
-    if (infoSize == 12) {
-        plan.refusal = QStringLiteral("i file BMP di OS/2 non hanno un campo per la risoluzione");
-        return plan;
-    }
+    if (infoSize == 12)
+        return refused(QStringLiteral("i file BMP di OS/2 non hanno un campo per la risoluzione"));
     const auto info = infoSize >= 40 ? source.read(14, 40) : std::nullopt;
-    if (infoSize < 40) {
-        plan.refusal = QStringLiteral("questo file BMP non ha un campo per la risoluzione");
-        return plan;
-    }
-    if (!info) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (infoSize < 40)
+        return refused(QStringLiteral("questo file BMP non ha un campo per la risoluzione"));
+    if (!info)
+        return refused(damaged());
     // Uncompressed rows: the file must hold them all.
     const qint64 width = std::int32_t(u32(*info, 4, false));
     const qint64 height = std::abs(qint64(std::int32_t(u32(*info, 8, false))));
@@ -906,10 +858,8 @@ Plan planBmp(Source &source, const Target &target)
     if (compression == 0 || compression == 3) {
         const qint64 row = (width * bits + 31) / 32 * 4;
         const qint64 room = source.size() - qint64(u32(*header, 10, false));
-        if (width <= 0 || room < 0 || (row > 0 && height > room / row)) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (width <= 0 || room < 0 || (row > 0 && height > room / row))
+            return refused(damaged());
     }
     plan.places = 1;
     const QString text = target.text();
@@ -922,10 +872,8 @@ Plan planBmp(Source &source, const Target &target)
         return plan;
     }
     const auto count = static_cast<std::uint32_t>(std::round(target.dpi() / resolution::metresPerInch));
-    if (resolution::fromWholeCount(count, resolution::metresPerInch, u'.') != text) {
-        plan.refusal = QStringLiteral("un file BMP non può contenere esattamente questa risoluzione");
-        return plan;
-    }
+    if (resolution::fromWholeCount(count, resolution::metresPerInch, u'.') != text)
+        return refused(QStringLiteral("un file BMP non può contenere esattamente questa risoluzione"));
     plan.changes.push_back({38, 8, of32(count, false) + of32(count, false)});
     return plan;
 }
@@ -940,36 +888,26 @@ Plan planPsd(Source &source, const Target &target)
 {
     Plan plan;
     const auto header = source.read(0, 30);
-    if (!header) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!header)
+        return refused(damaged());
     const qint64 sectionLengthAt = 30 + qint64(u32(*header, 26, true));
     const auto lengthBytes = source.read(sectionLengthAt, 4);
-    if (!lengthBytes) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!lengthBytes)
+        return refused(damaged());
     const qint64 blockStart = sectionLengthAt + 4;
-    if (u32(*lengthBytes, 0, true) > metadataLimit) {
-        plan.refusal = tooMuchMetadata();
-        return plan;
-    }
+    if (u32(*lengthBytes, 0, true) > metadataLimit)
+        return refused(tooMuchMetadata());
     const auto block = source.read(blockStart, u32(*lengthBytes, 0, true));
-    if (!block || blockStart + block->size() + 4 > source.size()) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!block || blockStart + block->size() + 4 > source.size())
+        return refused(damaged());
     const auto fixed = fixedOf(target);
     std::vector<Change> inBlock;
     // The first resolution record, as the reader finds it.
     const auto record = photoshop::resolutionOffset(*block);
     if (record) {
         ++plan.places;
-        if (!fixed) {
-            plan.refusal = photoshopLimit();
-            return plan;
-        }
+        if (!fixed)
+            return refused(photoshopLimit());
         if (recordSays(block->mid(*record, 16), target))
             ++plan.placesSaying;
         else
@@ -982,10 +920,8 @@ Plan planPsd(Source &source, const Target &target)
             ++plan.places;
             BytesSource exif(data);
             const IfdPlan ifd = planIfdResolution(exif, target);
-            if (!ifd.refusal.isEmpty()) {
-                plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
-                return plan;
-            }
+            if (!ifd.refusal.isEmpty())
+                return refused(QStringLiteral("i dati EXIF del file sono danneggiati"));
             if (ifd.saying)
                 ++plan.placesSaying;
             else
@@ -993,10 +929,8 @@ Plan planPsd(Source &source, const Target &target)
         } else if (r.id == xmpResource) {
             ++plan.places;
             const XmpPlan xmp = planXmp(data, target);
-            if (!xmp.refusal.isEmpty()) {
-                plan.refusal = xmp.refusal;
-                return plan;
-            }
+            if (!xmp.refusal.isEmpty())
+                return refused(xmp.refusal);
             if (xmp.saying)
                 ++plan.placesSaying;
             else
@@ -1012,10 +946,8 @@ Plan planPsd(Source &source, const Target &target)
         }
     }
     if (!record) {
-        if (!fixed) {
-            plan.refusal = photoshopLimit();
-            return plan;
-        }
+        if (!fixed)
+            return refused(photoshopLimit());
         QByteArray resource("8BIM", 4);
         resource += of16(resolutionInfo, true) + QByteArray(2, '\0') + of32(16, true);
         resource += of32(*fixed, true) + of16(1, true) + of16(1, true) + of32(*fixed, true) + of16(1, true)
@@ -1027,10 +959,8 @@ Plan planPsd(Source &source, const Target &target)
     const qint64 grown = growth(inBlock);
     if (grown != 0) {
         const qint64 length = block->size() + grown;
-        if (length > 0xffffffffLL) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (length > 0xffffffffLL)
+            return refused(damaged());
         plan.changes.push_back({sectionLengthAt, 4, of32(std::uint32_t(length), true)});
     }
     sortChanges(inBlock);
@@ -1050,24 +980,18 @@ Plan planWebp(Source &source, const Target &target)
     Plan plan;
     const auto header = source.read(0, 12);
     const qint64 end = header ? 8 + qint64(u32(*header, 4, false)) : 0;
-    if (!header || end > source.size() || end < 12) {
-        plan.refusal = damaged();
-        return plan;
-    }
+    if (!header || end > source.size() || end < 12)
+        return refused(damaged());
     std::vector<Change> changes;
     for (qint64 at = 12; at < end;) {
         const auto head = source.read(at, 8);
         const qint64 size = head ? qint64(u32(*head, 4, false)) : 0;
         const qint64 next = at + 8 + size + (size & 1);
-        if (!head || at + 8 + size > end) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (!head || at + 8 + size > end)
+            return refused(damaged());
         const QByteArray type = head->left(4);
-        if ((type == "EXIF" || type == "XMP ") && size > metadataLimit) {
-            plan.refusal = tooMuchMetadata();
-            return plan;
-        }
+        if ((type == "EXIF" || type == "XMP ") && size > metadataLimit)
+            return refused(tooMuchMetadata());
         std::optional<QByteArray> payload;
         if (type == "EXIF") {
             ++plan.places;
@@ -1075,10 +999,8 @@ Plan planWebp(Source &source, const Target &target)
             const qsizetype start = data.startsWith(exifSignature) ? exifSignature.size() : 0;
             BytesSource exif(data.mid(start));
             const IfdPlan ifd = planIfdResolution(exif, target);
-            if (!ifd.refusal.isEmpty()) {
-                plan.refusal = QStringLiteral("i dati EXIF del file sono danneggiati");
-                return plan;
-            }
+            if (!ifd.refusal.isEmpty())
+                return refused(QStringLiteral("i dati EXIF del file sono danneggiati"));
             if (ifd.saying)
                 ++plan.placesSaying;
             else
@@ -1086,10 +1008,8 @@ Plan planWebp(Source &source, const Target &target)
         } else if (type == "XMP ") {
             ++plan.places;
             const XmpPlan xmp = planXmp(*source.read(at + 8, size), target);
-            if (!xmp.refusal.isEmpty()) {
-                plan.refusal = xmp.refusal;
-                return plan;
-            }
+            if (!xmp.refusal.isEmpty())
+                return refused(xmp.refusal);
             if (xmp.saying)
                 ++plan.placesSaying;
             else
@@ -1103,16 +1023,12 @@ Plan planWebp(Source &source, const Target &target)
         }
         at = next;
     }
-    if (plan.places == 0) {
-        plan.refusal = QStringLiteral("questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
-        return plan;
-    }
+    if (plan.places == 0)
+        return refused(QStringLiteral("questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione"));
     const qint64 grown = growth(changes);
     if (grown != 0) {
-        if (end - 8 + grown > 0xffffffffLL) {
-            plan.refusal = damaged();
-            return plan;
-        }
+        if (end - 8 + grown > 0xffffffffLL)
+            return refused(damaged());
         plan.changes.push_back({4, 4, of32(std::uint32_t(end - 8 + grown), false)});
     }
     plan.changes.insert(plan.changes.end(), changes.begin(), changes.end());
