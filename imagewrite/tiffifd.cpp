@@ -20,9 +20,12 @@ constexpr std::uint16_t typeRational = 5;
 constexpr std::uint16_t typeSignedRational = 10;
 constexpr std::uint16_t unitInch = 2;
 
-QString broken()
+// A plan that refuses the directories as damaged.
+IfdPlan broken()
 {
-    return QStringLiteral("i dati TIFF del file sono danneggiati");
+    IfdPlan plan;
+    plan.refusal = QStringLiteral("i dati TIFF del file sono danneggiati");
+    return plan;
 }
 
 struct Entry
@@ -82,19 +85,15 @@ std::optional<std::pair<qint64, qint64>> valueRange(const Entry &entry, bool big
     return std::pair{start, start + length};
 }
 
-// The entries of the IFD at `offset`; none when it is not there whole.
-std::vector<Entry> entriesOf(Source &source, qint64 offset, bool big)
+// The `count` entries of `table`, the 12-byte entries of the IFD at `offset`.
+std::vector<Entry> parseEntries(const QByteArray &table, int count, qint64 offset, bool big)
 {
     std::vector<Entry> entries;
-    const auto countBytes = offset >= 8 ? source.read(offset, 2) : std::nullopt;
-    const int count = countBytes ? u16(*countBytes, 0, big) : 0;
-    const auto table = count > 0 ? source.read(offset + 2, qint64(count) * 12) : std::nullopt;
-    if (!table)
-        return entries;
+    entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         Entry e;
         e.position = offset + 2 + qint64(i) * 12;
-        e.raw = table->mid(i * 12, 12);
+        e.raw = table.mid(i * 12, 12);
         e.tag = u16(e.raw, 0, big);
         e.type = u16(e.raw, 2, big);
         e.count = u32(e.raw, 4, big);
@@ -103,49 +102,40 @@ std::vector<Entry> entriesOf(Source &source, qint64 offset, bool big)
     return entries;
 }
 
+// The entries of the IFD at `offset`; none when it is not there whole.
+std::vector<Entry> entriesOf(Source &source, qint64 offset, bool big)
+{
+    const auto countBytes = offset >= 8 ? source.read(offset, 2) : std::nullopt;
+    const int count = countBytes ? u16(*countBytes, 0, big) : 0;
+    const auto table = count > 0 ? source.read(offset + 2, qint64(count) * 12) : std::nullopt;
+    return table ? parseEntries(*table, count, offset, big) : std::vector<Entry>();
+}
+
 } // namespace
 
 IfdPlan planIfdResolution(Source &source, const Target &target)
 {
     IfdPlan plan;
     const auto header = source.read(0, 8);
-    if (!header) {
-        plan.refusal = broken();
-        return plan;
-    }
+    if (!header)
+        return broken();
     bool big;
     if (header->startsWith("II*\0"))
         big = false;
     else if (header->startsWith(QByteArray("MM\0*", 4)))
         big = true;
-    else {
-        plan.refusal = broken();
-        return plan;
-    }
+    else
+        return broken();
     const qint64 ifd = u32(*header, 4, big);
     const auto countBytes = ifd >= 8 ? source.read(ifd, 2) : std::nullopt;
-    if (!countBytes) {
-        plan.refusal = broken();
-        return plan;
-    }
+    if (!countBytes)
+        return broken();
     const int count = u16(*countBytes, 0, big);
     const auto table = source.read(ifd + 2, qint64(count) * 12 + 4);
-    if (!table) {
-        plan.refusal = broken();
-        return plan;
-    }
-    std::vector<Entry> entries;
+    if (!table)
+        return broken();
+    const std::vector<Entry> entries = parseEntries(*table, count, ifd, big);
     const Entry *x = nullptr, *y = nullptr, *unit = nullptr;
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Entry e;
-        e.position = ifd + 2 + qint64(i) * 12;
-        e.raw = table->mid(i * 12, 12);
-        e.tag = u16(e.raw, 0, big);
-        e.type = u16(e.raw, 2, big);
-        e.count = u32(e.raw, 4, big);
-        entries.push_back(e);
-    }
     for (const Entry &e : entries) {
         if (e.tag == tagXResolution && !x)
             x = &e;
@@ -163,7 +153,7 @@ IfdPlan planIfdResolution(Source &source, const Target &target)
     // Patched where they are, when they have the layout that holds the value
     // and no other value shares their bytes (a writer may point the
     // thumbnail's resolution in IFD1 at the same rational as the image's).
-    std::vector<Entry> next = entriesOf(source, u32(*table, count * 12, big), big);
+    const std::vector<Entry> next = entriesOf(source, u32(*table, count * 12, big), big);
     const auto shared = [&](qint64 at) {
         for (const std::vector<Entry> *list : {&entries, &next}) {
             for (const Entry &e : *list) {
