@@ -120,7 +120,7 @@ IfdPlan planIfdResolution(Source &source, const Target &target)
     if (!header)
         return broken();
     bool big;
-    if (header->startsWith("II*\0"))
+    if (header->startsWith(QByteArray("II*\0", 4)))
         big = false;
     else if (header->startsWith(QByteArray("MM\0*", 4)))
         big = true;

@@ -1,6 +1,7 @@
 // Reading an image file's size and resolution from its header: files that Qt
 // writes at test time, small committed files for what Qt cannot write
 // (tools/make-test-images.sh made them), and files that give no header.
+#include "asnobody.h"
 #include "imageheader.h"
 #include "photoshop.h"
 
@@ -14,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dimvaro;
@@ -325,18 +324,7 @@ void TestImageHeader::unreadableFile()
     // a folder that nobody may enter.
     QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                     | QFile::ReadOther | QFile::ExeOther));
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            _exit(2);
-        _exit(readImageHeader(path, u'.') ? 1 : 0);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0); // 1: a header came back; 2: could not become nobody
+    QCOMPARE(asNobody([&] { return !readImageHeader(path, u'.'); }), 0); // 1: a header came back
 }
 
 void TestImageHeader::symlinkFollowed()

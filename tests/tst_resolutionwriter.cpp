@@ -3,6 +3,7 @@
 // the program's reader and by exiftool; the pixels, the image data and every
 // other piece of metadata are as they were; and whatever fails leaves the
 // original's bytes as they were and nothing else in its folder.
+#include "asnobody.h"
 #include "imageheader.h"
 #include "resolutionwriter.h"
 #include "writeplan.h"
@@ -22,9 +23,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dimvaro;
@@ -752,19 +751,11 @@ void TestResolutionWriter::readOnlyFolder()
     } else {
         // Permissions do not stop root: written as nobody, in a child process.
         QVERIFY(QFile::setPermissions(m_dir.path(), readable | QFile::WriteOwner));
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            const uid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-                _exit(2);
+        const int status = asNobody([&] {
             const WriteResult result = writeResolution(path, 300);
-            _exit(result.outcome == Outcome::Failed && result.reason == u"la cartella è di sola lettura"_qs ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0); // 1: not refused as asked; 2: could not become nobody
+            return result.outcome == Outcome::Failed && result.reason == u"la cartella è di sola lettura"_qs;
+        });
+        QCOMPARE(status, 0); // 1: not refused as asked
     }
     QCOMPARE(contents(path), before);
     QCOMPARE(entries(folder), QStringList{u"image.jpg"_qs});
