@@ -1,0 +1,34 @@
+#pragma once
+
+// A resolution as a number: what image files declare and what the writer
+// makes them declare. Formatting it for a person (separators, decimals) is
+// the caller's business.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace dimvaro {
+
+// A resolution in dots per inch, to two decimals: a whole number of
+// hundredths of a dot per inch. Two decimals are what every resolution is
+// shown and written with, so two files that show the same resolution hold
+// the same value here.
+struct DotsPerInch
+{
+    std::uint64_t hundredths = 0;
+
+    double value() const { return static_cast<double>(hundredths) / 100.0; }
+    bool whole() const { return hundredths % 100 == 0; }
+    std::uint64_t wholeDots() const { return hundredths / 100; }
+
+    friend auto operator<=>(const DotsPerInch &, const DotsPerInch &) = default;
+};
+
+// The resolutions a file can be made to declare: from 0.01 to 65535 dots per
+// inch, the largest that TIFF's and EXIF's rationals over 100, and the wider
+// of the formats' own fields, hold exactly.
+inline constexpr DotsPerInch smallestWritableResolution{1};
+inline constexpr DotsPerInch largestWritableResolution{6553500};
+
+} // namespace dimvaro

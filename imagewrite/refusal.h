@@ -1,0 +1,51 @@
+#pragma once
+
+// Why a resolution was not written into a file. The writer says which; the
+// words a person reads are chosen by whoever shows them.
+
+namespace dimvaro {
+
+enum class Refusal {
+    // The value asked for.
+    ResolutionOutOfRange, // not above 0, or above 65535 dpi
+
+    // The file as a file.
+    Missing,             // there is no such file (named, never opened)
+    Vanished,            // it was there when opened and is gone now
+    ChangedSinceOpened,  // its size, time or identity differ from when it was opened
+    NotAFile,            // a folder, a device, a pipe
+    Unreadable,          // it cannot be opened for reading
+    NotAReadableImage,   // the reader does not open it (damaged, a camera raw file)
+    ReadOnlyFile,        // no write permission on the file
+    ReadOnlyFolder,      // no permission to create or rename in its folder
+    ReadOnlyDisk,        // the file system is mounted read-only
+    DiskFull,            // no space left, or over quota
+    WriteError,          // any other error while writing the new file
+    CannotCreateInFolder, // the new file cannot be made beside it for another reason
+    CannotReplace,       // the rename over the original failed for another reason
+    CheckFailed,         // the new file, read back, is not what was planned
+    ModuleMissing,       // the module that writes images cannot be loaded
+
+    // What the file holds.
+    NotAWritableType,    // a type the writer does not handle
+    Gif,                 // GIF has no field for a resolution
+    Os2Bmp,              // an OS/2 bitmap's header has no field for it
+    BmpWithoutField,     // a BMP header too short to hold one
+    WebpWithoutMetadata, // a WebP with neither EXIF nor XMP
+    BigTiff,             // BigTIFF files are not written
+    JpegNeedsWholeDpi,   // the JPEG's only field (JFIF) holds whole dpi
+    PngCannotHoldExactly, // pHYs counts whole dots per metre
+    BmpCannotHoldExactly, // so do BMP's pixels per metre
+    PhotoshopLimit,      // Photoshop's record holds at most 32767 dpi
+    Damaged,             // the file is damaged or cut short
+    DamagedMetadata,     // a metadata block cannot be read
+    DamagedExif,
+    DamagedXmp,
+    DamagedTiff,
+    MetadataTooLarge,    // a metadata block would outgrow its container
+    ExifTooLarge,        // EXIF would outgrow its segment
+    XmpTooLarge,         // XMP would outgrow its segment
+    FileTooLarge,        // a new directory at the end would pass 4 GiB
+};
+
+} // namespace dimvaro
