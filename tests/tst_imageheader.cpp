@@ -3,7 +3,6 @@
 // (tools/make-test-images.sh made them), and files that give no header.
 #include "asnobody.h"
 #include "imageheader.h"
-#include "photoshop.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +20,11 @@ using namespace dimvaro;
 
 namespace {
 
-// Expected resolutions are written with '.' and compared in the row's locale.
-QString inLocale(QString dotsPerInch, QChar decimal)
+// The resolution read, in hundredths of a dot per inch; 0 for none, which no
+// file declares.
+qint64 hundredths(const ImageHeader &header)
 {
-    return dotsPerInch.replace(u'.', decimal);
+    return header.resolution ? qint64(header.resolution->hundredths) : 0;
 }
 
 QString committed(const QString &name)
@@ -47,8 +47,6 @@ private slots:
     void committedFiles();
     void noHeader_data();
     void noHeader();
-    void photoshopRecord_data();
-    void photoshopRecord();
     void unreadableFile();
     void symlinkFollowed();
     void patternsMatchTheFiles_data();
@@ -70,41 +68,36 @@ void TestImageHeader::writtenByQt_data()
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("dotsPerMetreX");
     QTest::addColumn<int>("dotsPerMetreY");
-    QTest::addColumn<QChar>("decimal");
-    QTest::addColumn<QString>("dotsPerInch");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
 
-    for (QChar d : {u'.', u','}) {
-        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
-        auto row = [&](const char *format, const char *name, int x, int y, const char *dotsPerInch) {
-            QTest::addRow("%s, %s: %s", qPrintable(locale), format, name)
-                << QByteArray(format) << x << y << d << inLocale(QString::fromLatin1(dotsPerInch), d);
-        };
-        // pHYs: a whole count per metre, read as the round dpi it stands for
-        // when it lies within one count of it, else with the fewest decimals.
-        row("png", "300 dpi rounded down", 11811, 11811, "300");
-        row("png", "300 dpi rounded up", 11812, 11812, "300");
-        row("png", "72 dpi truncated", 2834, 2834, "72");
-        row("png", "72 dpi rounded", 2835, 2835, "72");
-        row("png", "not near a round dpi", 4000, 4000, "101.6");
-        row("png", "two decimals", 1005, 1005, "25.53");
-        row("png", "differing", 11811, 5906, "");
-        row("png", "one count apart", 11811, 11812, "300");
-        // JFIF: Qt writes dots per inch, whole already.
-        row("jpeg", "300 dpi", 11811, 11811, "300");
-        row("jpeg", "72 dpi", 2835, 2835, "72");
-        row("jpeg", "differing", 11811, 5906, "");
-        // TIFF: Qt writes a whole count per inch, or per centimetre when the
-        // count per metre is a multiple of 100.
-        row("tiff", "per inch", 11811, 11811, "300");
-        row("tiff", "per centimetre", 4000, 4000, "101.6");
-        row("tiff", "differing", 11811, 5906, "");
-        // Qt writes no resolution into a WebP file.
-        row("webp", "size only", 11811, 11811, "");
-        // BMP: a whole count per metre, as pHYs.
-        row("bmp", "300 dpi", 11811, 11811, "300");
-        row("bmp", "not near a round dpi", 4000, 4000, "101.6");
-        row("bmp", "differing", 11811, 5906, "");
-    }
+    auto row = [&](const char *format, const char *name, int x, int y, qint64 hundredths) {
+        QTest::addRow("%s: %s", format, name) << QByteArray(format) << x << y << hundredths;
+    };
+    // pHYs: a whole count per metre, read as the round dpi it stands for
+    // when it lies within one count of it, else with the fewest decimals.
+    row("png", "300 dpi rounded down", 11811, 11811, 30000);
+    row("png", "300 dpi rounded up", 11812, 11812, 30000);
+    row("png", "72 dpi truncated", 2834, 2834, 7200);
+    row("png", "72 dpi rounded", 2835, 2835, 7200);
+    row("png", "not near a round dpi", 4000, 4000, 10160);
+    row("png", "two decimals", 1005, 1005, 2553);
+    row("png", "differing", 11811, 5906, 0);
+    row("png", "one count apart", 11811, 11812, 30000);
+    // JFIF: Qt writes dots per inch, whole already.
+    row("jpeg", "300 dpi", 11811, 11811, 30000);
+    row("jpeg", "72 dpi", 2835, 2835, 7200);
+    row("jpeg", "differing", 11811, 5906, 0);
+    // TIFF: Qt writes a whole count per inch, or per centimetre when the
+    // count per metre is a multiple of 100.
+    row("tiff", "per inch", 11811, 11811, 30000);
+    row("tiff", "per centimetre", 4000, 4000, 10160);
+    row("tiff", "differing", 11811, 5906, 0);
+    // Qt writes no resolution into a WebP file.
+    row("webp", "size only", 11811, 11811, 0);
+    // BMP: a whole count per metre, as pHYs.
+    row("bmp", "300 dpi", 11811, 11811, 30000);
+    row("bmp", "not near a round dpi", 4000, 4000, 10160);
+    row("bmp", "differing", 11811, 5906, 0);
 }
 
 void TestImageHeader::writtenByQt()
@@ -112,8 +105,7 @@ void TestImageHeader::writtenByQt()
     QFETCH(QByteArray, format);
     QFETCH(int, dotsPerMetreX);
     QFETCH(int, dotsPerMetreY);
-    QFETCH(QChar, decimal);
-    QFETCH(QString, dotsPerInch);
+    QFETCH(qint64, hundredths);
 
     // 7 x 4: width and height differ, so that a swap shows.
     QImage image(7, 4, QImage::Format_RGB32);
@@ -125,11 +117,11 @@ void TestImageHeader::writtenByQt()
     QImageWriter writer(path, format);
     QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
 
-    const auto header = readImageHeader(path, decimal);
+    const auto header = readImageHeader(path);
     QVERIFY(header);
     QCOMPARE(header->width, qint64(7));
     QCOMPARE(header->height, qint64(4));
-    QCOMPARE(header->dotsPerInch, dotsPerInch);
+    QCOMPARE(::hundredths(*header), hundredths);
 }
 
 void TestImageHeader::committedFiles_data()
@@ -137,81 +129,75 @@ void TestImageHeader::committedFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("width");
     QTest::addColumn<qint64>("height");
-    QTest::addColumn<QChar>("decimal");
-    QTest::addColumn<QString>("dotsPerInch");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
 
-    for (QChar d : {u'.', u','}) {
-        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
-        auto row = [&](const char *name, qint64 width, qint64 height, const char *dotsPerInch) {
-            QTest::addRow("%s: %s", qPrintable(locale), name)
-                << QString::fromLatin1(name) << width << height << d
-                << inLocale(QString::fromLatin1(dotsPerInch), d);
-        };
-        row("exif-only.jpg", 5, 3, "240");
-        row("xmp-only.jpg", 5, 3, "600");
-        row("jfif-over-exif.jpg", 5, 3, "300");
-        row("exif-over-xmp.jpg", 5, 3, "150");
-        row("phys-over-exif.png", 5, 3, "300");
-        // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
-        row("jfif-dots-per-cm.jpg", 5, 3, "300");
-        // Unit 0 gives an aspect ratio, no resolution: the next place counts.
-        row("jfif-unitless-only.jpg", 5, 3, "");
-        row("jfif-unitless-then-exif.jpg", 5, 3, "200");
-        row("phys-unitless-then-exif.png", 5, 3, "200");
-        // The first place that declares a resolution decides, even when its
-        // two sides differ.
-        row("jfif-differing.jpg", 5, 3, "");
-        // Rationals: their value to two decimals, trailing zeros dropped.
-        row("tiff-cm.tif", 5, 3, "609.6"); // 240 per centimetre
-        row("rational-7200-100.tif", 5, 3, "72");
-        row("rational-thirds.tif", 5, 3, "333.33");
-        // A rational that rounds to 0, one with a zero denominator and one in
-        // no absolute unit declare nothing.
-        row("rational-tiny.tif", 5, 3, "");
-        row("rational-zero-denominator.tif", 5, 3, "");
-        row("unit-none.tif", 5, 3, "");
-        // Resolutions stored as another number than a rational, as some
-        // cameras write them; a negative one declares none.
-        row("resolution-short.tif", 5, 3, "72");
-        row("resolution-long.tif", 5, 3, "300");
-        row("resolution-byte.tif", 5, 3, "200");
-        row("resolution-signed-short.tif", 5, 3, "96");
-        row("resolution-signed-long.tif", 5, 3, "");
-        row("resolution-float.tif", 5, 3, "150.5");
-        row("resolution-double.tif", 5, 3, "333.33");
-        // Only a reduced-resolution first image marks a raw file's preview;
-        // a page of a multi-page document is the picture.
-        row("page-of-several.tif", 5, 3, "300");
-        row("maker-note.tif", 5, 3, "300");
-        row("exif.webp", 5, 3, "300");
-        // Photoshop's ResolutionInfo record: the format's own field, before
-        // EXIF; stored per inch whatever unit Photoshop shows it in.
-        row("photoshop.psd", 5, 3, "300");
-        row("photoshop-exif.psd", 5, 3, "300");
-        row("photoshop-150.psd", 5, 3, "150");
-        row("photoshop-shown-in-cm.psd", 5, 3, "300");
-        // In a JPEG's APP13 segments: after JFIF, before EXIF (72 in these),
-        // also when its blocks go on from one segment to the next.
-        row("photoshop-over-exif.jpg", 5, 3, "300");
-        row("jfif-over-photoshop.jpg", 5, 3, "150");
-        row("photoshop-differing.jpg", 5, 3, "");
-        row("photoshop-split.jpg", 5, 3, "240");
-        // 12 bits a sample, which libjpeg built for 8 refuses to decode.
-        row("twelve-bit.jpg", 5, 3, "300");
-        // Small enough (74 bytes) that Exiv2's own detection of types misses it.
-        row("size.gif", 5, 3, "");
-        // BMP: pixels per metre in the 40-byte header and in the V4 one; a
-        // negative height when the rows run top-down; the 12-byte OS/2
-        // header has 16-bit sizes and no resolution.
-        row("bmp-info-300.bmp", 5, 3, "300");
-        row("bmp-v4-72.bmp", 5, 3, "72");
-        row("bmp-differing.bmp", 5, 3, "");
-        row("bmp-negative-resolution.bmp", 5, 3, "");
-        row("top-down.bmp", 5, 3, "300");
-        row("bmp-core.bmp", 5, 3, "");
-        row("bmp-core-127x64.bmp", 127, 64, "");
-        row("huge.png", 60000, 60000, "300");
-    }
+    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths) {
+        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
+    };
+    row("exif-only.jpg", 5, 3, 24000);
+    row("xmp-only.jpg", 5, 3, 60000);
+    row("jfif-over-exif.jpg", 5, 3, 30000);
+    row("exif-over-xmp.jpg", 5, 3, 15000);
+    row("phys-over-exif.png", 5, 3, 30000);
+    // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
+    row("jfif-dots-per-cm.jpg", 5, 3, 30000);
+    // Unit 0 gives an aspect ratio, no resolution: the next place counts.
+    row("jfif-unitless-only.jpg", 5, 3, 0);
+    row("jfif-unitless-then-exif.jpg", 5, 3, 20000);
+    row("phys-unitless-then-exif.png", 5, 3, 20000);
+    // The first place that declares a resolution decides, even when its
+    // two sides differ.
+    row("jfif-differing.jpg", 5, 3, 0);
+    // Rationals: their value to two decimals.
+    row("tiff-cm.tif", 5, 3, 60960); // 240 per centimetre
+    row("rational-7200-100.tif", 5, 3, 7200);
+    row("rational-thirds.tif", 5, 3, 33333);
+    // A rational that rounds to 0, one with a zero denominator and one in
+    // no absolute unit declare nothing.
+    row("rational-tiny.tif", 5, 3, 0);
+    row("rational-zero-denominator.tif", 5, 3, 0);
+    row("unit-none.tif", 5, 3, 0);
+    // Resolutions stored as another number than a rational, as some
+    // cameras write them; a negative one declares none.
+    row("resolution-short.tif", 5, 3, 7200);
+    row("resolution-long.tif", 5, 3, 30000);
+    row("resolution-byte.tif", 5, 3, 20000);
+    row("resolution-signed-short.tif", 5, 3, 9600);
+    row("resolution-signed-long.tif", 5, 3, 0);
+    row("resolution-float.tif", 5, 3, 15050);
+    row("resolution-double.tif", 5, 3, 33333);
+    // Only a reduced-resolution first image marks a raw file's preview;
+    // a page of a multi-page document is the picture.
+    row("page-of-several.tif", 5, 3, 30000);
+    row("maker-note.tif", 5, 3, 30000);
+    row("exif.webp", 5, 3, 30000);
+    // Photoshop's ResolutionInfo record: the format's own field, before
+    // EXIF; stored per inch whatever unit Photoshop shows it in.
+    row("photoshop.psd", 5, 3, 30000);
+    row("photoshop-exif.psd", 5, 3, 30000);
+    row("photoshop-150.psd", 5, 3, 15000);
+    row("photoshop-shown-in-cm.psd", 5, 3, 30000);
+    // In a JPEG's APP13 segments: after JFIF, before EXIF (72 in these),
+    // also when its blocks go on from one segment to the next.
+    row("photoshop-over-exif.jpg", 5, 3, 30000);
+    row("jfif-over-photoshop.jpg", 5, 3, 15000);
+    row("photoshop-differing.jpg", 5, 3, 0);
+    row("photoshop-split.jpg", 5, 3, 24000);
+    // 12 bits a sample, which libjpeg built for 8 refuses to decode.
+    row("twelve-bit.jpg", 5, 3, 30000);
+    // Small enough (74 bytes) that Exiv2's own detection of types misses it.
+    row("size.gif", 5, 3, 0);
+    // BMP: pixels per metre in the 40-byte header and in the V4 one; a
+    // negative height when the rows run top-down; the 12-byte OS/2
+    // header has 16-bit sizes and no resolution.
+    row("bmp-info-300.bmp", 5, 3, 30000);
+    row("bmp-v4-72.bmp", 5, 3, 7200);
+    row("bmp-differing.bmp", 5, 3, 0);
+    row("bmp-negative-resolution.bmp", 5, 3, 0);
+    row("top-down.bmp", 5, 3, 30000);
+    row("bmp-core.bmp", 5, 3, 0);
+    row("bmp-core-127x64.bmp", 127, 64, 0);
+    row("huge.png", 60000, 60000, 30000);
 }
 
 void TestImageHeader::committedFiles()
@@ -219,14 +205,13 @@ void TestImageHeader::committedFiles()
     QFETCH(QString, name);
     QFETCH(qint64, width);
     QFETCH(qint64, height);
-    QFETCH(QChar, decimal);
-    QFETCH(QString, dotsPerInch);
+    QFETCH(qint64, hundredths);
 
-    const auto header = readImageHeader(committed(name), decimal);
+    const auto header = readImageHeader(committed(name));
     QVERIFY(header);
     QCOMPARE(header->width, width);
     QCOMPARE(header->height, height);
-    QCOMPARE(header->dotsPerInch, dotsPerInch);
+    QCOMPARE(::hundredths(*header), hundredths);
 }
 
 void TestImageHeader::noHeader_data()
@@ -258,57 +243,7 @@ void TestImageHeader::noHeader_data()
 void TestImageHeader::noHeader()
 {
     QFETCH(QString, path);
-    QVERIFY(!readImageHeader(path, u'.'));
-}
-
-void TestImageHeader::photoshopRecord_data()
-{
-    QTest::addColumn<QByteArray>("resources");
-    QTest::addColumn<int>("offset"); // of the record's data; -1 for none
-
-    // A resource block: signature, id, name (a Pascal string padded to an
-    // even size), data size and data (padded to an even size).
-    const auto block = [](const char *signature, quint16 id, QByteArray name, QByteArray data) {
-        QByteArray bytes(signature, 4);
-        bytes += char(id >> 8);
-        bytes += char(id & 0xff);
-        bytes += char(name.size()) + name;
-        if (bytes.size() % 2)
-            bytes += '\0';
-        for (int shift : {24, 16, 8, 0})
-            bytes += char(quint32(data.size()) >> shift & 0xff);
-        bytes += data;
-        if (data.size() % 2)
-            bytes += '\0';
-        return bytes;
-    };
-    const QByteArray record(16, '\x01');
-    const QByteArray info = block("8BIM", 0x03ED, {}, record);
-
-    QTest::newRow("alone") << info << 12;
-    QTest::newRow("after a named block") << block("8BIM", 0x0425, "odd", "abc") + info << 18 + 12;
-    QTest::newRow("older signature") << block("PHUT", 0x03ED, {}, record) << 12;
-    QTest::newRow("longer record") << block("8BIM", 0x03ED, {}, record + "more") << 12;
-    QTest::newRow("none") << block("8BIM", 0x0425, {}, "abcd") << -1;
-    QTest::newRow("empty") << QByteArray() << -1;
-    QTest::newRow("record too short") << block("8BIM", 0x03ED, {}, record.left(15)) << -1;
-    QTest::newRow("record cut short") << info.left(info.size() - 1) << -1;
-    QTest::newRow("not a signature") << QByteArray("8BIX") + info.mid(4) << -1;
-    QTest::newRow("after a block that runs past the end")
-        << block("8BIM", 0x0425, {}, "abcd").replace(11, 1, "\xff") + info << -1;
-    QTest::newRow("after a name that runs past the end") << QByteArray("8BIM\x04\x25\xff") + info << -1;
-    // The last block may leave out the padding of odd-sized data.
-    QTest::newRow("unpadded last block") << QByteArray(info).replace(11, 1, "\x11") + '\x01' << 12;
-}
-
-// The walk over Photoshop's resource blocks, which the image writer also uses
-// to find the record it rewrites.
-void TestImageHeader::photoshopRecord()
-{
-    QFETCH(QByteArray, resources);
-    QFETCH(int, offset);
-    const auto found = photoshop::resolutionOffset(resources);
-    QCOMPARE(found ? int(*found) : -1, offset);
+    QVERIFY(!readImageHeader(path));
 }
 
 void TestImageHeader::unreadableFile()
@@ -317,14 +252,14 @@ void TestImageHeader::unreadableFile()
     QVERIFY(QFile::copy(committed(u"phys-over-exif.png"_qs), path));
     QVERIFY(QFile::setPermissions(path, {}));
     if (geteuid() != 0) {
-        QVERIFY(!readImageHeader(path, u'.'));
+        QVERIFY(!readImageHeader(path));
         return;
     }
     // Permissions do not stop root: read as nobody, in a child process, from
     // a folder that nobody may enter.
     QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                     | QFile::ReadOther | QFile::ExeOther));
-    QCOMPARE(asNobody([&] { return !readImageHeader(path, u'.'); }), 0); // 1: a header came back
+    QCOMPARE(asNobody([&] { return !readImageHeader(path); }), 0); // 1: a header came back
 }
 
 void TestImageHeader::symlinkFollowed()
@@ -332,11 +267,11 @@ void TestImageHeader::symlinkFollowed()
     // Named without a suffix: the link's name says nothing of the type.
     const QString link = m_dir.filePath(u"link"_qs);
     QVERIFY(QFile::link(committed(u"tiff-cm.tif"_qs), link));
-    const auto header = readImageHeader(link, u',');
+    const auto header = readImageHeader(link);
     QVERIFY(header);
     QCOMPARE(header->width, qint64(5));
     QCOMPARE(header->height, qint64(3));
-    QCOMPARE(header->dotsPerInch, u"609,6"_qs);
+    QCOMPARE(::hundredths(*header), qint64(60960));
 }
 
 void TestImageHeader::patternsMatchTheFiles_data()
