@@ -5,6 +5,7 @@
 #include "logo.h"
 #include "printformat.h"
 #include "printsize.h"
+#include "resolutionentry.h"
 #include "version.h"
 #include "windowfonts.h"
 
@@ -596,16 +597,14 @@ void MainWindow::updateWriteCommand()
 std::optional<double> MainWindow::resolutionToWrite() const
 {
     const bool forPrint = m_pages->currentIndex() == printFormatPage;
-    const QString text = forPrint ? m_text16->text() : m_text10->text();
-    if (!isNumeric(text, m_separators))
-        return std::nullopt;
-    const double dotsPerInch = readNumber(text, m_separators);
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+    const std::optional<double> dotsPerInch =
+        readResolution(forPrint ? m_text16->text() : m_text10->text(), m_separators);
+    if (!dotsPerInch)
         return std::nullopt;
     // The resolution at which the whole image fits the format, in whole dots
     // per inch, which every field of every format holds; rounded up, so
     // that the image still fits.
-    return forPrint ? std::ceil(dotsPerInch - 1e-9) : dotsPerInch;
+    return forPrint ? std::ceil(*dotsPerInch - 1e-9) : *dotsPerInch;
 }
 
 void MainWindow::onCommand4Clicked()
