@@ -59,7 +59,7 @@ std::optional<Fields> readPng(Source &source)
     for (std::size_t i = 1; i + 1 < chunks->size(); ++i) {
         const PngChunk &chunk = (*chunks)[i];
         if (isCritical(chunk)) {
-            if (!chunk.is("PLTE") || !pngCrcMatches(source, chunk))
+            if (!chunk.is("PLTE") || palette || !pngCrcMatches(source, chunk))
                 return std::nullopt;
             palette = true;
         } else if (!phys && chunk.is("pHYs") && chunk.length == 9 && pngCrcMatches(source, chunk)) {

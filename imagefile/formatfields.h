@@ -43,7 +43,7 @@ struct Fields
 // A PNG file up to its first image data chunk. The header chunk (IHDR) must
 // be 13 bytes with a correct CRC, a size of 1 to 2^31 - 1 a side and a valid
 // colour type and bit depth; the critical chunks before the image data must
-// be IHDR and PLTE with correct CRCs, PLTE there for a palette image. The
+// be IHDR and one PLTE with correct CRCs, PLTE there for a palette image. The
 // first pHYs chunk of 9 bytes with a correct CRC gives the density.
 std::optional<Fields> readPng(containers::Source &source);
 

@@ -264,10 +264,13 @@ std::optional<ImageHeader> readHeader(const QString &path)
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
+    // The types whose containers are walked here; the others are Exiv2's alone.
+    const bool walked = type == Exiv2::ImageType::bmp || type == Exiv2::ImageType::png
+                        || type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::psd;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (walked && !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    containers::FileSource source(file.handle());
+    containers::FileSource source(walked ? file.handle() : -1);
 
     // A BMP holds no EXIF or XMP that Exiv2 reads, and its size is better
     // read here (containers/bmpheader.h).

@@ -8,55 +8,18 @@
 #include "containers/photoshop.h"
 #include "containers/pngchunks.h"
 #include "containers/psdsections.h"
+#include "containerfixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-
-#include <zlib.h>
 
 using namespace dimvaro::containers;
+using namespace fixtures;
 
 namespace {
 
-QByteArray be16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray be32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray le16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 // ---- JPEG ----
-
-const QByteArray soi("\xff\xd8", 2);
-
-// A segment with a length: 0xFF, the marker, the length and the data.
-QByteArray segment(uchar marker, const QByteArray &data)
-{
-    return QByteArray(1, '\xff') + char(marker) + be16(quint16(data.size() + 2)) + data;
-}
 
 const QByteArray jfif = QByteArray("JFIF\0\x01\x02\x01\0\x48\0\x48\0\0", 14);
 // 8 bits, 3 by 5 pixels, 3 components.
@@ -96,15 +59,7 @@ QString describe(const std::optional<JpegSegments> &walk)
 
 // ---- PNG ----
 
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    const QByteArray checked = QByteArray(type, 4) + data;
-    const auto crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(checked.constData()),
-                           uInt(checked.size()));
-    return be32(quint32(data.size())) + checked + be32(quint32(crc));
-}
-
-const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray signature = fixtures::pngSignature;
 const QByteArray ihdr = chunk("IHDR", be32(5) + be32(3) + QByteArray("\x08\x02\0\0\0", 5));
 const QByteArray phys = chunk("pHYs", be32(11811) + be32(11811) + '\x01');
 const QByteArray idat = chunk("IDAT", "abcde");
@@ -121,19 +76,6 @@ QString describe(const std::optional<std::vector<PngChunk>> &chunks)
 }
 
 // ---- Photoshop ----
-
-// A resource block: signature, id, name (a Pascal string padded to an even
-// size), data size and data (padded to an even size).
-QByteArray block(const char *signature, quint16 id, const QByteArray &name, const QByteArray &data)
-{
-    QByteArray bytes = QByteArray(signature, 4) + be16(id) + char(name.size()) + name;
-    if (bytes.size() % 2)
-        bytes += '\0';
-    bytes += be32(quint32(data.size())) + data;
-    if (data.size() % 2)
-        bytes += '\0';
-    return bytes;
-}
 
 QByteArray psd(quint16 version, const QByteArray &colourModeData, const QByteArray &resources)
 {

@@ -2,6 +2,8 @@
 // writes at test time, small committed files for what Qt cannot write
 // (tools/make-test-images.sh made them), and files that give no header.
 #include "asnobody.h"
+#include "containerfixtures.h"
+#include "formatfields.h"
 #include "imageheader.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 using namespace dimvaro;
+using namespace fixtures;
 
 namespace {
 
@@ -47,6 +50,10 @@ private slots:
     void committedFiles();
     void noHeader_data();
     void noHeader();
+    void pngFields_data();
+    void pngFields();
+    void jpegFields_data();
+    void jpegFields();
     void unreadableFile();
     void symlinkFollowed();
     void patternsMatchTheFiles_data();
@@ -244,6 +251,138 @@ void TestImageHeader::noHeader()
 {
     QFETCH(QString, path);
     QVERIFY(!readImageHeader(path));
+}
+
+namespace {
+
+// The fields read, as "width x height, unit horizontal/vertical", or "none".
+QString describe(const std::optional<formatfields::Fields> &fields)
+{
+    if (!fields)
+        return QStringLiteral("none");
+    return QStringLiteral("%1x%2, %3 %4/%5")
+        .arg(fields->width)
+        .arg(fields->height)
+        .arg(fields->unit)
+        .arg(fields->horizontal)
+        .arg(fields->vertical);
+}
+
+QByteArray ihdr(quint32 width, quint32 height, const char depthTypeAndMethods[5])
+{
+    return chunk("IHDR", be32(width) + be32(height) + QByteArray(depthTypeAndMethods, 5));
+}
+
+} // namespace
+
+// What a PNG's own chunks say, and the headers a decoder refuses.
+void TestImageHeader::pngFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fields");
+
+    const QByteArray rgb = ihdr(5, 3, "\x08\x02\0\0\0");
+    const QByteArray phys = chunk("pHYs", be32(11811) + be32(11812) + '\x01');
+    const QByteArray idat = chunk("IDAT", "pixels");
+    const auto png = [&](const QByteArray &chunks) { return pngSignature + chunks + idat + chunk("IEND", {}); };
+    QTest::newRow("pHYs") << png(rgb + phys) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("no pHYs") << png(rgb) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("pHYs after the image data") << pngSignature + rgb + idat + phys << u"5x3, 0 0/0"_qs;
+    QTest::newRow("pHYs with a broken CRC") << png(rgb + QByteArray(phys).replace(9, 1, "\x01")) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("a broken pHYs, then a sound one")
+        << png(rgb + QByteArray(phys).replace(9, 1, "\x01") + chunk("pHYs", be32(2835) + be32(2835) + '\0'))
+        << u"5x3, 0 2835/2835"_qs;
+    QTest::newRow("two pHYs, the first counts")
+        << png(rgb + phys + chunk("pHYs", be32(2835) + be32(2835) + '\x01')) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("pHYs of 8 bytes") << png(rgb + chunk("pHYs", be32(11811) + be32(11811))) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("a palette image with its palette")
+        << png(ihdr(5, 3, "\x04\x03\0\0\0") + chunk("PLTE", "abc")) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("cut short in the image data")
+        << pngSignature + rgb + phys + idat.left(10) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("the largest size") << png(ihdr(0x7fffffff, 1, "\x10\x06\0\0\x01")) << u"2147483647x1, 0 0/0"_qs;
+
+    QTest::newRow("a palette image without its palette") << png(ihdr(5, 3, "\x08\x03\0\0\0")) << u"none"_qs;
+    QTest::newRow("two palettes")
+        << png(ihdr(5, 3, "\x08\x03\0\0\0") + chunk("PLTE", "abc") + chunk("PLTE", "abc")) << u"none"_qs;
+    QTest::newRow("a palette with a broken CRC")
+        << png(ihdr(5, 3, "\x08\x03\0\0\0") + QByteArray(chunk("PLTE", "abc")).replace(8, 1, "x")) << u"none"_qs;
+    QTest::newRow("IHDR with a broken CRC") << png(QByteArray(rgb).replace(9, 1, "\x01")) << u"none"_qs;
+    QTest::newRow("IHDR of 12 bytes") << png(chunk("IHDR", be32(5) + be32(3) + "\x08\x02\0\0")) << u"none"_qs;
+    QTest::newRow("no width") << png(ihdr(0, 3, "\x08\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("a width of 2^31") << png(ihdr(0x80000000, 3, "\x08\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("truecolour of 4 bits") << png(ihdr(5, 3, "\x04\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("an unknown colour type") << png(ihdr(5, 3, "\x08\x05\0\0\0")) << u"none"_qs;
+    QTest::newRow("an unknown interlace method") << png(ihdr(5, 3, "\x08\x02\0\0\x02")) << u"none"_qs;
+    QTest::newRow("an unknown critical chunk") << png(rgb + chunk("ABCD", "x")) << u"none"_qs;
+    QTest::newRow("no image data") << pngSignature + rgb + phys + chunk("IEND", {}) << u"none"_qs;
+}
+
+void TestImageHeader::pngFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fields);
+    containers::BytesSource source(bytes);
+    QCOMPARE(describe(formatfields::readPng(source)), fields);
+}
+
+// What a JPEG's own segments say, and the headers libjpeg refuses.
+void TestImageHeader::jpegFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QByteArray>("photoshop"); // the resources joined
+
+    const auto jfif = [](char unit, quint16 x, quint16 y) {
+        return segment(0xE0, QByteArray("JFIF\0\x01\x02", 7) + unit + be16(x) + be16(y) + QByteArray(2, '\0'));
+    };
+    // precision, height, width, then one component: id, sampling, table
+    const auto frame = [](uchar marker, char precision, quint16 height, quint16 width, char sampling = '\x11') {
+        return segment(marker, precision + be16(height) + be16(width) + QByteArray("\x01\x01", 2) + sampling + '\0');
+    };
+    const QByteArray scan = segment(0xDA, QByteArray("\x01\x01\0\0\x3f\0", 6));
+    const auto jpeg = [&](const QByteArray &segments) { return soi + segments + scan + "pixels\xff\xd9"; };
+    const QByteArray baseline = frame(0xC0, 8, 3, 5);
+    const QByteArray photoshop("Photoshop 3.0\0", 14);
+
+    QTest::newRow("JFIF in dots per inch") << jpeg(jfif(1, 72, 72) + baseline) << u"5x3, 1 72/72"_qs << QByteArray();
+    QTest::newRow("JFIF in dots per cm") << jpeg(jfif(2, 118, 118) + baseline) << u"5x3, 2 118/118"_qs << QByteArray();
+    QTest::newRow("no JFIF") << jpeg(baseline) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("JFIF of 13 bytes")
+        << jpeg(segment(0xE0, QByteArray("JFIF\0\x01\x02\x01\0\x48\0\x48\0", 13)) + baseline) << u"5x3, 0 0/0"_qs
+        << QByteArray();
+    QTest::newRow("progressive") << jpeg(frame(0xC2, 8, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("arithmetic coding") << jpeg(frame(0xC9, 8, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("12 bits a sample") << jpeg(frame(0xC1, 12, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("the largest size") << jpeg(frame(0xC0, 8, 65500, 65500)) << u"65500x65500, 0 0/0"_qs
+                                      << QByteArray();
+    QTest::newRow("Photoshop resources over two segments")
+        << jpeg(segment(0xED, photoshop + "8BIM\x03") + segment(0xED, photoshop + "\xed") + segment(0xED, "Other")
+                + baseline)
+        << u"5x3, 0 0/0"_qs << QByteArray("8BIM\x03\xed");
+
+    QTest::newRow("lossless") << jpeg(frame(0xC3, 8, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("hierarchical") << jpeg(frame(0xC5, 8, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("9 bits a sample") << jpeg(frame(0xC0, 9, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("two frames") << jpeg(baseline + baseline) << u"none"_qs << QByteArray();
+    QTest::newRow("no frame") << jpeg(jfif(1, 72, 72)) << u"none"_qs << QByteArray();
+    QTest::newRow("no height") << jpeg(frame(0xC0, 8, 0, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("wider than 65500") << jpeg(frame(0xC0, 8, 3, 65501)) << u"none"_qs << QByteArray();
+    QTest::newRow("a sampling factor of 0") << jpeg(frame(0xC0, 8, 3, 5, '\x10')) << u"none"_qs << QByteArray();
+    QTest::newRow("a sampling factor of 5") << jpeg(frame(0xC0, 8, 3, 5, '\x51')) << u"none"_qs << QByteArray();
+    QTest::newRow("a scan of no component")
+        << soi + baseline + segment(0xDA, QByteArray("\0\0\x3f\0", 4)) + "pixels" << u"none"_qs << QByteArray();
+    QTest::newRow("a frame cut short") << soi + baseline.left(8) << u"none"_qs << QByteArray();
+}
+
+void TestImageHeader::jpegFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fields);
+    QFETCH(QByteArray, photoshop);
+    containers::BytesSource source(bytes);
+    const auto read = formatfields::readJpeg(source);
+    QCOMPARE(describe(read), fields);
+    QCOMPARE(read ? read->photoshopResources : QByteArray(), photoshop);
 }
 
 void TestImageHeader::unreadableFile()

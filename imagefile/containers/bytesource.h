@@ -27,7 +27,8 @@ public:
 // segments, met one after another through the file) come from a window read
 // ahead: a PNG poster's seventeen thousand chunk headers cost a few thousand
 // system calls, not one each. Its size is taken once, when the source is
-// made; the descriptor stays the caller's.
+// made; the descriptor stays the caller's. A descriptor that is not an open
+// file gives an empty source.
 class FileSource final : public Source
 {
 public:
