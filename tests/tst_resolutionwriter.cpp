@@ -4,6 +4,7 @@
 // other piece of metadata are as they were; and whatever fails leaves the
 // original's bytes as they were and nothing else in its folder.
 #include "asnobody.h"
+#include "externaltools.h"
 #include "imageheader.h"
 #include "resolutionwriter.h"
 #include "writeplan.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
@@ -273,6 +275,19 @@ QByteArray xmpAttributesSegment()
     return segment + packet;
 }
 
+// What make() needs besides Qt for a file of `format` with these exiftool
+// arguments.
+QList<ExternalTool> toolsToMake(const QByteArray &format, const QStringList &exiftool)
+{
+    QList<ExternalTool> tools;
+    if (format.startsWith("magick"))
+        tools << imageMagickProgram;
+    if (std::any_of(exiftool.begin(), exiftool.end(),
+                    [](const QString &argument) { return argument != photoshopRecord && argument != xmpAttributes; }))
+        tools << exiftoolProgram;
+    return tools;
+}
+
 } // namespace
 
 class TestResolutionWriter : public QObject
@@ -317,8 +332,6 @@ void TestResolutionWriter::initTestCase()
     QVERIFY(m_dir.isValid());
     for (const char *format : {"png", "jpeg", "bmp", "tiff", "webp", "gif"})
         QVERIFY2(QImageWriter::supportedImageFormats().contains(format) || qstrcmp(format, "gif") == 0, format);
-    if (tool("exiftool").isEmpty() || tool("convert").isEmpty())
-        QSKIP("exiftool and ImageMagick make the test files (tools/setup.sh installs them)");
 }
 
 void TestResolutionWriter::cleanup()
@@ -474,6 +487,8 @@ void TestResolutionWriter::written()
     QFETCH(QString, read);
     QFETCH(QStringList, groups);
 
+    REQUIRE_TOOL(exiftoolProgram);
+    REQUIRE_TOOL(imageMagickProgram);
     if (exiftool.contains(u"-ThumbnailImage<=thumbnail.jpg"_qs)) {
         const QString thumbnail = m_dir.filePath(u"thumbnail.jpg"_qs);
         QVERIFY(QFile::exists(thumbnail) || picture().scaled(8, 6).save(thumbnail));
@@ -555,6 +570,7 @@ void TestResolutionWriter::xmpEditedInPlace()
     QFETCH(QStringList, exiftool);
     QFETCH(bool, sameLength);
 
+    REQUIRE_TOOL(exiftoolProgram);
     // Every byte of the packet but the three values stays: the packet is
     // edited, not serialised anew.
     const QString path = make(format, 2835, exiftool);
@@ -610,6 +626,10 @@ void TestResolutionWriter::alreadySo()
     QFETCH(double, dpi);
     QFETCH(Outcome, outcome);
 
+    for (const ExternalTool &needed : toolsToMake(format, exiftool))
+        REQUIRE_TOOL(needed);
+    if (outcome == Outcome::Written)
+        REQUIRE_TOOL(exiftoolProgram); // to read what was written
     const QString path = make(format, dotsPerMetre, exiftool);
     QVERIFY(!path.isEmpty());
     const QByteArray before = contents(path);
@@ -686,6 +706,8 @@ void TestResolutionWriter::refused()
     QFETCH(int, patchAt);
     QFETCH(QByteArray, patch);
 
+    for (const ExternalTool &needed : toolsToMake(format, exiftool))
+        REQUIRE_TOOL(needed);
     QString path;
     if (format == "text") {
         path = m_dir.filePath(u"%1/note.jpg"_qs.arg(++m_made));
@@ -900,6 +922,7 @@ void TestResolutionWriter::faults()
     QFETCH(int, error);
     QFETCH(QString, reason);
 
+    REQUIRE_TOOL(exiftoolProgram);
     for (const char *format : {"jpeg", "png", "tiff"}) {
         const QString path = make(format, 2835, {u"-XMP-dc:Title=Mare"_qs});
         const QByteArray before = contents(path);
@@ -917,6 +940,7 @@ void TestResolutionWriter::bufferedCopy()
 {
     // Where the file system cannot copy in the kernel, the bytes go through
     // a buffer, to the same result; a full disk there fails just the same.
+    REQUIRE_TOOL(exiftoolProgram);
     for (const bool diskFull : {false, true}) {
         const QString path = make("jpeg", 2835, {u"-EXIF:Artist=Ada"_qs});
         const QByteArray before = contents(path);
