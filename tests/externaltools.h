@@ -21,7 +21,7 @@ inline constexpr ExternalTool exiftoolProgram{"exiftool", "exiftool", "libimage-
 inline constexpr ExternalTool imageMagickProgram{"ImageMagick", "convert", "imagemagick"};
 
 // Why a test cannot run without `tool`; empty when it is installed.
-inline QString missing(const ExternalTool &tool)
+inline QString whyNotInstalled(const ExternalTool &tool)
 {
     if (!QStandardPaths::findExecutable(QString::fromLatin1(tool.program)).isEmpty())
         return {};
@@ -29,18 +29,18 @@ inline QString missing(const ExternalTool &tool)
         .arg(QString::fromLatin1(tool.name), QString::fromLatin1(tool.program), QString::fromLatin1(tool.package));
 }
 
-inline bool underCi()
+inline bool runningUnderCi()
 {
     return !qEnvironmentVariableIsEmpty("CI");
 }
 
 // In a test function: skips it, or fails it under CI, when `tool` is missing.
-#define REQUIRE_TOOL(tool)                                                                                    \
-    do {                                                                                                       \
-        const QString whyNot = missing(tool);                                                                  \
-        if (!whyNot.isEmpty()) {                                                                               \
-            if (underCi())                                                                                     \
+#define REQUIRE_TOOL(tool)                                                                                       \
+    do {                                                                                                         \
+        const QString whyNot = whyNotInstalled(tool);                                                            \
+        if (!whyNot.isEmpty()) {                                                                                 \
+            if (runningUnderCi())                                                                                \
                 QFAIL(qPrintable(whyNot + QStringLiteral(": under CI every tool the tests use must be there"))); \
-            QSKIP(qPrintable(whyNot));                                                                         \
-        }                                                                                                      \
+            QSKIP(qPrintable(whyNot));                                                                           \
+        }                                                                                                        \
     } while (false)
