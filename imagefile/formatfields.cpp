@@ -58,6 +58,8 @@ std::optional<Fields> readPng(Source &source)
     bool phys = false;
     for (std::size_t i = 1; i + 1 < chunks->size(); ++i) {
         const PngChunk &chunk = (*chunks)[i];
+        if (chunk.is("eXIf") || chunk.is("tEXt") || chunk.is("zTXt") || chunk.is("iTXt"))
+            fields.mayHoldExif = true;
         if (isCritical(chunk)) {
             if (!chunk.is("PLTE") || palette || !pngCrcMatches(source, chunk))
                 return std::nullopt;
@@ -101,6 +103,8 @@ std::optional<Fields> readJpeg(Source &source)
             fields.unit = static_cast<uchar>(data->at(7));
             fields.horizontal = qFromBigEndian<quint16>(data->constData() + 8);
             fields.vertical = qFromBigEndian<quint16>(data->constData() + 10);
+        } else if (segment.signature == AppSignature::Exif) {
+            fields.mayHoldExif = true;
         } else if (segment.signature == AppSignature::Photoshop) {
             const auto payload = source.read(segment.payloadOffset(), segment.payloadLength());
             if (!payload)

@@ -34,6 +34,9 @@ struct Fields
     // PNG: where the first chunk of image data starts; the size of all that
     // comes before it.
     qint64 imageDataOffset = 0;
+    // Whether the header holds EXIF, or may: a JPEG APP1 Exif segment; a
+    // PNG eXIf chunk, or a text chunk, in which some writers put EXIF.
+    bool mayHoldExif = false;
     // JPEG: the image resource blocks of every APP13 "Photoshop 3.0" segment
     // before the first scan, joined in order (a block may go on in the next
     // segment). Empty when there are none.

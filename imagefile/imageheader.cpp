@@ -1,7 +1,8 @@
 // Reading an image file's header: the walks over containers (containers/)
 // and the format fields read through them for BMP, PNG, JPEG and Photoshop's
 // resolution record; Exiv2 for the type, for the size of the other types,
-// and for EXIF and XMP.
+// and for EXIF and XMP. The size is the image's as it is seen, turned by its
+// EXIF orientation.
 #include "imageheader.h"
 
 #include "containers/bmpheader.h"
@@ -177,6 +178,18 @@ std::optional<resolution::Declared> declaredBy(const Data &data, const char *pre
     return resolution::declared(side(x), side(y));
 }
 
+// Whether the EXIF or TIFF orientation (1 to 8, as EXIF numbers them) turns
+// the image by a quarter: 5 to 8 do, so that its width is the height
+// stored, and its height the width. A missing or invalid value turns nothing.
+bool turnedByAQuarter(const Exiv2::ExifData &exif)
+{
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation == exif.end() || orientation->count() < 1)
+        return false;
+    const long value = orientation->toLong(0);
+    return orientation->value().ok() && value >= 5 && value <= 8;
+}
+
 // PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
 std::optional<resolution::Declared> declaredByPhys(const formatfields::Fields &fields)
 {
@@ -285,10 +298,11 @@ std::optional<ImageHeader> readHeader(const QString &path)
             own = declaredByJfif(*fields);
             photoshopRecord = declaredByPhotoshop(fields->photoshopResources);
         }
-        // Where one of these declares a resolution, EXIF and XMP have no say:
-        // the file is not handed to Exiv2 at all, whose opening alone would
-        // cost more than everything else here.
-        if (own || photoshopRecord)
+        // Where one of these declares a resolution, EXIF and XMP have no say
+        // in it; unless EXIF may turn the image, the file is not handed to
+        // Exiv2 at all, whose opening alone would cost more than everything
+        // else here.
+        if ((own || photoshopRecord) && !fields->mayHoldExif)
             return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
     }
 
@@ -362,6 +376,11 @@ std::optional<ImageHeader> readHeader(const QString &path)
     }
     // A TIFF's own resolution tags are the ones Exiv2 lists as EXIF.
     header.resolution = resolution::chosen({own, photoshopRecord, exif, xmp});
+    // The EXIF orientation, and a TIFF's own of its first image (listed as
+    // EXIF too): the size as the image is seen. A resolution whose two
+    // sides are equal stays the same turned.
+    if (metadataRead && turnedByAQuarter(image->exifData()))
+        std::swap(header.width, header.height);
     return header;
 }
 

@@ -16,6 +16,7 @@ namespace dimvaro {
 // What an image file's header says, read without decoding its pixels.
 struct ImageHeader
 {
+    // The image as it is seen, turned as the file says (readImageHeader).
     qint64 width = 0;  // pixels, > 0
     qint64 height = 0; // pixels, > 0
     // The declared resolution, to two decimals (resolution.h). Empty when the
@@ -36,6 +37,12 @@ struct ImageHeader
 // XMP; in a JPEG, a Photoshop ResolutionInfo record in an APP13 segment comes
 // after JFIF and before EXIF. A JFIF or pHYs unit of 0 (aspect ratio only)
 // declares none, and the next place counts. GIF files give their size only.
+//
+// Width and height are those of the image as it is seen: an EXIF orientation
+// of 5 to 8 (in JPEG, PNG, WebP and Photoshop files; in a TIFF, the tag of
+// its first image) turns it by a quarter, and swaps them; 1 to 4, a missing
+// or an invalid value keep them. A photo stored 4032 x 3024 with orientation
+// 6 is 3024 wide and 4032 high.
 std::optional<ImageHeader> readImageHeader(const QString &path);
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its
