@@ -1,10 +1,12 @@
 // Reading an image file's header: the walks over containers (containers/)
 // and the format fields read through them for BMP, PNG, JPEG and Photoshop's
-// resolution record; Exiv2 for the type, for the size of the other types,
-// and for EXIF and XMP. The size is the image's as it is seen, turned by its
-// EXIF orientation.
+// resolution record; libheif and libjxl for HEIF, AVIF and JPEG XL
+// (boxedimage.h); Exiv2 for the type, for the size of the other types, and
+// for EXIF and XMP. The size is the image's as it is seen, turned by its
+// EXIF orientation, or by its container's own.
 #include "imageheader.h"
 
+#include "boxedimage.h"
 #include "containers/bmpheader.h"
 #include "containers/bytesource.h"
 #include "containers/photoshop.h"
@@ -37,8 +39,9 @@ namespace {
 using ImageHolder = Exiv2::Image::AutoPtr;
 using IoHolder = Exiv2::BasicIo::AutoPtr;
 
-// Exiv2's test and reader for each type the program reads (imagetypes.h), in
-// the same order. Exiv2 knows more (raw camera files, JPEG 2000, ...), which
+// Exiv2's test and reader for each type the program reads (imagetypes.h) but
+// HEIF, HEIC, AVIF and JPEG XL, which libheif and libjxl read, in the same
+// order. Exiv2 knows more (raw camera files, JPEG 2000, ...), which
 // the program has no use for. They are asked
 // one by one rather than through ImageFactory::open, whose chain of tests
 // gives up on files shorter than the longest signature it tries (a 43-byte
@@ -58,7 +61,7 @@ const Exiv2Type exiv2Types[] = {
     {Exiv2::isGifType, Exiv2::newGifInstance},
     {Exiv2::isPsdType, Exiv2::newPsdInstance},
 };
-static_assert(std::size(readableImageTypeTable) == std::size(exiv2Types));
+static_assert(std::size(readableImageTypeTable) == std::size(exiv2Types) + 4);
 
 // Camera raw files, which the program does not read, refused before the types
 // above are tried: a Canon CR2 file is a TIFF to Exiv2's TIFF test, and its
@@ -190,6 +193,31 @@ bool turnedByAQuarter(const Exiv2::ExifData &exif)
     return orientation->value().ok() && value >= 5 && value <= 8;
 }
 
+// The header of a HEIF, AVIF or JPEG XL file: the size as its container
+// turns it, and the resolution of its EXIF, then its XMP. The EXIF
+// orientation does not turn it again.
+std::optional<ImageHeader> boxedHeader(const std::optional<boxedimage::Primary> &primary)
+{
+    if (!primary)
+        return std::nullopt;
+    Exiv2::ExifData exif;
+    if (!primary->exif.isEmpty()) {
+        try {
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(primary->exif.constData()),
+                                      static_cast<uint32_t>(primary->exif.size()));
+        } catch (const Exiv2::AnyError &) {
+            exif.clear(); // broken: no resolution from it
+        }
+    }
+    Exiv2::XmpData xmp;
+    if (!primary->xmp.isEmpty()
+        && Exiv2::XmpParser::decode(xmp, std::string(primary->xmp.constData(), size_t(primary->xmp.size()))) != 0)
+        xmp.clear();
+    return ImageHeader{primary->width, primary->height,
+                       resolution::chosen({declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image."),
+                                           declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.")})};
+}
+
 // PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
 std::optional<resolution::Declared> declaredByPhys(const formatfields::Fields &fields)
 {
@@ -279,11 +307,18 @@ std::optional<ImageHeader> readHeader(const QString &path)
         return std::nullopt;
     containers::FileSource source(file.handle());
 
+    // HEIF, AVIF and JPEG XL files are told by their first bytes (a "ftyp"
+    // box; JPEG XL's signatures) and read by libraries of their own.
+    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 64)).value_or(QByteArray());
+    if (boxedimage::isIsoMediaFile(start))
+        return boxedHeader(boxedimage::readHeif(source));
+    if (boxedimage::isJpegXlFile(start))
+        return boxedHeader(boxedimage::readJpegXl(source));
+
     // PNG and JPEG files are told by their signatures, as Exiv2 tells them
     // (no camera raw file starts with either), and walked first: the
     // format's own field, and in a JPEG Photoshop's record, which comes after
     // JFIF and before EXIF.
-    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 8)).value_or(QByteArray());
     const bool png = start.startsWith(containers::pngSignature);
     const bool jpeg = start.startsWith("\xff\xd8");
     std::optional<formatfields::Fields> fields;

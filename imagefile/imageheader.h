@@ -28,7 +28,7 @@ struct ImageHeader
 // Empty when the file is missing, unreadable, a folder, not an image of a
 // readable type, truncated before its size, or declares a zero or negative
 // size; also for a camera raw file, even one in the form of a TIFF (CR2, DNG,
-// NEF, IIQ, ...), whose first image is a preview.
+// NEF, IIQ, ...) or of a HEIF (CR3), whose first image is a preview.
 //
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
@@ -38,11 +38,18 @@ struct ImageHeader
 // after JFIF and before EXIF. A JFIF or pHYs unit of 0 (aspect ratio only)
 // declares none, and the next place counts. GIF files give their size only.
 //
+// HEIF (HEIC) and AVIF files (through libheif) and JPEG XL files (through
+// libjxl) give their primary image's size, and a resolution from the EXIF,
+// then the XMP attached to it; their limits on the size of an image and on
+// what the libraries allocate make a hostile file no image.
+//
 // Width and height are those of the image as it is seen: an EXIF orientation
 // of 5 to 8 (in JPEG, PNG, WebP and Photoshop files; in a TIFF, the tag of
 // its first image) turns it by a quarter, and swaps them; 1 to 4, a missing
 // or an invalid value keep them. A photo stored 4032 x 3024 with orientation
-// 6 is 3024 wide and 4032 high.
+// 6 is 3024 wide and 4032 high. A HEIF or AVIF file is turned, mirrored and
+// cropped by its own boxes (irot, imir, clap) and a JPEG XL file by its
+// codestream's orientation; the EXIF orientation in them turns nothing more.
 std::optional<ImageHeader> readImageHeader(const QString &path);
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its

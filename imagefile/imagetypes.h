@@ -23,6 +23,10 @@ inline constexpr ImageType readableImageTypeTable[] = {
     {"image/bmp", "*.bmp"},
     {"image/gif", "*.gif"},
     {"image/vnd.adobe.photoshop", "*.psd"},
+    {"image/heic", "*.heic"},
+    {"image/heif", "*.heif *.hif"},
+    {"image/avif", "*.avif"},
+    {"image/jxl", "*.jxl"},
 };
 
 // The image types readImageHeader reads.
