@@ -1,8 +1,10 @@
 // Reading an image file's size and resolution from its header: files that Qt
 // writes at test time, small committed files for what Qt cannot write
-// (tools/make-test-images.sh made them), and files that give no header.
+// (tools/make-test-images.sh made them), sizes as the image is seen checked
+// against other readers, and files that give no header.
 #include "asnobody.h"
 #include "containerfixtures.h"
+#include "externaltools.h"
 #include "formatfields.h"
 #include "imageheader.h"
 
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +38,28 @@ QString committed(const QString &name)
     return QStringLiteral(IMAGES_DIR "/") + name;
 }
 
+inline constexpr ExternalTool jpegXlDecoder{"djxl", "djxl", "libjxl-tools"};
+
+// Who tells, apart from the reader, how large an image is as it is seen.
+enum class Oracle {
+    ExifTool,    // the stored size and the EXIF or TIFF orientation, by exiftool
+    ImageMagick, // the size of the pixels decoded and turned, by ImageMagick
+    JpegXl,      // the size of the pixels djxl decodes, by ImageMagick
+};
+
+// A program's standard output, simplified; empty when it fails.
+QString outputOf(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Oracle)
 
 class TestImageHeader : public QObject
 {
@@ -48,6 +72,8 @@ private slots:
     void writtenByQt();
     void committedFiles_data();
     void committedFiles();
+    void sizeAsSeen_data();
+    void sizeAsSeen();
     void noHeader_data();
     void noHeader();
     void pngFields_data();
@@ -221,6 +247,111 @@ void TestImageHeader::committedFiles()
     QCOMPARE(::hundredths(*header), hundredths);
 }
 
+// Width and height as the image is seen: turned by a quarter by an EXIF or
+// TIFF orientation of 5 to 8, or by a HEIF's own rotation, and cropped by
+// its clean aperture; and the resolution of HEIF, AVIF and JPEG XL files.
+// Another reader says the same of each file.
+void TestImageHeader::sizeAsSeen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
+    QTest::addColumn<Oracle>("oracle");
+
+    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths, Oracle oracle) {
+        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths << oracle;
+    };
+    // Stored 5 x 3, JFIF 300 dpi: 1 to 4 keep the sides, 5 to 8 swap
+    // them; 9 is no orientation. Sides that differ still declare none.
+    row("orientation-1.jpg", 5, 3, 30000, Oracle::ImageMagick);
+    row("orientation-2.jpg", 5, 3, 30000, Oracle::ImageMagick);
+    row("orientation-3.jpg", 5, 3, 30000, Oracle::ImageMagick);
+    row("orientation-4.jpg", 5, 3, 30000, Oracle::ImageMagick);
+    row("orientation-5.jpg", 3, 5, 30000, Oracle::ImageMagick);
+    row("orientation-6.jpg", 3, 5, 30000, Oracle::ImageMagick);
+    row("orientation-7.jpg", 3, 5, 30000, Oracle::ImageMagick);
+    row("orientation-8.jpg", 3, 5, 30000, Oracle::ImageMagick);
+    row("orientation-9.jpg", 5, 3, 30000, Oracle::ExifTool);
+    row("orientation-6-differing.jpg", 3, 5, 0, Oracle::ImageMagick);
+    row("orientation-6.png", 3, 5, 30000, Oracle::ExifTool);
+    row("orientation-5.webp", 3, 5, 30000, Oracle::ExifTool);
+    row("orientation-8.tif", 3, 5, 30000, Oracle::ImageMagick);
+    row("orientation-7.psd", 3, 5, 30000, Oracle::ExifTool);
+    // HEIF: a grid of one tile cut to 5 x 3, turned and mirrored by its
+    // own boxes, cropped by a clean aperture of 4 x 2; a grid of 2 x 2.
+    row("plain.heic", 5, 3, 0, Oracle::ImageMagick);
+    row("heif-rotated-90.heic", 3, 5, 0, Oracle::ImageMagick);
+    row("heif-rotated-180.heic", 5, 3, 0, Oracle::ImageMagick);
+    row("heif-mirrored.heic", 5, 3, 0, Oracle::ImageMagick);
+    row("heif-mirrored-rotated-270.heic", 3, 5, 0, Oracle::ImageMagick);
+    row("heif-clean-aperture.heic", 4, 2, 0, Oracle::ImageMagick);
+    row("heif-clean-aperture-rotated.heic", 2, 4, 0, Oracle::ImageMagick);
+    row("heif-grid-2x2.heic", 100, 120, 0, Oracle::ImageMagick);
+    // EXIF's orientation 6 inside a HEIF turns nothing a second time.
+    row("heif-exif-orientation-6.heic", 6, 4, 30000, Oracle::ImageMagick);
+    row("heif-rotated-exif-orientation-6.heic", 4, 6, 30000, Oracle::ImageMagick);
+    row("heif-xmp-150.heic", 5, 3, 15000, Oracle::ImageMagick);
+    row("plain.avif", 5, 3, 0, Oracle::ImageMagick);
+    row("avif-exif-300.avif", 5, 3, 30000, Oracle::ImageMagick);
+    row("avif-rotated-270.avif", 3, 5, 0, Oracle::ImageMagick);
+    // JPEG XL: a bare codestream; a JPEG turned into one, its orientation
+    // made the codestream's and its Exif box compressed; a plain Exif box,
+    // whose orientation turns nothing, before and after the codestream.
+    row("plain.jxl", 5, 3, 0, Oracle::JpegXl);
+    row("jpeg-orientation-6.jxl", 4, 6, 30000, Oracle::JpegXl);
+    row("jxl-exif-first.jxl", 5, 3, 30000, Oracle::JpegXl);
+    row("jxl-exif-last.jxl", 5, 3, 30000, Oracle::JpegXl);
+}
+
+void TestImageHeader::sizeAsSeen()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(qint64, hundredths);
+    QFETCH(Oracle, oracle);
+
+    const QString path = committed(name);
+    const auto header = readImageHeader(path);
+    QVERIFY(header);
+    QCOMPARE(header->width, width);
+    QCOMPARE(header->height, height);
+    QCOMPARE(::hundredths(*header), hundredths);
+
+    // What another reader says.
+    const QString expected = QStringLiteral("%1 %2").arg(width).arg(height);
+    switch (oracle) {
+    case Oracle::ExifTool: {
+        REQUIRE_TOOL(exiftoolProgram);
+        const QStringList stored = outputOf(u"exiftool"_qs, {u"-n"_qs, u"-s3"_qs, u"-ImageWidth"_qs,
+                                                             u"-ImageHeight"_qs, u"-Orientation"_qs, path})
+                                       .split(u' ');
+        QCOMPARE(stored.size(), 3);
+        const int orientation = stored[2].toInt();
+        const bool quarterTurn = orientation >= 5 && orientation <= 8;
+        QCOMPARE(quarterTurn ? stored[1] + u' ' + stored[0] : stored[0] + u' ' + stored[1], expected);
+        break;
+    }
+    case Oracle::ImageMagick:
+        REQUIRE_TOOL(imageMagickProgram);
+        QCOMPARE(outputOf(u"convert"_qs, {path + u"[0]"_qs, u"-auto-orient"_qs, u"-format"_qs, u"%w %h"_qs,
+                                          u"info:"_qs}),
+                 expected);
+        break;
+    case Oracle::JpegXl: {
+        REQUIRE_TOOL(jpegXlDecoder);
+        REQUIRE_TOOL(imageMagickProgram);
+        const QString decoded = m_dir.filePath(u"decoded.png"_qs);
+        QFile::remove(decoded);
+        outputOf(u"djxl"_qs, {path, decoded});
+        QVERIFY(QFile::exists(decoded));
+        QCOMPARE(outputOf(u"convert"_qs, {decoded, u"-format"_qs, u"%w %h"_qs, u"info:"_qs}), expected);
+        break;
+    }
+    }
+}
+
 void TestImageHeader::noHeader_data()
 {
     QTest::addColumn<QString>("path");
@@ -231,7 +362,14 @@ void TestImageHeader::noHeader_data()
                              // no JPEG has 9 bits a sample; no BMP header is 13 bytes
                              "nine-bit.jpg", "bmp-header-13.bmp",
                              // camera raw files, whose first image is a preview
-                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif"})
+                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif",
+                             // HEIF's form, brand "crx ": Canon's CR3, also one that names HEIF
+                             // brands, which libheif would read
+                             "camera.cr3", "crx-with-heif-brands.cr3",
+                             // cut short in the header, of each type that libheif and libjxl read
+                             "truncated.heic", "truncated.avif", "truncated.jxl", "truncated-container.jxl",
+                             // an image of 300000 x 300000 pixels
+                             "heif-huge.heic"})
         QTest::newRow(name) << committed(QString::fromLatin1(name));
 
     QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);
@@ -417,10 +555,10 @@ void TestImageHeader::patternsMatchTheFiles_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"exif-only.jpg", "phys-over-exif.png", "tiff-cm.tif", "exif.webp",
-                             "top-down.bmp", "size.gif", "photoshop.psd"})
+                             "top-down.bmp", "size.gif", "photoshop.psd", "plain.heic", "plain.avif", "plain.jxl"})
         QTest::newRow(name) << QString::fromLatin1(name);
     // The long spellings, which no committed file has.
-    for (const char *name : {"photo.jpeg", "photo.jpe", "scan.tiff"})
+    for (const char *name : {"photo.jpeg", "photo.jpe", "scan.tiff", "photo.heif", "photo.hif"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -269,3 +269,205 @@ with open('top-down.bmp', 'wb') as f:
             + struct.pack('<IiiHHIIiiII', 40, 5, -3, 1, 24, 0, 0, 11811, 11811, 0, 0))
 PYTHON
 rm exif-72.jpg jfif-150.jpg
+
+# --- Orientation, HEIF (HEIC), AVIF and JPEG XL ---------------------------
+#
+# Needs also heif-enc (libheif-examples) and cjxl (libjxl-tools).
+#
+# EXIF Orientation 1 to 8 in JPEG, with JFIF's 300 dpi; 5 to 8 turn the
+# picture by a quarter. 9 is no orientation at all. Then one each in PNG
+# eXIf, WebP, the TIFF tag of the first image and Photoshop's EXIF.
+for n in 1 2 3 4 5 6 7 8 9; do
+    picture -density 300 -units PixelsPerInch orientation-$n.jpg
+    tags -n -EXIF:Orientation=$n orientation-$n.jpg
+done
+picture -density 300x150 -units PixelsPerInch orientation-6-differing.jpg
+tags -n -EXIF:Orientation=6 orientation-6-differing.jpg
+picture -density 300 -units PixelsPerInch orientation-6.png
+tags -n -EXIF:Orientation=6 orientation-6.png
+picture -define webp:lossless=true orientation-5.webp
+tags -n -EXIF:Orientation=5 -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=2 orientation-5.webp
+picture -density 300 -units PixelsPerInch orientation-8.tif
+tags -n -IFD0:Orientation=8 orientation-8.tif
+picture -density 300 -units PixelsPerInch orientation-7.psd
+tags -n -EXIF:Orientation=7 orientation-7.psd
+
+# HEIF and AVIF as ImageMagick writes them through libheif: a 5 x 3 picture
+# is a grid of one 64 x 64 tile cut to size. heif-enc keeps a JPEG's EXIF,
+# its orientation too, which a HEIF viewer does not apply: the container
+# turns the picture with boxes of its own (irot, imir), added below.
+picture plain.heic
+picture plain.avif
+picture heif-xmp-150.heic
+tags -XMP-tiff:XResolution=150 -XMP-tiff:YResolution=150 -XMP-tiff:ResolutionUnit=inches heif-xmp-150.heic
+picture avif-exif-300.avif
+tags -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=inches avif-exif-300.avif
+convert -size 6x4 xc:gray50 heif-source.jpg
+tags -JFIF:all= -n -EXIF:Orientation=6 -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=2 heif-source.jpg
+heif-enc -q 50 heif-source.jpg -o heif-exif-orientation-6.heic >/dev/null
+
+# JPEG XL: a bare codestream (from a PNG), and a JPEG turned into JPEG XL,
+# whose EXIF orientation cjxl makes the codestream's own and whose Exif box
+# it compresses (brob). Containers with a plain Exif box, before and after
+# the codestream, are made below.
+picture jxl-source.png
+cjxl jxl-source.png plain.jxl -d 0 >/dev/null 2>&1
+convert -size 6x4 xc:gray50 jxl-source.jpg
+tags -n -EXIF:Orientation=6 -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=2 jxl-source.jpg
+cjxl jxl-source.jpg jpeg-orientation-6.jxl >/dev/null 2>&1
+picture jxl-exif-source.jpg
+tags -JFIF:all= -n -EXIF:Orientation=6 -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=2 \
+    jxl-exif-source.jpg
+
+python3 - <<'PYTHON'
+import struct
+
+def boxes(data):
+    out, at = [], 0
+    while at < len(data):
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        size = size or len(data) - at
+        out.append([kind, data[at + 8:at + size]])
+        at += size
+    return out
+
+def box(kind, payload):
+    return struct.pack('>I4s', 8 + len(payload), kind) + payload
+
+def joined(children):
+    return b''.join(box(k, p) for k, p in children)
+
+def child(children, kind):
+    return next(c for c in children if c[0] == kind)
+
+# Rewrites a HEIF file: properties added to its primary item (after its
+# own, in that order), its primary grid made of rows x columns of one tile,
+# or its brands changed; every item stored in the file's data after the
+# 'meta' box is moved by as much as the box grew.
+def heif(name, out, props=(), grid=None, brands=None, spatial=None):
+    top = boxes(open(name, 'rb').read())
+    if brands:
+        child(top, b'ftyp')[1] = brands[0] + b'\0\0\0\0' + b''.join(brands[1:])
+    meta = child(top, b'meta')
+    old_meta = len(meta[1])
+    head, inner = meta[1][:4], boxes(meta[1][4:])
+    primary = struct.unpack('>H', child(inner, b'pitm')[1][4:6])[0]
+    iprp = child(inner, b'iprp')
+    parts = boxes(iprp[1])
+    ipco, ipma = child(parts, b'ipco'), child(parts, b'ipma')
+    properties = boxes(ipco[1])
+    version_flags = ipma[1][:4]
+    wide = version_flags[3] & 1
+    count = struct.unpack('>I', ipma[1][4:8])[0]
+    at, entries = 8, []
+    for _ in range(count):
+        item = struct.unpack('>H', ipma[1][at:at + 2])[0]
+        n = ipma[1][at + 2]
+        size = 2 if wide else 1
+        entries.append([item, [ipma[1][at + 3 + i * size:at + 3 + (i + 1) * size] for i in range(n)]])
+        at += 3 + n * size
+    own = next(e for e in entries if e[0] == primary)
+    for kind, payload in props:
+        properties.append([kind, payload])
+        own[1].append(struct.pack('>H', 0x8000 | len(properties)) if wide else bytes([0x80 | len(properties)]))
+    def primary_ispe(width, height):
+        for a in own[1]:
+            index = struct.unpack('>H', a)[0] & 0x7fff if wide else a[0] & 0x7f
+            if properties[index - 1][0] == b'ispe':
+                properties[index - 1][1] = b'\0\0\0\0' + struct.pack('>II', width, height)
+    if grid:
+        rows, columns, width, height, tile = grid
+        child(inner, b'idat')[1] = struct.pack('>BBBBHH', 0, 0, rows - 1, columns - 1, width, height)
+        iref = child(inner, b'iref')
+        iref[1] = iref[1][:4] + box(b'dimg', struct.pack('>HH', primary, rows * columns)
+                                    + struct.pack('>H', tile) * (rows * columns))
+        primary_ispe(width, height)
+    if spatial:
+        primary_ispe(*spatial)
+    ipco[1] = joined(properties)
+    ipma[1] = version_flags + struct.pack('>I', len(entries)) + b''.join(
+        struct.pack('>HB', item, len(a)) + b''.join(a) for item, a in entries)
+    iprp[1] = joined(parts)
+    meta[1] = head + joined(inner)
+    delta = len(meta[1]) - old_meta
+    iloc = child(inner, b'iloc')
+    data = bytearray(iloc[1])
+    version = data[0]
+    offset_size, length_size = data[4] >> 4, data[4] & 15
+    base_size, index_size = data[5] >> 4, (data[5] & 15) if version else 0
+    fields = {4: '>I', 8: '>Q'}
+    def moved(at, size):
+        value = struct.unpack(fields[size], data[at:at + size])[0]
+        data[at:at + size] = struct.pack(fields[size], value + delta)
+    at = 8
+    for _ in range(struct.unpack('>H', data[6:8])[0]):
+        at += 2
+        method = 0
+        if version:
+            method = data[at + 1] & 15
+            at += 2
+        at += 2
+        base_at = at
+        at += base_size
+        extents = struct.unpack('>H', data[at:at + 2])[0]
+        at += 2
+        if method == 0 and base_size:
+            moved(base_at, base_size)
+        for _ in range(extents):
+            at += index_size
+            if method == 0 and not base_size:
+                moved(at, offset_size)
+            at += offset_size + length_size
+    iloc[1] = bytes(data)
+    meta[1] = head + joined(inner)
+    open(out, 'wb').write(joined(top))
+
+def irot(quarters):  # anticlockwise
+    return (b'irot', bytes([quarters]))
+
+def imir(axis):  # 0: about a vertical axis, 1: about a horizontal one
+    return (b'imir', bytes([axis]))
+
+def clap(width, height):  # centred
+    return (b'clap', struct.pack('>IIIIiIiI', width, 1, height, 1, 0, 1, 0, 1))
+
+heif('plain.heic', 'heif-rotated-90.heic', [irot(1)])
+heif('plain.heic', 'heif-rotated-180.heic', [irot(2)])
+heif('plain.heic', 'heif-mirrored.heic', [imir(0)])
+heif('plain.heic', 'heif-mirrored-rotated-270.heic', [imir(1), irot(3)])
+heif('plain.heic', 'heif-clean-aperture.heic', [clap(4, 2)])
+heif('plain.heic', 'heif-clean-aperture-rotated.heic', [clap(4, 2), irot(1)])
+heif('plain.avif', 'avif-rotated-270.avif', [irot(3)])
+# Turned by a quarter by the container, and by EXIF too: seen 4 x 6, not 6 x 4.
+heif('heif-exif-orientation-6.heic', 'heif-rotated-exif-orientation-6.heic', [irot(3)])
+# A grid of 2 x 2 tiles (the one tile, four times), 100 x 120 out of 128 x 128.
+heif('plain.heic', 'heif-grid-2x2.heic', grid=(2, 2, 100, 120, 1))
+# Canon's CR3 is built the same way, with brand "crx ": a raw file, refused
+# also when it names HEIF brands that libheif would read it by.
+heif('plain.heic', 'camera.cr3', brands=[b'crx ', b'crx ', b'isom'])
+heif('plain.heic', 'crx-with-heif-brands.cr3', brands=[b'crx ', b'crx ', b'mif1', b'heic'])
+# An image that claims 300000 pixels a side.
+heif('plain.heic', 'heif-huge.heic', spatial=(300000, 300000))
+
+# JPEG XL containers around the bare codestream, with a plain Exif box (its
+# orientation 6 is not the codestream's 1) before or after the codestream.
+codestream = open('plain.jxl', 'rb').read()
+assert codestream[:2] == b'\xff\x0a'
+jpeg = open('jxl-exif-source.jpg', 'rb').read()
+at = 2
+while jpeg[at + 1] != 0xE1:
+    at += 2 + struct.unpack('>H', jpeg[at + 2:at + 4])[0]
+length = struct.unpack('>H', jpeg[at + 2:at + 4])[0]
+tiff = jpeg[at + 4 + 6:at + 2 + length]
+signature = box(b'JXL ', b'\r\n\x87\n') + box(b'ftyp', b'jxl \0\0\0\0jxl ')
+exif = box(b'Exif', struct.pack('>I', 0) + tiff)
+open('jxl-exif-first.jxl', 'wb').write(signature + exif + box(b'jxlc', codestream))
+open('jxl-exif-last.jxl', 'wb').write(signature + box(b'jxlc', codestream) + exif)
+# Cut short: within the HEIF's 'meta' box, the AVIF's, and the JPEG XL
+# codestream's size header and the container's first box.
+open('truncated.heic', 'wb').write(open('plain.heic', 'rb').read()[:120])
+open('truncated.avif', 'wb').write(open('plain.avif', 'rb').read()[:120])
+open('truncated.jxl', 'wb').write(codestream[:3])
+open('truncated-container.jxl', 'wb').write((signature + box(b'jxlc', codestream))[:36])
+PYTHON
+rm heif-source.jpg jxl-source.png jxl-source.jpg jxl-exif-source.jpg
