@@ -24,6 +24,7 @@ struct Reading
 {
     containers::Source *source;
     qint64 position = 0;
+    bool failed = false; // a read the file's size promised came back short
 };
 
 int64_t position(void *reading)
@@ -34,9 +35,19 @@ int64_t position(void *reading)
 int readBytes(void *data, size_t size, void *reading)
 {
     auto *r = static_cast<Reading *>(reading);
+    if (size == 0)
+        return 0;
     const auto bytes = r->source->read(r->position, qint64(size));
-    if (!bytes)
-        return 1;
+    if (!bytes) {
+        // libheif asks only for bytes within the size it was told, and
+        // aborts on a failed read of an item's data; a file cut short while
+        // it is read (or failing to be read) gives zeros instead, and no
+        // image.
+        r->failed = true;
+        std::memset(data, 0, size);
+        r->position += qint64(size);
+        return 0;
+    }
     std::memcpy(data, bytes->constData(), size);
     r->position += qint64(size);
     return 0;
@@ -156,6 +167,8 @@ std::optional<Primary> readHeif(containers::Source &source)
 
     primary.exif = exifStructure(metadata(image.get(), "Exif"));
     primary.xmp = metadata(image.get(), "mime", "application/rdf+xml");
+    if (reading.failed)
+        return std::nullopt;
     return primary;
 }
 
