@@ -1,11 +1,12 @@
 // Reading an image file's header: an A0 poster at 300 dpi (9933 x 14043
-// pixels, 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG;
-// then the same files opened in the window, from the call to the filled
+// pixels, 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG,
+// and a 48-megapixel photo as HEIC and AVIF; then the same files opened in the window, from the call to the filled
 // boxes of the page "Da pixel a cm" (the reader module loaded beforehand).
 // The time should not grow with the pixels, which are never decoded. The
 // files are made once, in a temporary folder, and stay in the page cache, so
 // what is timed is the reading, not the disk. Qt Test's benchmark options
 // apply, e.g. "-median 9" or "-o results.csv,csv".
+#include "heiffiles.h"
 #include "imageheader.h"
 #include "imagereader.h"
 #include "mainwindow.h"
@@ -49,6 +50,8 @@ void BenchImageHeader::initTestCase()
         QVERIFY(writePng(base + u".png"_qs, size));
         QVERIFY(writeJpeg(base + u".jpg"_qs, size));
     }
+    QVERIFY(writeHeif(m_dir.filePath(u"48mp.heic"_qs), heif_compression_HEVC));
+    QVERIFY(writeHeif(m_dir.filePath(u"48mp.avif"_qs), heif_compression_AV1));
     qInfo("files made in %.1f s", made.elapsed() / 1000.0);
 }
 
@@ -64,6 +67,11 @@ void BenchImageHeader::readImageHeader_data()
             QTest::addRow("%s, %s (%.1f MB)", format, label, QFileInfo(path).size() / 1e6)
                 << path << size.width << size.height;
         }
+    }
+    for (auto [suffix, format] : {std::pair{"heic", "HEIC"}, std::pair{"avif", "AVIF"}}) {
+        const QString path = m_dir.filePath(u"48mp."_qs + QString::fromLatin1(suffix));
+        QTest::addRow("%s, 48 megapixels (%.2f MB)", format, QFileInfo(path).size() / 1e6)
+            << path << heifWidth << heifHeight;
     }
 }
 

@@ -144,10 +144,10 @@ std::optional<Primary> readHeif(containers::Source &source)
     if (!context)
         return std::nullopt;
     heif_context_set_maximum_image_size_limit(context.get(), largestSide);
-    // libheif reads the boxes, and also the coded data of each image (into
-    // memory, not decoded: some milliseconds for a phone's photo, about a
-    // quarter of a second for 22 MB of a 48-megapixel one); a file claiming
-    // more than it holds is refused before any of it is read.
+    // libheif reads the boxes, and also the primary image's coded data into
+    // memory, without decoding it (5 ms for the 22 MB of a 48-megapixel
+    // photo); a file claiming more than it holds is refused before any of it
+    // is read.
     Reading reading{&source};
     if (heif_context_read_from_reader(context.get(), &sourceReader, &reading, nullptr).code != heif_error_Ok)
         return std::nullopt;
