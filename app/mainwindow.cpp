@@ -5,6 +5,7 @@
 #include "logo.h"
 #include "printformat.h"
 #include "printsize.h"
+#include "refusaltext.h"
 #include "version.h"
 #include "windowfonts.h"
 
@@ -634,7 +635,7 @@ void MainWindow::onCommand4Clicked()
     case WriteResult::Outcome::Failed:
         if (m_reportError) {
             m_reportError(this, QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.")
-                                    .arg(name, result.reason));
+                                    .arg(name, refusalText(result.refusal.value_or(Refusal::WriteError))));
         }
         return;
     case WriteResult::Outcome::AlreadySo:
