@@ -6,6 +6,7 @@
 #include "printformat.h"
 #include "printsize.h"
 #include "refusaltext.h"
+#include "resolutionentry.h"
 #include "version.h"
 #include "windowfonts.h"
 
@@ -85,6 +86,14 @@ QString imageFileFilters()
     for (const ImageType &type : readableImageTypes())
         patterns << QString::fromLatin1(type.patterns);
     return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+}
+
+// The resolution an image declares, as the resolution box shows it: the
+// regional decimal separator, no grouping, no trailing zeros ("300",
+// "101,6"); empty when it declares none.
+QString resolutionText(const ImageHeader &image, Separators separators)
+{
+    return image.resolution ? shortTwoDecimals(image.resolution->value(), separators).value_or(QString()) : QString();
 }
 
 } // namespace
@@ -169,7 +178,7 @@ void MainWindow::openImage(const QString &path)
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
     std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
-    const std::optional<ImageHeader> image = m_readImage(path, m_separators.decimal);
+    const std::optional<ImageHeader> image = m_readImage(path);
     if (!image) {
         reportUnreadableImage(path);
         return;
@@ -190,7 +199,7 @@ void MainWindow::openImage(const QString &path)
     // for a series of images; one that an earlier image filled in gives way
     // to this image's, or to none.
     if (m_text10->text().isEmpty() || m_resolutionFromImage) {
-        m_text10->setText(image->dotsPerInch);
+        m_text10->setText(resolutionText(*image, m_separators));
         m_resolutionFromImage = true;
     }
     updateWriteCommand();
@@ -589,16 +598,14 @@ void MainWindow::updateWriteCommand()
 std::optional<double> MainWindow::resolutionToWrite() const
 {
     const bool forPrint = m_pages->currentIndex() == printFormatPage;
-    const QString text = forPrint ? m_text16->text() : m_text10->text();
-    if (!isNumeric(text, m_separators))
-        return std::nullopt;
-    const double dotsPerInch = readNumber(text, m_separators);
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+    const std::optional<double> dotsPerInch =
+        readResolution(forPrint ? m_text16->text() : m_text10->text(), m_separators);
+    if (!dotsPerInch)
         return std::nullopt;
     // The resolution at which the whole image fits the format, in whole dots
     // per inch, which every field of every format holds; rounded up, so
     // that the image still fits.
-    return forPrint ? std::ceil(dotsPerInch - 1e-9) : dotsPerInch;
+    return forPrint ? std::ceil(*dotsPerInch - 1e-9) : *dotsPerInch;
 }
 
 void MainWindow::onCommand4Clicked()
@@ -647,19 +654,19 @@ void MainWindow::onCommand4Clicked()
     }
     // What the file says now, read back from it.
     m_opened->stamp = m_writer.stamp(m_opened->path);
-    const std::optional<ImageHeader> image = m_readImage(m_opened->path, m_separators.decimal);
+    const std::optional<ImageHeader> image = m_readImage(m_opened->path);
     if (!image) {
         reportUnreadableImage(m_opened->path);
         return;
     }
     if (!forPrint) {
-        m_text10->setText(image->dotsPerInch);
+        m_text10->setText(resolutionText(*image, m_separators));
         m_resolutionFromImage = true;
         m_command2->click();
     }
     updateWriteCommand();
     if (m_notify)
-        m_notify(this, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, image->dotsPerInch));
+        m_notify(this, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, resolutionText(*image, m_separators)));
 }
 
 void MainWindow::onWriteKey()

@@ -32,7 +32,7 @@ std::optional<std::uint32_t> fixedOf(const Target &target)
 
 bool fixedSays(std::uint32_t fixed, const Target &target)
 {
-    return fixed <= 0x7fffffff && resolution::fromRatio(fixed / 65536.0, 1, u'.') == target.text();
+    return fixed <= 0x7fffffff && resolution::fromRatio(fixed / 65536.0, 1) == target.value;
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 // Photoshop's record) are planned once, in places.cpp. Private to imagewrite/
 // and its tests.
 
-#include "bytesource.h"
+#include "containers/bytesource.h"
 #include "refusal.h"
 #include "target.h"
 

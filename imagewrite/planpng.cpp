@@ -5,6 +5,7 @@
 #include "pngtext.h"
 #include "xmppacket.h"
 
+#include "containers/pngchunks.h"
 #include "resolution.h"
 
 #include <cmath>
@@ -60,66 +61,56 @@ Plan planPng(Source &source, const Target &target)
     Plan plan;
     const double perMetre = target.dpi() / resolution::metresPerInch;
     const auto count = static_cast<std::uint32_t>(std::round(perMetre));
-    const QString text = target.text();
     const auto physSays = [&](const QByteArray &data) {
-        return data[8] == 1 && resolution::fromWholeCount(big32(data, 0), resolution::metresPerInch, u'.') == text
-               && resolution::fromWholeCount(big32(data, 4), resolution::metresPerInch, u'.') == text;
+        return data[8] == 1 && resolution::fromWholeCount(big32(data, 0), resolution::metresPerInch) == target.value
+               && resolution::fromWholeCount(big32(data, 4), resolution::metresPerInch) == target.value;
     };
-    const bool countHolds = resolution::fromWholeCount(count, resolution::metresPerInch, u'.') == text;
+    const bool countHolds = resolution::fromWholeCount(count, resolution::metresPerInch) == target.value;
     const QByteArray physData = bigEndianBytes(count) + bigEndianBytes(count) + QByteArray(1, char(1));
 
-    qint64 at = 8;
+    const auto chunks = containers::pngChunks(source, containers::PngWalkEnd::End);
+    if (!chunks)
+        return refused(Refusal::Damaged);
     qint64 firstImageData = -1;
     bool physBeforeImageData = false;
-    bool ended = false;
-    bool first = true;
-    while (!ended) {
-        const auto head = source.read(at, 8);
-        if (!head)
-            return refused(Refusal::Damaged);
-        const std::uint32_t length = big32(*head, 0);
-        const QByteArray type = head->mid(4, 4);
-        if (length > 0x7fffffffu || at + 12 + qint64(length) > source.size() || (first && type != "IHDR"))
-            return refused(Refusal::Damaged);
-        first = false;
-        const qint64 next = at + 12 + length;
-        const bool metadata = type == "eXIf" || type == "iTXt" || type == "tEXt" || type == "zTXt";
-        if (metadata && length > metadataLimit)
+    for (const containers::PngChunk &c : *chunks) {
+        const QByteArray type(c.type.data(), 4);
+        const qint64 whole = c.end() - c.offset;
+        const bool metadata = c.is("eXIf") || c.is("iTXt") || c.is("tEXt") || c.is("zTXt");
+        if (metadata && c.length > metadataLimit)
             return refused(Refusal::MetadataTooLarge);
-        if (type == "IEND") {
-            ended = true;
-        } else if (type == "IDAT") {
+        if (c.is("IDAT")) {
             if (firstImageData < 0)
-                firstImageData = at;
-        } else if (type == "pHYs" && length == 9) {
-            const QByteArray data = *source.read(at + 8, 9);
+                firstImageData = c.offset;
+        } else if (c.is("pHYs") && c.length == 9) {
+            const QByteArray data = *source.read(c.dataOffset(), 9);
             physBeforeImageData |= firstImageData < 0;
             const bool saying = physSays(data);
             plan.found(Place::Kind::Phys, saying);
             if (!saying) {
                 if (!countHolds)
                     return refused(Refusal::PngCannotHoldExactly);
-                plan.changes.push_back({at, 12 + length, pngChunk(type, physData)});
+                plan.changes.push_back({c.offset, whole, pngChunk(type, physData)});
             }
-        } else if (type == "eXIf") {
-            const QByteArray data = *source.read(at + 8, length);
+        } else if (c.is("eXIf")) {
+            const QByteArray data = *source.read(c.dataOffset(), c.length);
             const Plan exif = planExif(data, target);
             if (exif.refusal)
                 return exif;
             plan.adopt(exif);
             if (!exif.changes.empty())
-                plan.changes.push_back({at, 12 + length, pngChunk(type, applied(data, exif.changes))});
-        } else if (type == "iTXt" || type == "tEXt" || type == "zTXt") {
+                plan.changes.push_back({c.offset, whole, pngChunk(type, applied(data, exif.changes))});
+        } else if (metadata) {
             // Only the keyword is needed to tell a text from metadata.
-            const auto keyword = source.read(at + 8, std::min<qint64>(length, 80));
+            const auto keyword = source.read(c.dataOffset(), std::min<qint64>(c.length, 80));
             if (!keyword)
                 return refused(Refusal::Damaged);
             const QByteArray name = keyword->left(keyword->indexOf('\0'));
-            const bool xmpPacket = type == "iTXt" && name == "XML:com.adobe.xmp";
+            const bool xmpPacket = c.is("iTXt") && name == "XML:com.adobe.xmp";
             const bool raw = name == "Raw profile type exif" || name == "Raw profile type APP1"
                              || name == "Raw profile type xmp";
             if (xmpPacket || raw) {
-                const auto chunk = textChunkOf(type, *source.read(at + 8, length));
+                const auto chunk = textChunkOf(type, *source.read(c.dataOffset(), c.length));
                 if (!chunk)
                     return refused(Refusal::DamagedMetadata);
                 const NewText edit = newTextOf(name, raw, *chunk, target);
@@ -130,11 +121,10 @@ Plan planPng(Source &source, const Target &target)
                     const auto newData = withText(type, *chunk, *edit.text);
                     if (!newData)
                         return refused(Refusal::DamagedMetadata);
-                    plan.changes.push_back({at, 12 + length, pngChunk(type, *newData)});
+                    plan.changes.push_back({c.offset, whole, pngChunk(type, *newData)});
                 }
             }
         }
-        at = next;
     }
     if (firstImageData < 0)
         return refused(Refusal::Damaged);

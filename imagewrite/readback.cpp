@@ -81,9 +81,9 @@ bool saysIt(int written, const Target &target, const Plan &before, const ImageHe
     const Plan after = planFor(source, target);
     if (!after.alreadySo() || after.places.size() < before.places.size())
         return false;
-    const auto read = readImageHeader(pathOf(written), u'.');
+    const auto read = readImageHeader(pathOf(written));
     return read && read->width == header.width && read->height == header.height
-           && read->dotsPerInch == target.text();
+           && read->resolution == target.value;
 }
 
 } // namespace dimvaro::imagewrite

@@ -101,10 +101,10 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(*plan.refusal);
     // What the program's reader makes of it: a file it does not open (a
     // camera's raw file in TIFF form, say) is not written either.
-    const auto header = readImageHeader(real.filePath(), u'.');
+    const auto header = readImageHeader(real.filePath());
     if (!header)
         return failed(Refusal::NotAReadableImage);
-    if (plan.alreadySo() && header->dotsPerInch == target->text())
+    if (plan.alreadySo() && header->resolution == target->value)
         return {WriteResult::Outcome::AlreadySo, std::nullopt};
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);

@@ -1,8 +1,6 @@
 // The resolution to write, from the dpi asked for, and its forms.
 #include "target.h"
 
-#include "resolution.h"
-
 #include <cmath>
 #include <numeric>
 
@@ -24,11 +22,6 @@ std::pair<std::uint32_t, std::uint32_t> Target::rational() const
     const auto hundredths = static_cast<std::uint32_t>(value.hundredths);
     const std::uint32_t divisor = std::gcd(hundredths, 100u);
     return {hundredths / divisor, 100 / divisor};
-}
-
-QString Target::text() const
-{
-    return resolution::fromRatio(dpi(), 1, u'.');
 }
 
 } // namespace dimvaro::imagewrite

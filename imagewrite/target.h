@@ -2,8 +2,7 @@
 
 // The resolution the writer makes a file declare, and the forms the fields
 // of image files hold it in: a reduced fraction (TIFF, EXIF, XMP), whole dots
-// per inch (JFIF), the text the reader makes of a field, to tell whether a
-// field already says it. Private to imagewrite/ and its tests.
+// per inch (JFIF). Private to imagewrite/ and its tests.
 
 #include "dotsperinch.h"
 
@@ -28,8 +27,6 @@ struct Target
     double dpi() const { return value.value(); }
     // hundredths/100, reduced: 30050/100 is 601/2.
     std::pair<std::uint32_t, std::uint32_t> rational() const;
-    // As the reader writes it, with a point: "300", "300.5".
-    QString text() const;
     // Whether numerator/denominator is exactly this value.
     bool equals(std::uint64_t numerator, std::uint64_t denominator) const
     {

@@ -36,6 +36,21 @@ Q_DECLARE_METATYPE(Refusal)
 
 namespace {
 
+// A resolution read back, written as the rows give it: with a point, no
+// trailing zeros ("300", "300.5"); empty for none.
+QString pointText(const std::optional<DotsPerInch> &resolution)
+{
+    if (!resolution)
+        return {};
+    QString text = QString::number(resolution->wholeDots());
+    if (!resolution->whole()) {
+        text += u'.' + QString::number(resolution->hundredths % 100).rightJustified(2, u'0');
+        if (text.endsWith(u'0'))
+            text.chop(1);
+    }
+    return text;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -497,7 +512,7 @@ void TestResolutionWriter::written()
     const QByteArray before = contents(path);
     const QStringList folderBefore = entries(folder);
     const QStringList metadataBefore = otherMetadata(path);
-    const auto headerBefore = readImageHeader(path, u'.');
+    const auto headerBefore = readImageHeader(path);
     QVERIFY(headerBefore);
 
     const WriteResult result = writeResolution(path, dpi, stampOf(path));
@@ -505,9 +520,9 @@ void TestResolutionWriter::written()
     QCOMPARE(result.outcome, Outcome::Written);
 
     const QByteArray after = contents(path);
-    const auto header = readImageHeader(path, u'.');
+    const auto header = readImageHeader(path);
     QVERIFY(header);
-    QCOMPARE(header->dotsPerInch, read);
+    QCOMPARE(pointText(header->resolution), read);
     QCOMPARE(header->width, headerBefore->width);
     QCOMPARE(header->height, headerBefore->height);
     QString wrong;
@@ -844,7 +859,7 @@ void TestResolutionWriter::symlinkWritesItsTarget()
     QCOMPARE(result.outcome, Outcome::Written);
     QVERIFY(QFileInfo(linkPath).isSymLink());
     QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
-    QCOMPARE(readImageHeader(target, u'.')->dotsPerInch, u"300"_qs);
+    QCOMPARE(pointText(readImageHeader(target)->resolution), u"300"_qs);
     // The new file was made beside the target, not beside the link.
     QCOMPARE(entries(link), QStringList{u"link.png"_qs});
     QCOMPARE(entries(QFileInfo(target).path()), QStringList{u"image.png"_qs});
@@ -1088,7 +1103,7 @@ void TestResolutionWriter::ownerKept()
     imagewrite_testing::failAt(Step::ChangeOwner, EPERM);
     QCOMPARE(writeResolution(path, 600).outcome, Outcome::Written);
     QVERIFY(!imagewrite_testing::pending(Step::ChangeOwner));
-    QCOMPARE(readImageHeader(path, u'.')->dotsPerInch, u"600"_qs);
+    QCOMPARE(pointText(readImageHeader(path)->resolution), u"600"_qs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
 }
 
@@ -1101,7 +1116,7 @@ void TestResolutionWriter::folderFlushed()
     imagewrite_testing::failAt(Step::SyncFolder, EIO);
     QCOMPARE(writeResolution(path, 300).outcome, Outcome::Written);
     QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
-    QCOMPARE(readImageHeader(path, u'.')->dotsPerInch, u"300"_qs);
+    QCOMPARE(pointText(readImageHeader(path)->resolution), u"300"_qs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
 }
 

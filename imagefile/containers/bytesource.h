@@ -1,8 +1,10 @@
 #pragma once
 
 // Random access to the bytes of an image file, for the walks over its
-// segments, chunks and sections: a file read with pread, or bytes already in
-// memory. Every read is checked against the source's size.
+// containers (segments, chunks, sections, resource blocks): a file read with
+// pread, or bytes already in memory. Every read is checked against the
+// source's size, so a walk that follows a length out of the file gets
+// nothing rather than a short or made-up read.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -25,7 +27,8 @@ public:
 // segments, met one after another through the file) come from a window read
 // ahead: a PNG poster's seventeen thousand chunk headers cost a few thousand
 // system calls, not one each. Its size is taken once, when the source is
-// made; the descriptor stays the caller's.
+// made; the descriptor stays the caller's. A descriptor that is not an open
+// file gives an empty source.
 class FileSource final : public Source
 {
 public:

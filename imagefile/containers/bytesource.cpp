@@ -1,5 +1,4 @@
-// Reading a file's bytes at any offset, with a window read ahead for the
-// small reads of a walk, or bytes held in memory.
+// Reading a file with pread through a read-ahead window, and bytes in memory.
 #include "bytesource.h"
 
 #include <algorithm>
@@ -8,6 +7,15 @@
 #include <unistd.h>
 
 namespace dimvaro::containers {
+
+namespace {
+
+bool within(qint64 offset, qint64 length, qint64 size)
+{
+    return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
+}
+
+} // namespace
 
 FileSource::FileSource(int descriptor) : m_descriptor(descriptor)
 {
@@ -18,7 +26,7 @@ FileSource::FileSource(int descriptor) : m_descriptor(descriptor)
 
 std::optional<QByteArray> FileSource::read(qint64 offset, qint64 length)
 {
-    if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
+    if (!within(offset, length, size()))
         return std::nullopt;
     constexpr qint64 smallRead = 256;
     constexpr qint64 window = 64 * 1024;
@@ -51,7 +59,7 @@ std::optional<QByteArray> FileSource::readFromFile(qint64 offset, qint64 length)
 
 std::optional<QByteArray> BytesSource::read(qint64 offset, qint64 length)
 {
-    if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
+    if (!within(offset, length, size()))
         return std::nullopt;
     return m_bytes.mid(offset, length);
 }
