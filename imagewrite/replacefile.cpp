@@ -49,8 +49,10 @@ std::optional<FileStamp> stampOf(const QString &path)
     return stampFrom(st);
 #else
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        errno = ENOENT;
         return std::nullopt;
+    }
     FileStamp stamp;
     stamp.size = info.size();
     stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
