@@ -1,8 +1,8 @@
 #pragma once
 
-// A resolution to write into image files, read from a text a person typed:
-// in the window's resolution entry or after --set-dpi on the command line.
-// One reading for both, with the range every image format can hold.
+// A resolution to write into image files, read from a text a person typed,
+// as an entry or as the value of --set-dpi: one reading for both, with the
+// range every image format can hold.
 
 #include "conversions.h"
 

@@ -7,6 +7,7 @@
 #include "containers/bmpheader.h"
 #include "containers/bytesource.h"
 #include "containers/photoshop.h"
+#include "containers/pngchunks.h"
 #include "containers/psdsections.h"
 #include "formatfields.h"
 #include "resolution.h"
@@ -260,17 +261,43 @@ bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
 
 std::optional<ImageHeader> readHeader(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    containers::FileSource source(file.handle());
+
+    // PNG and JPEG files are told by their signatures, as Exiv2 tells them
+    // (no camera raw file starts with either), and walked first: the
+    // format's own field, and in a JPEG Photoshop's record, which comes after
+    // JFIF and before EXIF.
+    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 8)).value_or(QByteArray());
+    const bool png = start.startsWith(containers::pngSignature);
+    const bool jpeg = start.startsWith("\xff\xd8");
+    std::optional<formatfields::Fields> fields;
+    std::optional<resolution::Declared> own, photoshopRecord;
+    if (png || jpeg) {
+        fields = png ? formatfields::readPng(source) : formatfields::readJpeg(source);
+        if (!fields)
+            return std::nullopt;
+        if (png) {
+            own = declaredByPhys(*fields);
+        } else {
+            own = declaredByJfif(*fields);
+            photoshopRecord = declaredByPhotoshop(fields->photoshopResources);
+        }
+        // Where one of these declares a resolution, EXIF and XMP have no say:
+        // the file is not handed to Exiv2 at all, whose opening alone would
+        // cost more than everything else here.
+        if (own || photoshopRecord)
+            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
+    }
+
     ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString());
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
-    // The types whose containers are walked here; the others are Exiv2's alone.
-    const bool walked = type == Exiv2::ImageType::bmp || type == Exiv2::ImageType::png
-                        || type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::psd;
-    QFile file(path);
-    if (walked && !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    containers::FileSource source(walked ? file.handle() : -1);
+    if ((type == Exiv2::ImageType::png) != png || (type == Exiv2::ImageType::jpeg) != jpeg)
+        return std::nullopt; // changed on the disk while being read
 
     // A BMP holds no EXIF or XMP that Exiv2 reads, and its size is better
     // read here (containers/bmpheader.h).
@@ -279,27 +306,6 @@ std::optional<ImageHeader> readHeader(const QString &path)
         if (!bmp)
             return std::nullopt;
         return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp)})};
-    }
-
-    std::optional<formatfields::Fields> fields;
-    // The format's own field first; in a JPEG, Photoshop's record comes
-    // after JFIF (the format's own) and before EXIF.
-    std::optional<resolution::Declared> own, photoshopRecord;
-    if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
-        fields = type == Exiv2::ImageType::png ? formatfields::readPng(source) : formatfields::readJpeg(source);
-        if (!fields)
-            return std::nullopt;
-        if (type == Exiv2::ImageType::png) {
-            own = declaredByPhys(*fields);
-        } else {
-            own = declaredByJfif(*fields);
-            photoshopRecord = declaredByPhotoshop(fields->photoshopResources);
-        }
-        // Where one of these declares a resolution, EXIF and XMP have no say:
-        // the file is not handed to Exiv2 at all, which would cost more than
-        // everything else here.
-        if (own || photoshopRecord)
-            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
     }
 
     // Exiv2 reads a PNG's chunks to the end, through all of the image data
