@@ -2,6 +2,7 @@
 // container that holds them.
 #include "places.h"
 
+#include "containers/photoshop.h"
 #include "resolution.h"
 #include "tiffifd.h"
 
@@ -19,8 +20,6 @@ Plan planExif(const QByteArray &tiff, const Target &target)
 }
 
 namespace {
-
-constexpr std::uint16_t resolutionInfo = 0x03ED;
 
 std::optional<std::uint32_t> fixedOf(const Target &target)
 {
@@ -44,7 +43,8 @@ Plan planPhotoshopRecord(const QByteArray &record, const Target &target)
     if (!fixed)
         return refused(Refusal::PhotoshopLimit);
     Plan plan;
-    const bool saying = record.size() >= 16 && fixedSays(qFromBigEndian<quint32>(record.constData()), target)
+    const bool saying = record.size() >= containers::resolutionInfoSize
+                        && fixedSays(qFromBigEndian<quint32>(record.constData()), target)
                         && fixedSays(qFromBigEndian<quint32>(record.constData() + 8), target);
     plan.found(Place::Kind::Photoshop, saying);
     if (!saying)
@@ -59,7 +59,8 @@ std::optional<QByteArray> photoshopRecordResource(const Target &target)
         return std::nullopt;
     const QByteArray inches = bigEndianBytes(quint16(1));
     QByteArray resource("8BIM", 4);
-    resource += bigEndianBytes(resolutionInfo) + QByteArray(2, '\0') + bigEndianBytes(quint32(16));
+    resource += bigEndianBytes(containers::resolutionInfoId) + QByteArray(2, '\0')
+                + bigEndianBytes(quint32(containers::resolutionInfoSize));
     resource += bigEndianBytes(*fixed) + inches + inches + bigEndianBytes(*fixed) + inches + inches;
     return resource;
 }
