@@ -92,7 +92,8 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failed(Refusal::Unreadable);
     imagewrite::FileSource source(file.handle());
-    // The file opened is the one stamped, not one put there since.
+    // Still the file stamped, now that it is open: not one another program
+    // put there in between.
     if (stampOf(real.filePath()) != stamp || source.size() != stamp->size)
         return failed(Refusal::ChangedSinceOpened);
 
