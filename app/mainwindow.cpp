@@ -5,6 +5,7 @@
 #include "logo.h"
 #include "printformat.h"
 #include "printsize.h"
+#include "refusaltext.h"
 #include "resolutionentry.h"
 #include "version.h"
 #include "windowfonts.h"
@@ -641,7 +642,7 @@ void MainWindow::onCommand4Clicked()
     case WriteResult::Outcome::Failed:
         if (m_reportError) {
             m_reportError(this, QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.")
-                                    .arg(name, result.reason));
+                                    .arg(name, refusalText(result.refusal.value_or(Refusal::WriteError))));
         }
         return;
     case WriteResult::Outcome::AlreadySo:
