@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,7 @@ private slots:
     void init();
 
     void info();
+    void photosAsSeen();
     void setDpi();
     void setDpiValue_data();
     void setDpiValue();
@@ -82,6 +84,39 @@ void TestFileCommands::info()
     const Run allRead = dimvaro({u"--info"_qs, path(u"foto.png"_qs)});
     QCOMPARE(allRead.status, 0);
     QVERIFY(allRead.err.isEmpty());
+}
+
+// Phones' photos listed as they are seen, and a HEIF file left as it was.
+void TestFileCommands::photosAsSeen()
+{
+    QDir::setCurrent(m_folder->path());
+    // A portrait photo as a phone stores it: 4032 x 3024 pixels, EXIF
+    // orientation 6 (turn 90 degrees clockwise to see it).
+    QImage photo(4032, 3024, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    photo.setDotsPerMeterX(11811);
+    photo.setDotsPerMeterY(11811);
+    QImageWriter writer(path(u"ritratto.jpg"_qs), "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QVERIFY2(writer.write(photo), qPrintable(writer.errorString()));
+    // A HEIC stored 6 x 4 at 300 dpi, turned a quarter by its container.
+    const QString heic = path(u"telefono.heic"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/heif-rotated-exif-orientation-6.heic"), heic));
+
+    const Run run = dimvaro({u"--info"_qs, u"ritratto.jpg"_qs, u"telefono.heic"_qs});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"ritratto.jpg\t3024\t4032\t300\t25.6\t34.14\n"
+                      "telefono.heic\t4\t6\t300\t0.03\t0.05\n"_qs);
+
+    // The writer does not write HEIF: refused, and nothing changes on disk.
+    const QByteArray before = bytesOf(heic);
+    const QStringList files = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
+    const Run write = dimvaro({u"--set-dpi"_qs, u"150"_qs, u"telefono.heic"_qs});
+    QCOMPARE(write.status, 1);
+    QVERIFY(write.out.isEmpty());
+    QVERIFY2(write.err.startsWith(u"telefono.heic: non scritto, "), qPrintable(write.err));
+    QCOMPARE(bytesOf(heic), before);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void TestFileCommands::setDpi()
