@@ -4,13 +4,17 @@
 # per centimetre or as an aspect ratio only, a TIFF in centimetres, WebP with
 # EXIF, Photoshop files and Photoshop resources in JPEG, BMP headers of each
 # kind, 12-bit JPEG, resolutions stored as whole numbers, camera raw files in
-# the form of a TIFF), each format cut short before its size, a file that
-# is no image, and bare headers with sizes no real file of that size would
-# be small enough to commit. The tests use the committed files; this script
-# is how they were made, to make them again after a change.
+# the form of a TIFF or of a HEIF, EXIF orientations, HEIF, AVIF and JPEG XL
+# files turned, mirrored, cropped or tiled by their containers), each format
+# cut short before its size, a file that is no image, and bare headers with
+# sizes no real file of that size would be small enough to commit. The tests
+# use the committed files; this script is how they were made, to make them
+# again after a change.
 #
-# Needs ImageMagick's convert (imagemagick), exiftool (libimage-exiftool-perl)
-# and python3; none of them is needed to build or test.
+# Needs ImageMagick's convert (imagemagick), exiftool (libimage-exiftool-perl),
+# heif-enc (libheif-examples), cjxl (libjxl-tools) and python3; none of them
+# is needed to build, and the tests need only ImageMagick, exiftool and djxl
+# (libjxl-tools), to check what they read against.
 set -euo pipefail
 cd "$(dirname "$0")/../tests/images"
 
@@ -271,8 +275,6 @@ PYTHON
 rm exif-72.jpg jfif-150.jpg
 
 # --- Orientation, HEIF (HEIC), AVIF and JPEG XL ---------------------------
-#
-# Needs also heif-enc (libheif-examples) and cjxl (libjxl-tools).
 #
 # EXIF Orientation 1 to 8 in JPEG, with JFIF's 300 dpi; 5 to 8 turn the
 # picture by a quarter. 9 is no orientation at all. Then one each in PNG

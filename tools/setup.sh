@@ -11,7 +11,7 @@ packages=(
     libheif-dev libjxl-dev           # reading the header of HEIF (HEIC), AVIF and JPEG XL files
     libpng-dev libjpeg-dev           # the benchmarks write their poster files with them
     libimage-exiftool-perl imagemagick   # the tests make and check image files with them
-    libheif-examples libjxl-tools    # heif-enc and cjxl: the tests make HEIF and JPEG XL files with them
+    libheif-examples libjxl-tools    # heif-enc, cjxl and djxl: HEIF and JPEG XL files made and checked
     qt6-image-formats-plugins        # the tests write TIFF and WebP files through Qt
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     fonts-dejavu-core                # wide faces alone: the tests' machine without the narrow one
