@@ -74,6 +74,8 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
     case Refusal::XmpTooLarge:
         return QStringLiteral("i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
+    case Refusal::XmpNotEditable:
+        return QStringLiteral("i dati XMP del file non si possono modificare senza riscriverli");
     case Refusal::FileTooLarge:
         return QStringLiteral("il file è troppo grande per aggiungere la risoluzione");
     }

@@ -20,8 +20,10 @@ void Plan::include(const Plan &piece, qint64 offset)
 
 void Plan::sort()
 {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const Change &a, const Change &b) { return a.offset < b.offset; });
+    // An insertion goes before a replacement that starts where it does.
+    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
+        return a.offset != b.offset ? a.offset < b.offset : (a.removed == 0 && b.removed != 0);
+    });
 }
 
 Plan refused(Refusal why)

@@ -69,7 +69,8 @@ struct Plan
     void adopt(const Plan &piece) { places.insert(places.end(), piece.places.begin(), piece.places.end()); }
     // The places of a piece that starts at `offset`, and its changes, moved there.
     void include(const Plan &piece, qint64 offset);
-    // The changes in order of offset.
+    // The changes in order of offset, an insertion before a replacement at
+    // the same offset.
     void sort();
 };
 

@@ -1,6 +1,6 @@
 // The resolution in a JPEG file: the JFIF density, EXIF and XMP in APP1
 // segments, Photoshop's record in APP13 segments; a JFIF segment (or EXIF,
-// for a value with decimals) added where none of them is there.
+// for a value with decimals) added where none of them is there, or only XMP.
 #include "places.h"
 #include "tiffifd.h"
 #include "xmppacket.h"
@@ -130,9 +130,11 @@ Plan planJpeg(Source &source, const Target &target)
             }
         }
     }
-    if (plan.places.empty()) {
-        // Nothing declares a resolution: a JFIF segment right after the
-        // start marker, or for a value that is not a whole dpi, EXIF data
+    if (std::all_of(plan.places.begin(), plan.places.end(),
+                    [](const Place &p) { return p.kind == Place::Kind::Xmp; })) {
+        // Nothing declares a resolution, or only XMP, which many readers
+        // (ImageMagick, print labs) never look at: a JFIF segment right after
+        // the start marker, or for a value that is not a whole dpi, EXIF data
         // there instead.
         QByteArray segment;
         if (target.whole()) {

@@ -45,6 +45,7 @@ enum class Refusal {
     MetadataTooLarge,    // a metadata block would outgrow its container
     ExifTooLarge,        // EXIF would outgrow its segment
     XmpTooLarge,         // XMP would outgrow its segment
+    XmpNotEditable,      // an XMP packet laid out so that it cannot be edited as text where it is
     FileTooLarge,        // a new directory at the end would pass 4 GiB
 };
 

@@ -21,8 +21,6 @@ enum class Step {
     SyncFile,        // flushing it to the disk
     Rename,          // putting it in the original's place
     SyncFolder,      // flushing the folder, with the rename, to the disk
-    SerialiseXmp,    // writing an XMP packet anew through Exiv2, where it
-                     // cannot be edited as text
 };
 
 // The next time writeResolution reaches `step`, it fails as if the system

@@ -1,11 +1,13 @@
-// Writing the resolution into an XMP packet: as text where it can be edited
-// safely, else through Exiv2's XMP toolkit.
+// Writing the resolution into an XMP packet: edited as text in its own
+// encoding, and read back through Exiv2's XMP toolkit to check the edit.
 #include "xmppacket.h"
 
 #include "imageheader.h"
-#include "writertesting.h"
 
 #include <exiv2/exiv2.hpp>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cctype>
@@ -123,12 +125,56 @@ std::optional<QByteArray> editedXmp(const QByteArray &packet, const QByteArray &
     return edited;
 }
 
+namespace {
+
+// The packet's encoding: UTF-8, or UTF-16 in either byte order, told by a
+// byte-order mark at its start or by the zero byte beside its first '<'.
+enum class Encoding { Utf8, Utf16BigEndian, Utf16LittleEndian };
+
+Encoding encodingOf(const QByteArray &packet)
+{
+    if (packet.startsWith("\xfe\xff") || packet.startsWith(QByteArray("\0<", 2)))
+        return Encoding::Utf16BigEndian;
+    if (packet.startsWith("\xff\xfe") || packet.startsWith(QByteArray("<\0", 2)))
+        return Encoding::Utf16LittleEndian;
+    return Encoding::Utf8;
+}
+
+QStringConverter::Encoding converterEncoding(Encoding encoding)
+{
+    return encoding == Encoding::Utf16BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+}
+
+// A UTF-16 packet as UTF-8 and back, byte-order mark and all; empty where
+// the packet holds something UTF-16 cannot.
+std::optional<QByteArray> recoded(const QByteArray &text, QStringConverter::Encoding from,
+                                  QStringConverter::Encoding to)
+{
+    QStringDecoder decoder(from, QStringConverter::Flag::ConvertInitialBom);
+    const QString decoded = decoder.decode(text);
+    if (decoder.hasError())
+        return std::nullopt;
+    QStringEncoder encoder(to, QStringConverter::Flag::ConvertInitialBom);
+    QByteArray encoded = encoder.encode(decoded);
+    if (encoder.hasError())
+        return std::nullopt;
+    return encoded;
+}
+
+} // namespace
+
 Plan planXmp(const QByteArray &packet, const Target &target)
 {
     setUpExiv2();
+    const Encoding encoding = encodingOf(packet);
+    const auto utf8 = encoding == Encoding::Utf8
+                          ? std::optional<QByteArray>(packet)
+                          : recoded(packet, converterEncoding(encoding), QStringConverter::Utf8);
+    if (!utf8)
+        return refused(Refusal::DamagedXmp);
     try {
         Exiv2::XmpData data;
-        if (Exiv2::XmpParser::decode(data, packet.toStdString()) != 0)
+        if (Exiv2::XmpParser::decode(data, utf8->toStdString()) != 0)
             return refused(Refusal::DamagedXmp);
         Plan plan;
         const bool saying = xmpSays(data, target);
@@ -137,23 +183,22 @@ Plan planXmp(const QByteArray &packet, const Target &target)
             return plan;
         const auto [numerator, denominator] = target.rational();
         const std::string value = std::to_string(numerator) + '/' + std::to_string(denominator);
-        if (const auto edited = editedXmp(packet, QByteArray::fromStdString(value))) {
-            Exiv2::XmpData reread;
-            if (Exiv2::XmpParser::decode(reread, edited->toStdString()) == 0 && xmpSays(reread, target)
-                && otherProperties(reread) == otherProperties(data)) {
-                plan.changes.push_back({0, packet.size(), *edited});
-                return plan;
-            }
+        const auto edited = editedXmp(*utf8, QByteArray::fromStdString(value));
+        if (!edited)
+            return refused(Refusal::XmpNotEditable);
+        Exiv2::XmpData reread;
+        if (Exiv2::XmpParser::decode(reread, edited->toStdString()) != 0 || !xmpSays(reread, target)
+            || otherProperties(reread) != otherProperties(data))
+            return refused(Refusal::XmpNotEditable);
+        if (encoding == Encoding::Utf8) {
+            plan.changes.push_back({0, packet.size(), *edited});
+            return plan;
         }
-        if (imagewrite_testing::reached(imagewrite_testing::Step::SerialiseXmp))
-            return refused(Refusal::DamagedXmp);
-        data["Xmp.tiff.XResolution"] = value;
-        data["Xmp.tiff.YResolution"] = value;
-        data["Xmp.tiff.ResolutionUnit"] = std::string("2");
-        std::string encoded;
-        if (Exiv2::XmpParser::encode(encoded, data) != 0)
-            return refused(Refusal::DamagedXmp);
-        plan.changes.push_back({0, packet.size(), QByteArray::fromStdString(encoded)});
+        // A UTF-16 packet keeps its length: its padding takes up the edit.
+        const auto back = recoded(*edited, QStringConverter::Utf8, converterEncoding(encoding));
+        if (!back || back->size() != packet.size())
+            return refused(Refusal::XmpNotEditable);
+        plan.changes.push_back({0, packet.size(), *back});
         return plan;
     } catch (const std::exception &) {
         return refused(Refusal::DamagedXmp);

@@ -1,18 +1,17 @@
 #pragma once
 
 // The resolution in an XMP packet: tiff:XResolution, tiff:YResolution and
-// tiff:ResolutionUnit, read through Exiv2's XMP toolkit.
+// tiff:ResolutionUnit, read through Exiv2's XMP toolkit and written as text.
 
 #include "plan.h"
 
 namespace dimvaro::imagewrite {
 
-// The packet with the three properties saying the value: edited as text
-// where that gives a packet that Exiv2 reads back with the new values and
-// every other property as it was, else serialised anew by Exiv2 (every
-// property kept, though not its layout). One place; when it does not say the
-// value, one change that replaces the whole packet. Refused as DamagedXmp
-// when Exiv2 cannot read or write it.
+// The packet with the three properties saying the value, edited as text in
+// its own encoding (UTF-8, or UTF-16 with the length kept): one place; when
+// it does not say the value, one change that replaces the whole packet.
+// Refused as DamagedXmp when Exiv2 cannot read it, and as XmpNotEditable
+// where the edit cannot be made as text with every other property as it was.
 Plan planXmp(const QByteArray &packet, const Target &target);
 
 // The packet edited as text, without Exiv2: each property's value replaced

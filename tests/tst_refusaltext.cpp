@@ -63,6 +63,7 @@ void TestRefusalText::phrase_data()
     row("EXIF too large", Refusal::ExifTooLarge,
         "i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
     row("XMP too large", Refusal::XmpTooLarge, "i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
+    row("XMP not editable", Refusal::XmpNotEditable, "i dati XMP del file non si possono modificare senza riscriverli");
     row("file too large", Refusal::FileTooLarge, "il file è troppo grande per aggiungere la risoluzione");
 }
 

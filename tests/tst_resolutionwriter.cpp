@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,7 @@ using imagewrite_testing::Step;
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(Refusal)
+Q_DECLARE_METATYPE(std::optional<Refusal>)
 
 namespace {
 
@@ -361,25 +363,42 @@ QString withoutResolution(const QByteArray &packet)
 // attributes of their description.
 const QString xmpAttributes = u"+xmp-attributes"_qs;
 
+// How the packet of xmpSegment is encoded.
+enum class XmpEncoding { Utf8, Utf16BigEndian, Utf16LittleEndian };
+
 // The segment of such a packet, the tiff namespace under `prefix`: "tiff"
-// as everyone writes it, or another that the writer cannot edit as text.
-QByteArray xmpSegment(const QByteArray &prefix)
+// as everyone writes it, or another that the writer cannot edit as text;
+// `padding` blanks before its end, in UTF-8 or in UTF-16 with a byte-order
+// mark (as some of Adobe's programs write it).
+QByteArray xmpSegment(const QByteArray &prefix, XmpEncoding encoding = XmpEncoding::Utf8, int padding = 200)
 {
+    const QByteArray text = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                            " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                            "  <rdf:Description rdf:about=\"\"\n"
+                            "    xmlns:" + prefix + "=\"http://ns.adobe.com/tiff/1.0/\"\n"
+                            "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                            "   " + prefix + ":XResolution=\"72/1\"\n"
+                            "   " + prefix + ":YResolution=\"72/1\"\n"
+                            "   " + prefix + ":ResolutionUnit=\"2\"\n"
+                            "   xmp:CreatorTool=\"Dimvaro \xc3\xa8\"/>\n"
+                            " </rdf:RDF>\n"
+                            "</x:xmpmeta>\n"
+                            + QByteArray(padding, ' ') + "\n<?xpacket end=\"w\"?>";
     QByteArray packet = "http://ns.adobe.com/xap/1.0/";
     packet += '\0';
-    packet += "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-              " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-              "  <rdf:Description rdf:about=\"\"\n"
-              "    xmlns:" + prefix + "=\"http://ns.adobe.com/tiff/1.0/\"\n"
-              "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-              "   " + prefix + ":XResolution=\"72/1\"\n"
-              "   " + prefix + ":YResolution=\"72/1\"\n"
-              "   " + prefix + ":ResolutionUnit=\"2\"\n"
-              "   xmp:CreatorTool=\"Dimvaro\"/>\n"
-              " </rdf:RDF>\n"
-              "</x:xmpmeta>\n";
-    packet += QByteArray(200, ' ') + "\n<?xpacket end=\"w\"?>";
+    if (encoding == XmpEncoding::Utf8) {
+        packet += text;
+    } else {
+        const bool big = encoding == XmpEncoding::Utf16BigEndian;
+        const QString decoded = QString::fromUtf8(text);
+        packet += big ? "\xfe\xff" : "\xff\xfe";
+        for (const QChar c : decoded) {
+            const ushort u = c.unicode();
+            packet += big ? char(u >> 8) : char(u & 0xff);
+            packet += big ? char(u & 0xff) : char(u >> 8);
+        }
+    }
     QByteArray segment("\xff\xe1");
     segment += char((packet.size() + 2) >> 8);
     segment += char((packet.size() + 2) & 0xff);
@@ -400,6 +419,8 @@ QList<ExternalTool> toolsToMake(const QByteArray &format, const QStringList &exi
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(XmpEncoding)
 
 class TestResolutionWriter : public QObject
 {
@@ -430,7 +451,8 @@ private slots:
     void cutShortWhileCopied();
     void checkFailed_data();
     void checkFailed();
-    void xmpSerialisedAnew();
+    void xmpInItsEncoding_data();
+    void xmpInItsEncoding();
     void ownerKept();
     void folderFlushed();
 
@@ -552,8 +574,11 @@ void TestResolutionWriter::written_data()
     row("jpeg: EXIF without resolution tags", "jpeg", dpm72, noJfif + exifWithoutResolution, 254.25, "254.25", {ifd0});
     row("jpeg: EXIF with a thumbnail, without resolution tags", "jpeg", dpm72,
         exifWithoutResolution + QStringList{u"-ThumbnailImage<=thumbnail.jpg"_qs}, 150, "150", {ifd0, jfif});
-    row("jpeg: XMP only", "jpeg", dpm72, noJfif + xmp, 72.25, "72.25", {xmpTiff});
-    row("jpeg: XMP without resolution", "jpeg", dpm72, noJfif + xmpWithoutResolution, 96, "96", {xmpTiff});
+    // XMP alone is not enough: ImageMagick and print labs never read it.
+    row("jpeg: XMP only, a fraction: EXIF added", "jpeg", dpm72, noJfif + xmp, 72.25, "72.25", {ifd0, xmpTiff});
+    row("jpeg: XMP only, whole dpi: JFIF added", "jpeg", dpm72, noJfif + xmp, 300, "300", {jfif, xmpTiff});
+    row("jpeg: XMP without resolution: JFIF added", "jpeg", dpm72, noJfif + xmpWithoutResolution, 96, "96",
+        {jfif, xmpTiff});
     row("jpeg: Photoshop record only", "jpeg", dpm72, noJfif + photoshop, 300.5, "300.5", {ps});
     row("jpeg: nothing, whole dpi: JFIF added", "jpeg", dpm72, noJfif, 300, "300", {jfif});
     row("jpeg: nothing, a fraction: EXIF added", "jpeg", dpm72, noJfif + QStringList{u"-Comment=x"_qs}, 300.5,
@@ -634,6 +659,12 @@ void TestResolutionWriter::written()
     const auto header = readImageHeader(path);
     QVERIFY(header);
     QCOMPARE(pointText(header->resolution), read);
+    if (format == "jpeg") {
+        // ImageMagick, which reads JFIF and EXIF but never XMP, sees it too.
+        QByteArray density;
+        QVERIFY(run(tool("convert"), {path, u"-format"_qs, u"%x"_qs, u"info:"_qs}, &density));
+        QCOMPARE(density.trimmed().toDouble(), read.toDouble());
+    }
     QCOMPARE(header->width, headerBefore->width);
     QCOMPARE(header->height, headerBefore->height);
     QString wrong;
@@ -1167,38 +1198,74 @@ void TestResolutionWriter::checkFailed()
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
 }
 
-void TestResolutionWriter::xmpSerialisedAnew()
+void TestResolutionWriter::xmpInItsEncoding_data()
 {
-    // A packet whose tiff namespace has a prefix of its own cannot be edited
-    // as text: Exiv2 writes it anew, with every property. Where that fails,
-    // the file stays as it was.
+    QTest::addColumn<XmpEncoding>("encoding");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<std::optional<Refusal>>("refusal");
+
+    QTest::newRow("UTF-16, big-endian") << XmpEncoding::Utf16BigEndian << QByteArray("tiff") << 200
+                                        << std::optional<Refusal>();
+    QTest::newRow("UTF-16, little-endian") << XmpEncoding::Utf16LittleEndian << QByteArray("tiff") << 200
+                                           << std::optional<Refusal>();
+    // The values grow by a character each, which the packet has no room for.
+    QTest::newRow("UTF-16 without padding") << XmpEncoding::Utf16LittleEndian << QByteArray("tiff") << 0
+                                            << std::optional<Refusal>(Refusal::XmpNotEditable);
+    QTest::newRow("UTF-8, the tiff namespace under another prefix")
+        << XmpEncoding::Utf8 << QByteArray("t") << 200 << std::optional<Refusal>(Refusal::XmpNotEditable);
+    QTest::newRow("UTF-16, the tiff namespace under another prefix")
+        << XmpEncoding::Utf16BigEndian << QByteArray("t") << 200 << std::optional<Refusal>(Refusal::XmpNotEditable);
+}
+
+void TestResolutionWriter::xmpInItsEncoding()
+{
+    QFETCH(XmpEncoding, encoding);
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, padding);
+    QFETCH(std::optional<Refusal>, refusal);
+
     REQUIRE_TOOL(exiftoolProgram);
-    for (const bool fails : {false, true}) {
-        const QString path = make("jpeg", 2835, {u"-JFIF:all="_qs});
-        QByteArray jpeg = contents(path);
-        jpeg.insert(2, xmpSegment("t"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
-        file.close();
-        if (fails)
-            imagewrite_testing::failAt(Step::SerialiseXmp, 0);
-        const WriteResult result = writeResolution(path, 300, stampOf(path));
-        QVERIFY(!imagewrite_testing::pending(Step::SerialiseXmp));
-        QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
-        if (fails) {
-            QCOMPARE(result.outcome, Outcome::Failed);
-            QCOMPARE(result.refusal, Refusal::DamagedXmp);
-            QCOMPARE(contents(path), jpeg);
-            continue;
-        }
-        QCOMPARE(result.outcome, Outcome::Written);
-        const QByteArray packet = xmpPacketOf(contents(path));
-        QVERIFY2(packet.contains("-Exiv2\""), packet.constData()); // the toolkit Exiv2 wrote it with
-        QVERIFY(packet.contains("xmp:CreatorTool=\"Dimvaro\""));
-        QString wrong;
-        QVERIFY(groupsSaying(path, 300, &wrong).contains(u"XMP-tiff"_qs));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The packet goes right after Qt's JFIF segment (20 bytes in): all that
+    // may change is the JFIF density and the packet, whose length stays.
+    const qsizetype jfifEnd = 20;
+    const QString path = make("jpeg", 2835, {});
+    QVERIFY(!path.isEmpty());
+    QByteArray jpeg = contents(path);
+    QVERIFY(jpeg.mid(6, 5) == QByteArray("JFIF\0", 5));
+    const QByteArray segment = xmpSegment(prefix, encoding, padding);
+    jpeg.insert(jfifEnd, segment);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+
+    const WriteResult result = writeResolution(path, 300, stampOf(path));
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
+    QCOMPARE(result.refusal, refusal);
+    const QByteArray after = contents(path);
+    if (refusal) {
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(after, jpeg);
+        return;
     }
+    QCOMPARE(result.outcome, Outcome::Written);
+    QCOMPARE(after.size(), jpeg.size());
+    const qsizetype packetAt = jfifEnd + 4 + 29; // marker, length, "http://ns.adobe.com/xap/1.0/\0"
+    const qsizetype packetEnd = jfifEnd + segment.size();
+    QCOMPARE(after.left(packetAt).mid(jfifEnd), jpeg.left(packetAt).mid(jfifEnd));
+    QCOMPARE(after.mid(packetEnd), jpeg.mid(packetEnd));
+    const auto decoded = [&](const QByteArray &bytes) {
+        QStringDecoder decoder(encoding == XmpEncoding::Utf16BigEndian ? QStringConverter::Utf16BE
+                                                                       : QStringConverter::Utf16LE);
+        return QString(decoder.decode(bytes.mid(packetAt, packetEnd - packetAt))).toUtf8();
+    };
+    QCOMPARE(after.mid(packetAt, 2), jpeg.mid(packetAt, 2)); // the byte-order mark
+    const QByteArray packet = decoded(after);
+    QCOMPARE(withoutResolution(packet), withoutResolution(decoded(jpeg)));
+    QVERIFY2(packet.contains("tiff:XResolution=\"300/1\""), packet.constData());
+    QString wrong;
+    QCOMPARE(groupsSaying(path, 300, &wrong), QStringList({u"JFIF"_qs, u"XMP-tiff"_qs}));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestResolutionWriter::ownerKept()
