@@ -76,6 +76,14 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
     case Refusal::XmpNotEditable:
         return QStringLiteral("i dati XMP del file non si possono modificare senza riscriverli");
+    case Refusal::WithoutExifOrXmp:
+        return QStringLiteral("questo file non ha dati EXIF o XMP in cui scrivere la risoluzione");
+    case Refusal::ExifWithoutResolution:
+        return QStringLiteral("i dati EXIF del file non hanno campi per la risoluzione da modificare");
+    case Refusal::CompressedMetadata:
+        return QStringLiteral("i dati EXIF o XMP del file sono compressi");
+    case Refusal::MetadataInPieces:
+        return QStringLiteral("i dati EXIF o XMP del file sono divisi in più parti");
     case Refusal::FileTooLarge:
         return QStringLiteral("il file è troppo grande per aggiungere la risoluzione");
     }

@@ -1,5 +1,5 @@
-// Arbitrary bytes as a JPEG, PNG and Photoshop file, walked by
-// containers/jpegsegments.h, pngchunks.h and psdsections.h.
+// Arbitrary bytes as a JPEG, PNG, Photoshop, HEIF and JPEG XL file, walked by
+// containers/jpegsegments.h, pngchunks.h, psdsections.h and isobmff.h.
 //
 // Properties: no crash and no sanitizer report, and no hang (every walk ends);
 // what a walk reports lies within the input and agrees with its bytes:
@@ -9,10 +9,13 @@
 // - PNG: chunks one after the other from the signature on, the first IHDR,
 //   each length and type as stored, each whole within the input but the last
 //   IDAT of a walk to the image data, which ends with IDAT or IEND;
-// - Photoshop: the image resources within the input.
+// - Photoshop: the image resources within the input;
+// - HEIF: the items' extents in the file or its idat box within the input;
+//   JPEG XL: boxes one after the other from the signature box to the end.
 
 #include "fuzzinput.h"
 
+#include "containers/isobmff.h"
 #include "containers/jpegsegments.h"
 #include "containers/pngchunks.h"
 #include "containers/psdsections.h"
@@ -92,6 +95,39 @@ void checkPsd(const QByteArray &bytes, const QString &shown)
     FUZZ_CHECK(sections->layerAndMaskOffset() <= bytes.size(), shown);
 }
 
+void checkHeif(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto items = heifItems(source);
+    if (!items)
+        return;
+    FUZZ_CHECK(bytes.mid(4, 4) == "ftyp", shown);
+    for (const HeifItem &item : *items) {
+        const QString id = QString::number(item.id);
+        FUZZ_CHECK(item.constructionMethod >= 0 && item.constructionMethod <= 15, shown, id);
+        for (const HeifItem::Extent &e : item.extents)
+            FUZZ_CHECK(item.constructionMethod <= 1 && e.offset >= 0 && e.length >= 0
+                           && e.offset + e.length <= bytes.size(), shown, id);
+    }
+}
+
+void checkJxl(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto boxes = jxlBoxes(source);
+    if (!boxes)
+        return;
+    FUZZ_CHECK(bytes.startsWith(jxlContainerSignature) && !boxes->empty(), shown);
+    qint64 next = 0;
+    for (const IsoBox &b : *boxes) {
+        const QString at = QString::number(b.offset);
+        FUZZ_CHECK(b.offset == next && b.size >= b.headerSize && b.end() <= bytes.size(), shown, at);
+        FUZZ_CHECK(QByteArrayView(bytes).sliced(b.offset + 4, 4) == QByteArrayView(b.type.data(), 4), shown, at);
+        next = b.end();
+    }
+    FUZZ_CHECK(next == bytes.size(), shown);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
@@ -104,5 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     checkPng(png, shown, PngWalkEnd::FirstImageData);
     checkPng(png, shown, PngWalkEnd::End);
     checkPsd(bytes, shown);
+    checkHeif(bytes, shown);
+    checkJxl(bytes.startsWith(jxlContainerSignature) ? bytes : jxlContainerSignature.toByteArray() + bytes, shown);
     return 0;
 }

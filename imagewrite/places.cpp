@@ -1,10 +1,13 @@
-// EXIF data and Photoshop's resolution record, planned once for every
-// container that holds them.
+// EXIF data, XMP kept to its length, and Photoshop's resolution record,
+// planned once for every container that holds them.
 #include "places.h"
 
 #include "containers/photoshop.h"
 #include "resolution.h"
 #include "tiffifd.h"
+#include "xmppacket.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -17,6 +20,35 @@ Plan planExif(const QByteArray &tiff, const Target &target)
     if (plan.refusal)
         return refused(Refusal::DamagedExif);
     return plan;
+}
+
+Plan planStoredExifInPlace(const QByteArray &stored, const Target &target)
+{
+    if (stored.size() < 4)
+        return refused(Refusal::DamagedExif);
+    const quint32 skip = qFromBigEndian<quint32>(stored.constData());
+    if (skip > quint32(stored.size() - 4))
+        return refused(Refusal::DamagedExif);
+    const qint64 tiffAt = 4 + qint64(skip);
+    const Plan exif = planExif(stored.mid(tiffAt), target);
+    if (exif.refusal)
+        return exif;
+    if (std::any_of(exif.changes.begin(), exif.changes.end(),
+                    [](const Change &c) { return c.inserted.size() != c.removed; }))
+        return refused(Refusal::ExifWithoutResolution);
+    Plan plan;
+    plan.include(exif, tiffAt);
+    return plan;
+}
+
+Plan planXmpInPlace(const QByteArray &packet, const Target &target)
+{
+    const Plan xmp = planXmp(packet, target);
+    if (xmp.refusal)
+        return xmp;
+    if (growth(xmp.changes) != 0)
+        return refused(Refusal::XmpNotEditable);
+    return xmp;
 }
 
 namespace {

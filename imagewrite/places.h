@@ -16,6 +16,17 @@ namespace dimvaro::imagewrite {
 // DamagedExif when the structure cannot be read or written.
 Plan planExif(const QByteArray &tiff, const Target &target);
 
+// EXIF data stored as HEIF and JPEG XL store it: a 32-bit big-endian count
+// of bytes to skip (an "Exif\0\0" header, usually), then the TIFF structure.
+// Its resolution tags are patched where they stand, nothing moving; refused
+// as ExifWithoutResolution where IFD0 lacks them (or they cannot be patched
+// where they are), as DamagedExif where the structure cannot be read.
+Plan planStoredExifInPlace(const QByteArray &stored, const Target &target);
+
+// An XMP packet edited within its own length, its padding taking up the
+// difference; refused as XmpNotEditable where that cannot be done.
+Plan planXmpInPlace(const QByteArray &packet, const Target &target);
+
 // Photoshop's resolution record: the 16 bytes of data of image resource
 // 0x03ED. Its resolutions are 16.16 fixed-point numbers per inch, whatever
 // its units, which only say how Photoshop shows them: the units stay as they

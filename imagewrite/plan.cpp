@@ -1,6 +1,8 @@
 // A plan's bookkeeping, and the choice of planner by the file's signature.
 #include "plan.h"
 
+#include "containers/isobmff.h"
+
 #include <algorithm>
 
 namespace dimvaro::imagewrite {
@@ -70,6 +72,10 @@ Plan planFor(Source &source, const Target &target)
         return planPsd(source, target);
     if (signature.startsWith("RIFF") && signature.mid(8, 4) == "WEBP")
         return planWebp(source, target);
+    if (signature.mid(4, 4) == "ftyp")
+        return planHeif(source, target);
+    if (signature.startsWith(QByteArray("\xff\x0a", 2)) || signature.startsWith(containers::jxlContainerSignature))
+        return planJxl(source, target);
     return refused(signature.startsWith("GIF8") ? Refusal::Gif : Refusal::NotAWritableType);
 }
 

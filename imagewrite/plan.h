@@ -9,9 +9,9 @@
 // data and every other piece of metadata stay as they were.
 //
 // One planner per container (planjpeg.cpp, planpng.cpp, plantiff.cpp,
-// planbmp.cpp, planpsd.cpp, planwebp.cpp); the places they share (EXIF, XMP,
-// Photoshop's record) are planned once, in places.cpp. Private to imagewrite/
-// and its tests.
+// planbmp.cpp, planpsd.cpp, planwebp.cpp, planheif.cpp, planjxl.cpp); the
+// places they share (EXIF, XMP, Photoshop's record) are planned once, in
+// places.cpp. Private to imagewrite/ and its tests.
 
 #include "containers/bytesource.h"
 #include "refusal.h"
@@ -113,5 +113,7 @@ Plan planTiff(Source &source, const Target &target);
 Plan planBmp(Source &source, const Target &target);
 Plan planPsd(Source &source, const Target &target);
 Plan planWebp(Source &source, const Target &target);
+Plan planHeif(Source &source, const Target &target);
+Plan planJxl(Source &source, const Target &target);
 
 } // namespace dimvaro::imagewrite

@@ -46,6 +46,10 @@ enum class Refusal {
     ExifTooLarge,        // EXIF would outgrow its segment
     XmpTooLarge,         // XMP would outgrow its segment
     XmpNotEditable,      // an XMP packet laid out so that it cannot be edited as text where it is
+    WithoutExifOrXmp,    // a HEIF, AVIF or JPEG XL file with neither EXIF nor XMP
+    ExifWithoutResolution, // its EXIF lacks the resolution tags to change where they are
+    CompressedMetadata,  // its EXIF or XMP is compressed (JPEG XL's Brotli boxes)
+    MetadataInPieces,    // its EXIF or XMP is stored in several pieces, or built from other items
     FileTooLarge,        // a new directory at the end would pass 4 GiB
 };
 

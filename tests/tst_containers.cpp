@@ -1,9 +1,11 @@
 // The walks over image containers: JPEG segments, PNG chunks, Photoshop
-// sections and image resource blocks, BMP headers, and the file source they
+// sections and image resource blocks, BMP headers, the boxes and items of
+// HEIF and JPEG XL files, and the file source they
 // read through. Small byte strings made here show each walk's offsets and
 // where it stops on damaged or hostile input.
 #include "containers/bmpheader.h"
 #include "containers/bytesource.h"
+#include "containers/isobmff.h"
 #include "containers/jpegsegments.h"
 #include "containers/photoshop.h"
 #include "containers/pngchunks.h"
@@ -84,6 +86,79 @@ QByteArray psd(quint16 version, const QByteArray &colourModeData, const QByteArr
            + be32(0);
 }
 
+// ---- ISO boxes: HEIF and JPEG XL ----
+
+QByteArray box(const char *type, const QByteArray &data)
+{
+    return be32(quint32(8 + data.size())) + QByteArray(type, 4) + data;
+}
+
+QByteArray fullBox(const char *type, quint8 version, const QByteArray &data)
+{
+    return box(type, QByteArray(1, char(version)) + QByteArray(3, '\0') + data);
+}
+
+const QByteArray ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+
+QByteArray infe(quint16 id, const char *type, const QByteArray &contentType = {})
+{
+    QByteArray data = be16(id) + be16(0) + QByteArray(type, 4) + QByteArray(1, '\0');
+    if (!contentType.isEmpty())
+        data += contentType + QByteArray(1, '\0');
+    return fullBox("infe", 2, data);
+}
+
+// An item location in iloc version 1 (4-byte offsets and lengths, no base offset).
+QByteArray location(quint16 id, quint16 method, const QList<std::pair<quint32, quint32>> &extents)
+{
+    QByteArray data = be16(id) + be16(method) + be16(0) + be16(quint16(extents.size()));
+    for (const auto &[offset, length] : extents)
+        data += be32(offset) + be32(length);
+    return data;
+}
+
+// A HEIF file: ftyp, a meta box with an Exif and an XMP item (and an idat
+// box of 8 bytes when asked), then `tail` (an mdat box, say).
+QByteArray heif(const QList<QByteArray> &locations, bool idat, const QByteArray &tail, quint16 sizes = 0x4400)
+{
+    const QByteArray iinf = fullBox("iinf", 0, be16(2) + infe(1, "Exif") + infe(2, "mime", "application/rdf+xml"));
+    QByteArray iloc = be16(sizes) + be16(quint16(locations.size()));
+    for (const QByteArray &l : locations)
+        iloc += l;
+    QByteArray meta = fullBox("hdlr", 0, QByteArray(4, '\0') + "pict" + QByteArray(13, '\0')) + iinf
+                      + fullBox("iloc", 1, iloc);
+    if (idat)
+        meta += box("idat", "abcdefgh");
+    return ftyp + fullBox("meta", 0, meta) + tail;
+}
+
+QString describe(const std::optional<std::vector<HeifItem>> &items)
+{
+    if (!items)
+        return QStringLiteral("none");
+    QStringList parts;
+    for (const HeifItem &item : *items) {
+        QString part = QStringLiteral("%1:%2").arg(item.id).arg(QLatin1String(item.type.data(), 4));
+        if (!item.contentType.isEmpty())
+            part += u'(' + QString::fromLatin1(item.contentType) + u')';
+        part += QStringLiteral("/%1").arg(item.constructionMethod);
+        for (const HeifItem::Extent &e : item.extents)
+            part += QStringLiteral(" @%1+%2").arg(e.offset).arg(e.length);
+        parts << part;
+    }
+    return parts.join(u", "_qs);
+}
+
+QString describe(const std::optional<std::vector<IsoBox>> &boxes)
+{
+    if (!boxes)
+        return QStringLiteral("none");
+    QStringList parts;
+    for (const IsoBox &b : *boxes)
+        parts << QStringLiteral("%1@%2+%3").arg(QLatin1String(b.type.data(), 4)).arg(b.offset).arg(b.size);
+    return parts.join(u' ');
+}
+
 } // namespace
 
 class TestContainers : public QObject
@@ -107,6 +182,10 @@ private slots:
     void photoshopRecord();
     void bmp_data();
     void bmp();
+    void heifItems_data();
+    void heifItems();
+    void jxlBoxes_data();
+    void jxlBoxes();
     void fileSourceReadsAhead();
 };
 
@@ -411,6 +490,103 @@ void TestContainers::bmp()
 
 // Reads of every size, forwards, backwards, across the read-ahead window's
 // edge and past the end, give what the file holds there.
+void TestContainers::heifItems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("items"); // id:type(content type)/construction method @offset+length...
+
+    const QByteArray mdat = box("mdat", QByteArray(40, 'x'));
+    // Items in the file, their offsets counted from the mdat box's data (its
+    // last 40 bytes, wherever the tables before it put it).
+    using Extents = QList<std::pair<quint32, quint32>>;
+    const auto inMdat = [&](const QList<std::pair<quint16, Extents>> &items, quint16 method = 0) {
+        const auto build = [&](quint32 base) {
+            QList<QByteArray> locations;
+            for (const auto &[id, extents] : items) {
+                Extents moved = extents;
+                for (auto &extent : moved)
+                    extent.first += base;
+                locations << location(id, method, moved);
+            }
+            return heif(locations, false, mdat);
+        };
+        return build(quint32(build(0).size() - 40));
+    };
+    const auto dataAt = [&](const QByteArray &file, int offset) { return file.size() - 40 + offset; };
+    const QString xmp = u"2:mime(application/rdf+xml)"_qs;
+
+    const QByteArray two = inMdat({{1, {{0, 10}}}, {2, {{10, 30}}}});
+    QTest::newRow("two items in the file")
+        << two << u"1:Exif/0 @%1+10, %2/0 @%3+30"_qs.arg(dataAt(two, 0)).arg(xmp).arg(dataAt(two, 10));
+    const QByteArray pieces = inMdat({{1, {{0, 4}, {20, 4}}}});
+    QTest::newRow("an item in several extents")
+        << pieces << u"1:Exif/0 @%1+4 @%2+4, %3/0"_qs.arg(dataAt(pieces, 0)).arg(dataAt(pieces, 20)).arg(xmp);
+    const QByteArray withIdat = heif({location(1, 1, {{2, 6}})}, true, mdat);
+    const qsizetype idatData = withIdat.indexOf("abcdefgh");
+    QTest::newRow("an item in the idat box") << withIdat << u"1:Exif/1 @%1+6, %2/0"_qs.arg(idatData + 2).arg(xmp);
+    QTest::newRow("an item made of other items") << inMdat({{1, {{0, 0}}}}, 2) << u"1:Exif/2, %1/0"_qs.arg(xmp);
+    const QByteArray toTheEnd = inMdat({{1, {{4, 0}}}});
+    QTest::newRow("a length of 0: to the end of the file")
+        << toTheEnd << u"1:Exif/0 @%1+36, %2/0"_qs.arg(dataAt(toTheEnd, 4)).arg(xmp);
+    // mdat with a 64-bit size, and as the last box, with a size of 0.
+    const QByteArray large = be32(1) + "mdat" + QByteArray(4, '\0') + be32(56) + QByteArray(40, 'x');
+    QTest::newRow("a box with a 64-bit size") << heif({}, false, large) << u"1:Exif/0, %1/0"_qs.arg(xmp);
+    QTest::newRow("a last box up to the end") << heif({}, false, be32(0) + "mdat" + QByteArray(40, 'x'))
+                                              << u"1:Exif/0, %1/0"_qs.arg(xmp);
+
+    const QByteArray inFile = two;
+    QTest::newRow("an extent past the end of the file")
+        << inMdat({{1, {{0, 41}}}}) << u"none"_qs;
+    QTest::newRow("an extent past the idat box") << heif({location(1, 1, {{4, 5}})}, true, mdat) << u"none"_qs;
+    QTest::newRow("an idat item without the box") << heif({location(1, 1, {{0, 4}})}, false, mdat) << u"none"_qs;
+    QTest::newRow("offsets of 3 bytes") << heif({}, false, mdat, 0x3400) << u"none"_qs;
+    QTest::newRow("a box past the end") << inFile.left(inFile.size() - 1) << u"none"_qs;
+    QTest::newRow("a box shorter than its header") << ftyp + be32(4) + "meta" << u"none"_qs;
+    QTest::newRow("no meta box") << ftyp + mdat << u"none"_qs;
+    QTest::newRow("no ftyp box first") << mdat + inFile << u"none"_qs;
+    QTest::newRow("an item table cut short")
+        << ftyp + fullBox("meta", 0, fullBox("iinf", 0, be16(2) + infe(1, "Exif")) + fullBox("iloc", 1, be16(0x4400)))
+        << u"none"_qs;
+}
+
+void TestContainers::heifItems()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, items);
+    BytesSource source(bytes);
+    QCOMPARE(describe(dimvaro::containers::heifItems(source)), items);
+}
+
+void TestContainers::jxlBoxes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("boxes"); // type@offset+size
+
+    const QByteArray signatureBox = jxlContainerSignature.toByteArray();
+    const QByteArray jxlFtyp = box("ftyp", QByteArray("jxl \0\0\0\0jxl ", 12));
+    const QByteArray exif = box("Exif", be32(0) + QByteArray("MM\0*", 4) + be32(8));
+    const QByteArray codestream = QByteArray("\xff\x0a", 2) + QByteArray(10, 'c');
+    QTest::newRow("EXIF, then the codestream to the end")
+        << signatureBox + jxlFtyp + exif + be32(0) + "jxlc" + codestream
+        << u"JXL @0+12 ftyp@12+20 Exif@32+20 jxlc@52+20"_qs;
+    QTest::newRow("codestream in parts, then compressed XMP")
+        << signatureBox + jxlFtyp + box("jxlp", be32(0) + codestream) + box("jxlp", be32(0x80000001) + codestream)
+               + box("brob", "xml " + QByteArray(6, 'z'))
+        << u"JXL @0+12 ftyp@12+20 jxlp@32+24 jxlp@56+24 brob@80+18"_qs;
+    QTest::newRow("a bare codestream") << codestream << u"none"_qs;
+    QTest::newRow("a box past the end") << signatureBox + jxlFtyp + exif.left(exif.size() - 1) << u"none"_qs;
+    QTest::newRow("a 64-bit size past the end")
+        << signatureBox + jxlFtyp + be32(1) + "jxlc" + be32(1) + be32(0) + codestream << u"none"_qs;
+}
+
+void TestContainers::jxlBoxes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, boxes);
+    BytesSource source(bytes);
+    QCOMPARE(describe(dimvaro::containers::jxlBoxes(source)), boxes);
+}
+
 void TestContainers::fileSourceReadsAhead()
 {
     QTemporaryDir dir;

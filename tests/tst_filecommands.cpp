@@ -86,7 +86,7 @@ void TestFileCommands::info()
     QVERIFY(allRead.err.isEmpty());
 }
 
-// Phones' photos listed as they are seen, and a HEIF file left as it was.
+// Phones' photos listed as they are seen, and a HEIF file's resolution written.
 void TestFileCommands::photosAsSeen()
 {
     QDir::setCurrent(m_folder->path());
@@ -108,15 +108,27 @@ void TestFileCommands::photosAsSeen()
     QCOMPARE(run.out, u"ritratto.jpg\t3024\t4032\t300\t25.6\t34.14\n"
                       "telefono.heic\t4\t6\t300\t0.03\t0.05\n"_qs);
 
-    // The writer does not write HEIF: refused, and nothing changes on disk.
-    const QByteArray before = bytesOf(heic);
+    // Its EXIF resolution changed where it stands: the file keeps its length
+    // and no other file is left beside it.
+    const qint64 size = bytesOf(heic).size();
     const QStringList files = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
     const Run write = dimvaro({u"--set-dpi"_qs, u"150"_qs, u"telefono.heic"_qs});
-    QCOMPARE(write.status, 1);
-    QVERIFY(write.out.isEmpty());
-    QVERIFY2(write.err.startsWith(u"telefono.heic: non scritto, "), qPrintable(write.err));
-    QCOMPARE(bytesOf(heic), before);
+    QCOMPARE(write.status, 0);
+    QCOMPARE(write.out, u"telefono.heic: scritti 150 dpi\n"_qs);
+    QVERIFY2(write.err.isEmpty(), qPrintable(write.err));
+    QCOMPARE(bytesOf(heic).size(), size);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(dimvaro({u"--info"_qs, u"telefono.heic"_qs}).out, u"telefono.heic\t4\t6\t150\t0.07\t0.1\n"_qs);
+
+    // One without EXIF or XMP is refused, and nothing changes on disk.
+    const QString plain = path(u"semplice.heic"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/plain.heic"), plain));
+    const QByteArray before = bytesOf(plain);
+    const Run refused = dimvaro({u"--set-dpi"_qs, u"150"_qs, u"semplice.heic"_qs});
+    QCOMPARE(refused.status, 1);
+    QVERIFY(refused.out.isEmpty());
+    QCOMPARE(refused.err, u"semplice.heic: non scritto, questo file non ha dati EXIF o XMP in cui scrivere la risoluzione\n"_qs);
+    QCOMPARE(bytesOf(plain), before);
 }
 
 void TestFileCommands::setDpi()

@@ -64,6 +64,12 @@ void TestRefusalText::phrase_data()
         "i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
     row("XMP too large", Refusal::XmpTooLarge, "i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
     row("XMP not editable", Refusal::XmpNotEditable, "i dati XMP del file non si possono modificare senza riscriverli");
+    row("without EXIF or XMP", Refusal::WithoutExifOrXmp,
+        "questo file non ha dati EXIF o XMP in cui scrivere la risoluzione");
+    row("EXIF without resolution", Refusal::ExifWithoutResolution,
+        "i dati EXIF del file non hanno campi per la risoluzione da modificare");
+    row("compressed metadata", Refusal::CompressedMetadata, "i dati EXIF o XMP del file sono compressi");
+    row("metadata in pieces", Refusal::MetadataInPieces, "i dati EXIF o XMP del file sono divisi in più parti");
     row("file too large", Refusal::FileTooLarge, "il file è troppo grande per aggiungere la risoluzione");
 }
 

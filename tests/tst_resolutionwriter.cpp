@@ -320,6 +320,9 @@ int bytesDiffering(const QByteArray &a, const QByteArray &b)
     return differing;
 }
 
+// JPEG XL files are decoded by libjxl's own tool, which ImageMagick lacks.
+inline constexpr ExternalTool jpegXlDecoder{"djxl", "djxl", "libjxl-tools"};
+
 // exiftool does not add Photoshop's resolution record to a JPEG, so the
 // tests do: an APP13 segment with the record alone, at `dpi` per inch.
 const QString photoshopRecord = u"+photoshop-record"_qs;
@@ -345,6 +348,19 @@ QByteArray xmpPacketOf(const QByteArray &file)
     const qsizetype begin = file.indexOf("<?xpacket begin");
     const qsizetype end = file.indexOf("?>", file.indexOf("<?xpacket end", begin));
     return begin < 0 || end < 0 ? QByteArray() : file.mid(begin, end + 2 - begin);
+}
+
+// The bytes in which two files of the same length differ, but for those
+// inside an XMP packet of the first (found by its opening and closing
+// processing instructions): the few bytes of EXIF values changed in place.
+int bytesDifferingOutsideXmp(const QByteArray &a, const QByteArray &b)
+{
+    const QByteArray packet = xmpPacketOf(a);
+    const qsizetype begin = packet.isEmpty() ? -1 : a.indexOf(packet);
+    int differing = 0;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        differing += a[i] != b[i] && (begin < 0 || i < begin || i >= begin + packet.size());
+    return differing;
 }
 
 // A packet without the resolution's three properties, the tiff namespace
@@ -434,6 +450,8 @@ private slots:
     void written();
     void xmpEditedInPlace_data();
     void xmpEditedInPlace();
+    void boxedWritten_data();
+    void boxedWritten();
     void alreadySo_data();
     void alreadySo();
     void refused_data();
@@ -738,6 +756,87 @@ void TestResolutionWriter::xmpEditedInPlace()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
+void TestResolutionWriter::boxedWritten_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QStringList>("groups"); // that exiftool finds declaring it afterwards
+
+    const QStringList none;
+    const QStringList exif{u"-EXIF:XResolution=72"_qs, u"-EXIF:YResolution=72"_qs, u"-EXIF:ResolutionUnit=inches"_qs};
+    const QStringList xmp{u"-XMP-tiff:XResolution=72"_qs, u"-XMP-tiff:YResolution=72"_qs, u"-XMP-dc:Title=Mare"_qs};
+    const QString ifd0 = u"IFD0"_qs, xmpTiff = u"XMP-tiff"_qs;
+
+    QTest::newRow("heic by ImageMagick, EXIF and XMP by exiftool") << QByteArray("magick:heic") << exif + xmp << 300.0
+                                                                   << QStringList{ifd0, xmpTiff};
+    QTest::newRow("heic: EXIF by heif-enc") << QByteArray("committed:heif-exif-orientation-6.heic") << none << 300.5
+                                            << QStringList{ifd0};
+    QTest::newRow("heic: XMP only") << QByteArray("committed:heif-xmp-150.heic") << none << 72.0
+                                    << QStringList{xmpTiff};
+    QTest::newRow("avif: EXIF") << QByteArray("committed:avif-exif-300.avif") << none << 254.25 << QStringList{ifd0};
+    QTest::newRow("jxl: EXIF box before the codestream") << QByteArray("committed:jxl-exif-first.jxl") << none
+                                                         << 600.0 << QStringList{ifd0};
+    QTest::newRow("jxl: EXIF box after it, XMP by exiftool") << QByteArray("committed:jxl-exif-last.jxl") << xmp
+                                                             << 72.5 << QStringList{ifd0, xmpTiff};
+}
+
+void TestResolutionWriter::boxedWritten()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, exiftool);
+    QFETCH(double, dpi);
+    QFETCH(QStringList, groups);
+
+    REQUIRE_TOOL(exiftoolProgram);
+    REQUIRE_TOOL(imageMagickProgram);
+    const bool jxl = format.endsWith(".jxl");
+    if (jxl)
+        REQUIRE_TOOL(jpegXlDecoder);
+    const QString path = make(format, 0, format.startsWith("magick") ? exiftool : QStringList());
+    QVERIFY(!path.isEmpty());
+    if (!format.startsWith("magick") && !exiftool.isEmpty())
+        QVERIFY(run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}));
+    // The pixels as decoded apart from the program: by ImageMagick through
+    // libheif, or by djxl.
+    const auto pixels = [&] {
+        if (!jxl)
+            return pixelSignatures(path);
+        const QString decoded = path + u".png"_qs;
+        const bool ok = run(tool("djxl"), {path, decoded});
+        const QStringList signature = ok ? pixelSignatures(decoded) : QStringList();
+        QFile::remove(decoded);
+        return signature;
+    };
+    const QByteArray before = contents(path);
+    const QStringList metadataBefore = otherMetadata(path);
+    const QStringList pixelsBefore = pixels();
+    QVERIFY(!pixelsBefore.isEmpty());
+
+    const WriteResult result = writeResolution(path, dpi, stampOf(path));
+    QCOMPARE(result.refusal, std::nullopt);
+    QCOMPARE(result.outcome, Outcome::Written);
+
+    const auto header = readImageHeader(path);
+    QVERIFY(header);
+    QCOMPARE(pointText(header->resolution), QString::number(dpi));
+    QString wrong;
+    QCOMPARE(groupsSaying(path, dpi, &wrong), groups);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Nothing moved: the same length, the values changed where they stood
+    // (the EXIF values' few bytes; XMP within its packet), the same pixels
+    // and every other piece of metadata.
+    const QByteArray after = contents(path);
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(bytesDifferingOutsideXmp(before, after) <= 18); // two rationals and a short
+    QCOMPARE(pixels(), pixelsBefore);
+    QCOMPARE(otherMetadata(path, metadataBefore), metadataBefore);
+
+    const auto stamp = stampOf(path);
+    QCOMPARE(writeResolution(path, dpi).outcome, Outcome::AlreadySo);
+    QCOMPARE(stampOf(path), stamp);
+}
+
 void TestResolutionWriter::alreadySo_data()
 {
     QTest::addColumn<QByteArray>("format");
@@ -839,6 +938,21 @@ void TestResolutionWriter::refused_data()
     row("not an image", "text", none, 0, 300, Refusal::NotAWritableType);
     row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
         Refusal::NotAReadableImage);
+    // HEIF, AVIF and JPEG XL: only EXIF and XMP can say it, changed where they stand.
+    row("heic without EXIF or XMP", "committed:plain.heic", none, 0, 300, Refusal::WithoutExifOrXmp);
+    row("avif without EXIF or XMP", "committed:plain.avif", none, 0, 300, Refusal::WithoutExifOrXmp);
+    row("heic whose EXIF lacks the resolution", "magick:heic",
+        {u"-EXIF:Artist=Ada"_qs, u"-EXIF:XResolution="_qs, u"-EXIF:YResolution="_qs, u"-EXIF:ResolutionUnit="_qs}, 0,
+        300, Refusal::ExifWithoutResolution);
+    row("jxl without EXIF or XMP", "committed:plain.jxl", none, 0, 300, Refusal::WithoutExifOrXmp);
+    row("jxl whose EXIF is compressed", "committed:jpeg-orientation-6.jxl", none, 0, 300,
+        Refusal::CompressedMetadata);
+    row("heic cut short", "committed:truncated.heic", none, 0, 300, Refusal::Damaged);
+    // The EXIF item's construction method (at byte 161, in the item
+    // locations) made 2: its data built from other items.
+    QTest::newRow("heic whose EXIF is made of other items")
+        << QByteArray("committed:heif-exif-orientation-6.heic") << none << 0 << 300.0 << Refusal::MetadataInPieces
+        << 161 << QByteArray("\0\x02", 2);
     // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
     // than a 64-bit product of row length and height).
     QTest::newRow("bmp claiming far more pixels than it holds")
