@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -115,6 +116,15 @@ void TestOpenImage::initTestCase()
     m_stretched = writePng(m_folder.filePath(u"stirata.png"_qs), {1920, 1080}, 11811, 5906);
     m_at72 = writePng(m_folder.filePath(u"schermo.png"_qs), {1920, 1080}, 2835, 2835);
     m_at300 = writePng(m_folder.filePath(u"stampa.png"_qs), {800, 1200}, 11811, 11811);
+    // A phone's portrait photo as it is stored: 4032 x 3024 at 300 dpi, with
+    // EXIF orientation 6 (turn 90 degrees clockwise to see it).
+    QImage portrait(4032, 3024, QImage::Format_RGB32);
+    portrait.fill(Qt::darkGreen);
+    portrait.setDotsPerMeterX(11811);
+    portrait.setDotsPerMeterY(11811);
+    QImageWriter writer(m_folder.filePath(u"ritratto.jpg"_qs), "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QVERIFY2(writer.write(portrait), qPrintable(writer.errorString()));
 }
 
 void TestOpenImage::init()
@@ -180,6 +190,8 @@ void TestOpenImage::opening_data()
         << QChar(u',') << 1 << "72" << "senza risoluzione.gif" << QStringList{"3", "5", "72", "0,11", "0,18"};
     QTest::newRow("none declared: nothing computed")
         << QChar(u'.') << 0 << "" << "senza risoluzione.gif" << QStringList{"3", "5", "", "", ""};
+    QTest::newRow("a phone's portrait photo, as it is seen")
+        << QChar(u'.') << 1 << "" << "ritratto.jpg" << QStringList{"4032", "3024", "300", "34.14", "25.6"};
     QTest::newRow("two resolutions: nothing computed")
         << QChar(u'.') << 1 << "" << "stirata.png" << QStringList{"1080", "1920", "", "", ""};
 }
