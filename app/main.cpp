@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "filecommands.h"
+#include "localeseparators.h"
 #include "mainwindow.h"
 #include "quitafterfirstpaint.h"
 #include "translation.h"

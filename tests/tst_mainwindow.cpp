@@ -1,5 +1,9 @@
+#include "cmtopixelspage.h"
 #include "controlinventory.h"
+#include "dialogs.h"
 #include "mainwindow.h"
+#include "pixelstocmpage.h"
+#include "printformatpage.h"
 #include "separators.h"
 #include "translation.h"
 
@@ -922,9 +926,10 @@ void TestMainWindow::enterRunsTheCommand()
                                      {"Text12", "4000"}, {"Text13", "6000"}, {"Text14", "50.8"},
                                      {"Text15", "40"}})
         box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
-    QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
-    QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
-    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
+    // The pages' commands, as Command1, Command2 and Command3 run them.
+    QSignalSpy command1(m_window->findChild<CmToPixelsPage *>(), &Page::ran);
+    QSignalSpy command2(m_window->findChild<PixelsToCmPage *>(), &Page::ran);
+    QSignalSpy command3(m_window->findChild<PrintFormatPage *>(), &Page::ran);
 
     QWidget *target = control(qPrintable(focus));
     target->setFocus(Qt::TabFocusReason);

@@ -2,9 +2,9 @@
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
 #include "commandline.h"
-#include "controlinventory.h"
 #include "imagereader.h"
 #include "mainwindow.h"
+#include "pixelstocmpage.h"
 #include "separators.h"
 
 #include <QApplication>
@@ -31,6 +31,12 @@
 using namespace dimvaro;
 
 namespace {
+
+// Every box of the window, in the order its pages hold them.
+constexpr const char *everyBox[]{
+    "Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10",
+    "Text12", "Text13", "Text14", "Text15", "Text16", "Text17",
+};
 
 
 // A PNG of the given size declaring the given pixels per metre.
@@ -155,7 +161,7 @@ QTabWidget *TestOpenImage::pages() const
 QStringList TestOpenImage::texts() const
 {
     QStringList all;
-    for (const char *name : boxesClearedOnPageChange()) // every box
+    for (const char *name : everyBox)
         all << box(QString::fromLatin1(name))->text();
     return all;
 }
@@ -204,7 +210,7 @@ void TestOpenImage::opening()
         QVERIFY(!box(u"Text8"_qs)->text().isEmpty());
         box(u"Text10"_qs)->setText(typed);
     }
-    QSignalSpy clicks(m_window->findChild<QPushButton *>(u"Command2"_qs), &QPushButton::clicked);
+    QSignalSpy runs(m_window->findChild<PixelsToCmPage *>(), &Page::ran);
 
     m_window->openImage(m_folder.filePath(file));
 
@@ -215,7 +221,7 @@ void TestOpenImage::opening()
                              box(u"Text8"_qs)->text(), box(u"Text9"_qs)->text()};
     QCOMPARE(actual, shown);
     const bool computed = !shown[3].isEmpty();
-    QCOMPARE(clicks.size(), computed ? 1 : 0); // exactly as Calcola
+    QCOMPARE(runs.size(), computed ? 1 : 0); // exactly as Calcola
     if (!computed)
         QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs));
 }
@@ -252,7 +258,7 @@ void TestOpenImage::badFiles()
 
     for (int page : {0, 1, 2}) {
         pages()->setCurrentIndex(page);
-        for (const char *name : boxesClearedOnPageChange())
+        for (const char *name : everyBox)
             box(QString::fromLatin1(name))->setText(u"12"_qs);
         const QStringList before = texts();
         m_messages.clear();

@@ -1,31 +1,39 @@
 #pragma once
 
+// The program's one window, "Form1": the tab strip over its four pages,
+// the keys that change the page, open an image and write its resolution,
+// the images dropped on it, and the seams through which tests replace its
+// dialogs, the image reader and the writer.
+
 #include "conversions.h"
+#include "dialogs.h"
 #include "imagereader.h"
+#include "openedimage.h"
 
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
-class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
 
 namespace dimvaro {
 
-// The program's one window, "Form1": four pages on a tab strip, the
-// centimetres-to-pixels, pixels-to-centimetres and print-format commands,
-// and the instructions.
+class CmToPixelsPage;
+class InstructionsPage;
+class Page;
+class PixelsToCmPage;
+class PrintFormatPage;
+class WriteCommand;
+
 class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(Separators separators, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Shows the window at the centre of its screen.
     void showCentred();
@@ -41,7 +49,7 @@ public:
 
     // How the window reports what it cannot use: a command's entries, or an
     // image. By default a modal message box; tests put their own here.
-    using ErrorReporter = std::function<void(QWidget *window, const QString &message)>;
+    using ErrorReporter = dimvaro::ErrorReporter;
     void setErrorReporter(ErrorReporter reporter);
 
     // How the window reads an image's header. By default the image reader
@@ -55,15 +63,15 @@ public:
     // How the window asks before it writes into a file (true: yes), and
     // tells what it wrote. By default modal message boxes titled "Dimvaro",
     // the question's default answer no; tests put their own here.
-    using Question = std::function<bool(QWidget *window, const QString &question)>;
+    using Question = dimvaro::Question;
     void setQuestionAsker(Question ask);
-    using NoticeReporter = std::function<void(QWidget *window, const QString &message)>;
+    using NoticeReporter = dimvaro::NoticeReporter;
     void setNoticeReporter(NoticeReporter reporter);
 
     // How Ctrl+O asks for an image: the path chosen, or empty. By default
     // Qt's file dialog, opening in the folder given and offering the
     // filters given (";;" between them); tests put their own here.
-    using FileChooser = std::function<QString(QWidget *window, const QString &folder, const QString &filters)>;
+    using FileChooser = dimvaro::FileChooser;
     void setFileChooser(FileChooser chooser);
 
 protected:
@@ -72,100 +80,37 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void createControls();
     void createKeys();
     void setFocusOrder();
     void setAccessibleNames();
     void setLabelBuddies();
-    void applyPageVisibility(int pageIndex);
+    Page &page(int index) const;
+    void showPage(int index);
     void showPageByKey(int index);
-    void focusFirstControlOfPage();
 
     // Event handlers.
-    void onLoad();
-    void onPageChanged();
-    void onEntryChanged();
-    void onEntryReturnPressed();
+    void onPageChanged(int index);
     void onNextPageKey();
     void onPreviousPageKey();
-    void onResolutionEdited();
     void onOpenKey();
-    void onCommand1Clicked();
-    void onCommand2Clicked();
-    void onCommand3Clicked();
-    void onCommand4Clicked();
     void onWriteKey();
-    void onFormatChosen(int index);
-    void onPrintSizeEdited();
 
-    void showImageForPrint(const ImageHeader &image);
-    void updateWriteCommand();
-    std::optional<double> resolutionToWrite() const;
-    void turnFormatToImage();
-    void clearPrintResults();
-    void clearBoxes(std::initializer_list<QLineEdit *> boxes);
-    void reportBadEntries();
     void reportUnreadableImage(const QString &path);
 
-    template<typename T>
-    T *control(const char *name) const;
-
     const Separators m_separators;
-    ErrorReporter m_reportError;
-    FileChooser m_chooseFile;
+    Dialogs m_dialogs;
     ImageReader m_readImage;
     ImageWriter m_writer;
-    Question m_ask;
-    NoticeReporter m_notify;
-    // The image last opened, which the write command writes into while the
-    // page's pixel boxes hold its size.
-    struct OpenedImage
-    {
-        QString path;
-        qint64 width = 0;
-        qint64 height = 0;
-        std::optional<FileStamp> stamp; // as it was when it was read
-    };
-    std::optional<OpenedImage> m_opened;
-    QString m_imageFolder; // of the last image opened, for the next Ctrl+O
-    // Whether the resolution box holds what an image declared, rather than
-    // what the user typed, pasted or edited there since.
-    bool m_resolutionFromImage = false;
+    OpenedImage m_opened;
 
-    QTabWidget *m_pages = nullptr;
-    QLineEdit *m_text1 = nullptr, *m_text2 = nullptr, *m_text3 = nullptr, *m_text4 = nullptr,
-              *m_text5 = nullptr, *m_text6 = nullptr, *m_text7 = nullptr, *m_text8 = nullptr,
-              *m_text9 = nullptr, *m_text10 = nullptr, *m_text12 = nullptr, *m_text13 = nullptr,
-              *m_text14 = nullptr, *m_text15 = nullptr, *m_text16 = nullptr, *m_text17 = nullptr;
-    QComboBox *m_formats = nullptr;
-    QPushButton *m_command1 = nullptr, *m_command2 = nullptr, *m_command3 = nullptr, *m_command4 = nullptr;
-    QLabel *m_label10 = nullptr, *m_label11 = nullptr, *m_label12 = nullptr, *m_label13 = nullptr,
-           *m_label25 = nullptr, *m_label26 = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    int m_shownPage = 0;
+    // The pages, children of the window.
+    CmToPixelsPage *m_cmToPixels = nullptr;
+    PixelsToCmPage *m_pixelsToCm = nullptr;
+    PrintFormatPage *m_printFormat = nullptr;
+    InstructionsPage *m_instructions = nullptr;
+    std::unique_ptr<WriteCommand> m_writeCommand;
 };
-
-// The message for entries a command cannot use.
-QString badEntriesMessage();
-
-// Shows an error message over the window: modal, titled "Dimvaro Error",
-// one OK button.
-void showErrorMessage(QWidget *window, const QString &message);
-
-// Asks a question over the window: modal, titled "Dimvaro", Sì and No, No
-// the default. True for Sì.
-bool askQuestion(QWidget *window, const QString &question);
-
-// Tells the user something over the window: modal, titled "Dimvaro", one OK
-// button.
-void showNotice(QWidget *window, const QString &message);
-
-// Asks for an image with Qt's file dialog.
-QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);
-
-// A light palette, which the window and its message boxes keep whatever the
-// desktop's colours: the window's own colours need a light background.
-QPalette lightPalette();
-
-// The separators of a locale's numbers.
-Separators separatorsOf(const QLocale &locale);
 
 } // namespace dimvaro

@@ -1,10 +1,26 @@
 #pragma once
 
+// The window's one geometry table: every control, the part of the window
+// that makes it and answers for it, its kind, its parent and its rectangle
+// in twips, its text, colour and font; with the order in which the Tab key
+// visits the controls and the names a screen reader speaks for them.
+
 #include <QRect>
 
 #include <span>
 
 namespace dimvaro {
+
+// The part of the window that makes a control and answers for it.
+enum class Owner {
+    Window,       // the tab strip, the resolution frame of the two first pages,
+                  // the write command of the two next, the scratch frame, the
+                  // logo and the credit line
+    CmToPixels,   // the page "Da cm a pixel"
+    PixelsToCm,   // the page "Da pixel a cm"
+    PrintFormat,  // the page "Da pixel a dpi"
+    Instructions, // the page "Istruzioni"
+};
 
 enum class ControlKind {
     TabStrip,
@@ -38,6 +54,7 @@ enum ControlFlag : unsigned {
 struct ControlSpec
 {
     const char *name;   // also the Qt object name
+    Owner owner;
     ControlKind kind;
     const char *parent; // nullptr: the window itself
     int left;           // twips, within the parent's client area
@@ -52,8 +69,9 @@ struct ControlSpec
     unsigned flags;
 };
 
-// Every control of the window in creation order: a control comes after its
-// parent, and the first one lies beneath all the others.
+// Every control of the window: a control comes after its parent. The
+// window's own come first, the tab strip first of all, beneath all the
+// others; then each page's, in the order of the table.
 std::span<const ControlSpec> controlInventory();
 
 // The window's client area, in twips.
@@ -68,23 +86,6 @@ constexpr int twipsToPixels(int twips)
 }
 
 QRect pixelRect(const ControlSpec &item);
-
-// One write of a control's visible flag.
-struct VisibleFlag
-{
-    const char *name;
-    bool visible;
-};
-
-// What the tab strip's pages 0 to 3 show: the writes, in order.
-// Empty for any other index.
-std::span<const VisibleFlag> pageVisibility(int pageIndex);
-
-// The boxes emptied, in order, whenever the page changes.
-std::span<const char *const> boxesClearedOnPageChange();
-
-// The entry boxes, which take only numbers.
-std::span<const char *const> entryBoxes();
 
 // The order in which the Tab key moves the focus.
 std::span<const char *const> focusOrder();
