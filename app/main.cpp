@@ -1,3 +1,5 @@
+// The program's start: the command line's answer with no window (and no
+// display) where it asks for one, otherwise the window, with the image named.
 #include "commandline.h"
 #include "filecommands.h"
 #include "localeseparators.h"

@@ -1,3 +1,4 @@
+// Choosing the window's faces and fitting their sizes to the layout.
 #include "windowfonts.h"
 
 #include "controlinventory.h"
