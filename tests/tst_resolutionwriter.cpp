@@ -4,6 +4,7 @@
 // other piece of metadata are as they were; and whatever fails leaves the
 // original's bytes as they were and nothing else in its folder.
 #include "asnobody.h"
+#include "externaltools.h"
 #include "imageheader.h"
 #include "resolutionwriter.h"
 #include "writeplan.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
@@ -110,19 +112,40 @@ const QStringList resolutionTags = {u"XResolution"_qs, u"YResolution"_qs, u"Reso
 // Photoshop's DisplayedUnitsX and Y only say how it shows the resolution,
 // which is per inch either way: they stay as they were, with the rest.
 
-// What exiftool reads beyond the resolution, the file system's data and what
-// a writer signs: the metadata that must come through unchanged. Sorted,
-// since Exiv2 may list an XMP packet's properties in another order.
-QStringList otherMetadata(const QString &path)
+// The fields, as exiftool groups and names them, that declare the main
+// image's resolution: what writing one is meant to change. A thumbnail's own
+// (in IFD1) are not among them, nor Photoshop's units shown.
+const QStringList resolutionFields = {
+    u"IFD0:XResolution"_qs, u"IFD0:YResolution"_qs, u"IFD0:ResolutionUnit"_qs,
+    u"JFIF:XResolution"_qs, u"JFIF:YResolution"_qs, u"JFIF:ResolutionUnit"_qs,
+    u"XMP-tiff:XResolution"_qs, u"XMP-tiff:YResolution"_qs, u"XMP-tiff:ResolutionUnit"_qs,
+    u"Photoshop:XResolution"_qs, u"Photoshop:YResolution"_qs,
+    u"PNG-pHYs:PixelsPerUnitX"_qs, u"PNG-pHYs:PixelsPerUnitY"_qs, u"PNG-pHYs:PixelUnits"_qs,
+    u"File:PixelsPerMeterX"_qs, u"File:PixelsPerMeterY"_qs, // BMP
+};
+
+// What a JFIF segment, an EXIF structure or an XMP packet brings along when
+// one is added to hold the resolution.
+const QStringList broughtAlong = {u"JFIFVersion"_qs, u"ExifByteOrder"_qs, u"XMPToolkit"_qs};
+
+// What exiftool reads, its warnings included, beyond the resolution's own
+// fields, the file system's data and its own version: a reading apart from
+// the program's of the metadata that must come through unchanged. Sorted,
+// since Exiv2 may list an XMP packet's properties in another order. With
+// `before`, the reading of the file before the write: the fields brought
+// along by what was added are left out.
+QStringList otherMetadata(const QString &path, const QStringList &before = {})
 {
+    const auto keyOf = [](const QString &line) { return line.left(line.indexOf(u" : "_qs)); };
+    QStringList keysBefore;
+    for (const QString &line : before)
+        keysBefore << keyOf(line);
     QStringList kept;
     for (const QString &line : exiftoolLines(path)) {
         const auto field = parsed(line);
-        if (!field || field->group == u"System"_qs || field->group == u"ExifTool"_qs
-            || resolutionTags.contains(field->tag) || field->tag == u"XMPToolkit"_qs
-            // what an inserted JFIF segment or EXIF structure brings along
-            || field->tag == u"JFIFVersion"_qs || field->tag == u"ExifByteOrder"_qs
-            || field->tag == u"Warning"_qs)
+        if (!field || field->group == u"System"_qs || field->tag == u"ExifToolVersion"_qs
+            || resolutionFields.contains(field->group + u':' + field->tag)
+            || (!before.isEmpty() && broughtAlong.contains(field->tag) && !keysBefore.contains(keyOf(line))))
             continue;
         kept << line;
     }
@@ -163,9 +186,48 @@ QStringList groupsSaying(const QString &path, double dpi, QString *wrong)
     return groups;
 }
 
-// The image data as the format lays it out: a JPEG's bytes from its first
-// scan on, a PNG's IDAT chunks with every other chunk but the ones that may
-// declare a resolution (pHYs, EXIF, XMP), in order.
+// The strips or tiles of every image in a TIFF structure's chain of IFDs,
+// in order.
+QByteArray tiffImageData(const QByteArray &file)
+{
+    const bool little = file.startsWith("II");
+    const auto number = [&](qsizetype at, int size) -> quint32 {
+        if (at < 0 || at + size > file.size())
+            return 0;
+        const char *p = file.constData() + at;
+        if (size == 2)
+            return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    };
+    QByteArray data;
+    QList<quint32> seen;
+    for (quint32 ifd = number(4, 4); ifd != 0 && !seen.contains(ifd); ifd = number(ifd + 2 + 12 * number(ifd, 2), 4)) {
+        seen << ifd;
+        QList<quint32> offsets, lengths;
+        for (quint32 i = 0; i < number(ifd, 2); ++i) {
+            const qsizetype entry = ifd + 2 + 12 * i;
+            const quint32 tag = number(entry, 2);
+            if (tag != 273 && tag != 279 && tag != 324 && tag != 325) // strip or tile offsets and lengths
+                continue;
+            const int size = number(entry + 2, 2) == 3 ? 2 : 4; // SHORT or LONG
+            const quint32 count = number(entry + 4, 4);
+            const qsizetype values = qint64(count) * size <= 4 ? entry + 8 : number(entry + 8, 4);
+            QList<quint32> &list = tag == 273 || tag == 324 ? offsets : lengths;
+            for (quint32 n = 0; n < count && values + n * size < file.size(); ++n)
+                list << number(values + n * size, size);
+        }
+        for (qsizetype n = 0; n < std::min(offsets.size(), lengths.size()); ++n)
+            data += file.mid(offsets[n], lengths[n]);
+    }
+    return data;
+}
+
+// The image data, found by walking the file's structure apart from the
+// program's reader and writer: what writing a resolution must leave byte for
+// byte as it was. A JPEG's bytes from its first scan on; a PNG's chunks
+// (IDAT among them) but the ones that may declare a resolution (pHYs, EXIF,
+// XMP); a TIFF's strips or tiles; a BMP's pixel array; a PSD's layers and
+// merged image; a WebP's compressed image and alpha. Empty when there is none.
 QByteArray imageDataOf(const QByteArray &file)
 {
     if (file.startsWith("\xff\xd8")) {
@@ -192,9 +254,42 @@ QByteArray imageDataOf(const QByteArray &file)
                 kept += chunk;
             at += 12 + length;
         }
+        return kept.contains("IDAT") ? kept : QByteArray();
+    }
+    if (file.startsWith("II*\0") || file.startsWith("MM\0*"))
+        return tiffImageData(file);
+    if (file.startsWith("BM") && file.size() >= 14)
+        return file.mid(qFromLittleEndian<quint32>(file.constData() + 10));
+    if (file.startsWith("8BPS")) {
+        qsizetype at = 26; // past the header, then its colour mode data and its image resources
+        for (int section = 0; section < 2 && at + 4 <= file.size(); ++section)
+            at += 4 + qFromBigEndian<quint32>(file.constData() + at);
+        return file.mid(at);
+    }
+    if (file.startsWith("RIFF") && file.mid(8, 4) == "WEBP") {
+        QByteArray kept;
+        qsizetype at = 12;
+        while (at + 8 <= file.size()) {
+            const qsizetype length = qFromLittleEndian<quint32>(file.constData() + at + 4);
+            const QByteArray type = file.mid(at, 4);
+            if (type == "VP8 " || type == "VP8L" || type == "ALPH")
+                kept += file.mid(at, 8 + length);
+            at += 8 + length + (length & 1);
+        }
         return kept;
     }
     return {};
+}
+
+// The pixels as ImageMagick decodes them, a decoder apart from Qt's and the
+// program's: a signature of each image's pixels alone (a PSD's layers
+// besides its merged image), which metadata does not enter.
+QStringList pixelSignatures(const QString &path)
+{
+    QByteArray output;
+    if (!run(tool("convert"), {path, u"-format"_qs, u"%#\\n"_qs, u"info:"_qs}, &output))
+        return {};
+    return QString::fromLatin1(output).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // How many bytes two files of (nearly) the same layout differ in, over the
@@ -273,6 +368,19 @@ QByteArray xmpAttributesSegment()
     return segment + packet;
 }
 
+// What make() needs besides Qt for a file of `format` with these exiftool
+// arguments.
+QList<ExternalTool> toolsToMake(const QByteArray &format, const QStringList &exiftool)
+{
+    QList<ExternalTool> tools;
+    if (format.startsWith("magick"))
+        tools << imageMagickProgram;
+    if (std::any_of(exiftool.begin(), exiftool.end(),
+                    [](const QString &argument) { return argument != photoshopRecord && argument != xmpAttributes; }))
+        tools << exiftoolProgram;
+    return tools;
+}
+
 } // namespace
 
 class TestResolutionWriter : public QObject
@@ -317,8 +425,6 @@ void TestResolutionWriter::initTestCase()
     QVERIFY(m_dir.isValid());
     for (const char *format : {"png", "jpeg", "bmp", "tiff", "webp", "gif"})
         QVERIFY2(QImageWriter::supportedImageFormats().contains(format) || qstrcmp(format, "gif") == 0, format);
-    if (tool("exiftool").isEmpty() || tool("convert").isEmpty())
-        QSKIP("exiftool and ImageMagick make the test files (tools/setup.sh installs them)");
 }
 
 void TestResolutionWriter::cleanup()
@@ -474,6 +580,8 @@ void TestResolutionWriter::written()
     QFETCH(QString, read);
     QFETCH(QStringList, groups);
 
+    REQUIRE_TOOL(exiftoolProgram);
+    REQUIRE_TOOL(imageMagickProgram);
     if (exiftool.contains(u"-ThumbnailImage<=thumbnail.jpg"_qs)) {
         const QString thumbnail = m_dir.filePath(u"thumbnail.jpg"_qs);
         QVERIFY(QFile::exists(thumbnail) || picture().scaled(8, 6).save(thumbnail));
@@ -488,6 +596,9 @@ void TestResolutionWriter::written()
     const QStringList metadataBefore = otherMetadata(path);
     const auto headerBefore = readImageHeader(path, u'.');
     QVERIFY(headerBefore);
+    const QStringList pixelsBefore = pixelSignatures(path);
+    QVERIFY(!pixelsBefore.isEmpty());
+    QVERIFY(!imageDataOf(before).isEmpty());
 
     const WriteResult result = writeResolution(path, dpi, stampOf(path));
     QCOMPARE(result.reason, QString());
@@ -503,22 +614,19 @@ void TestResolutionWriter::written()
     QCOMPARE(groupsSaying(path, dpi, &wrong), groups);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
-    // Nothing else changed: the pixels, the image data, the other metadata.
+    // Nothing else changed: the pixels as ImageMagick and Qt decode them
+    // (Qt reads no PSD), the image data byte for byte, the other metadata.
+    QCOMPARE(pixelSignatures(path), pixelsBefore);
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32),
              QImage::fromData(before).convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(imageDataOf(after), imageDataOf(before));
-    QCOMPARE(otherMetadata(path), metadataBefore);
+    QCOMPARE(otherMetadata(path, metadataBefore), metadataBefore);
     if (format == "tiff" || format == "bmp") {
         // Patched in place, or a new IFD0 appended: the old bytes stay but for
         // the header's link and the values patched.
         QVERIFY(after.size() - before.size() < 400);
         QVERIFY(bytesDiffering(before, after) <= 20);
     }
-    // Exactly the changes worked out beforehand, and nothing else.
-    imagewrite::BytesSource source(before);
-    const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(dpi));
-    QVERIFY(after == imagewrite::applied(before, plan.changes));
-
     QCOMPARE(QFileInfo(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                 | QFile::ReadUser | QFile::WriteUser);
     QCOMPARE(entries(folder), folderBefore);
@@ -555,6 +663,7 @@ void TestResolutionWriter::xmpEditedInPlace()
     QFETCH(QStringList, exiftool);
     QFETCH(bool, sameLength);
 
+    REQUIRE_TOOL(exiftoolProgram);
     // Every byte of the packet but the three values stays: the packet is
     // edited, not serialised anew.
     const QString path = make(format, 2835, exiftool);
@@ -610,6 +719,10 @@ void TestResolutionWriter::alreadySo()
     QFETCH(double, dpi);
     QFETCH(Outcome, outcome);
 
+    for (const ExternalTool &needed : toolsToMake(format, exiftool))
+        REQUIRE_TOOL(needed);
+    if (outcome == Outcome::Written)
+        REQUIRE_TOOL(exiftoolProgram); // to read what was written
     const QString path = make(format, dotsPerMetre, exiftool);
     QVERIFY(!path.isEmpty());
     const QByteArray before = contents(path);
@@ -686,6 +799,8 @@ void TestResolutionWriter::refused()
     QFETCH(int, patchAt);
     QFETCH(QByteArray, patch);
 
+    for (const ExternalTool &needed : toolsToMake(format, exiftool))
+        REQUIRE_TOOL(needed);
     QString path;
     if (format == "text") {
         path = m_dir.filePath(u"%1/note.jpg"_qs.arg(++m_made));
@@ -900,6 +1015,7 @@ void TestResolutionWriter::faults()
     QFETCH(int, error);
     QFETCH(QString, reason);
 
+    REQUIRE_TOOL(exiftoolProgram);
     for (const char *format : {"jpeg", "png", "tiff"}) {
         const QString path = make(format, 2835, {u"-XMP-dc:Title=Mare"_qs});
         const QByteArray before = contents(path);
@@ -917,6 +1033,7 @@ void TestResolutionWriter::bufferedCopy()
 {
     // Where the file system cannot copy in the kernel, the bytes go through
     // a buffer, to the same result; a full disk there fails just the same.
+    REQUIRE_TOOL(exiftoolProgram);
     for (const bool diskFull : {false, true}) {
         const QString path = make("jpeg", 2835, {u"-EXIF:Artist=Ada"_qs});
         const QByteArray before = contents(path);
