@@ -27,7 +27,8 @@ public:
     // The controls the page shows on the window: its own, and those it
     // shares with another page.
     const QList<QWidget *> &controlsOnWindow() const { return m_onWindow; }
-    // Its boxes inside a frame it shares with another page.
+    // Its boxes inside a frame it shares with another page, which change
+    // once the new page's controls show.
     const QList<QWidget *> &boxesInSharedFrame() const { return m_inSharedFrame; }
 
     // Where typing goes on when the page is brought forward by a key.
@@ -61,11 +62,13 @@ protected:
         return controlNamed<T>(m_controls, name);
     }
 
+    // What the page shows when it comes to the front.
     void setShownControls(QList<QWidget *> onWindow, QList<QWidget *> inSharedFrame = {});
 
     // The box takes only numbers: what else is typed or pasted wipes it.
     // Return in it runs the page's command.
     void makeEntry(QLineEdit *box);
+
     // Says that the page's entries cannot be used.
     void reportBadEntries() const;
 
