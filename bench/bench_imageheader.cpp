@@ -74,12 +74,12 @@ void BenchImageHeader::readImageHeader()
     QFETCH(int, height);
     std::optional<ImageHeader> header;
     QBENCHMARK {
-        header = dimvaro::readImageHeader(path, u'.');
+        header = dimvaro::readImageHeader(path);
     }
     QVERIFY(header);
     QCOMPARE(header->width, qint64(width));
     QCOMPARE(header->height, qint64(height));
-    QCOMPARE(header->dotsPerInch, u"300"_qs);
+    QCOMPARE(header->resolution ? qint64(header->resolution->hundredths) : 0, qint64(30000)); // 300 dpi
 }
 
 void BenchImageHeader::openInWindow_data()

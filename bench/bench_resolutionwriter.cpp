@@ -187,7 +187,7 @@ int main(int argc, char **argv)
         timer.start();
         int read = 0;
         for (const QString &path : files)
-            read += readImageHeader(path, u'.') ? 1 : 0;
+            read += readImageHeader(path) ? 1 : 0;
         reader.push_back(timer.nsecsElapsed() / 1e9);
         if (read != files.size()) {
             std::fprintf(stderr, "only %d headers read\n", read);

@@ -1,5 +1,10 @@
 #pragma once
 
+// Print sizes and pixel sizes, one from the other: centimetres and a
+// resolution in dots per inch give whole pixels, pixels and a resolution
+// give centimetres. The entries come as texts, read with the regional
+// separators, and the results go back as texts.
+
 #include "conversions.h"
 
 #include <QString>

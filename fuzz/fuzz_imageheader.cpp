@@ -2,8 +2,7 @@
 //
 // Properties: no crash and no sanitizer report, whatever the bytes; when a
 // header comes back, both sides are at least one pixel and the resolution is
-// empty or a positive number as the resolution box shows it: digits, then at
-// most two decimals after the run's decimal separator, no trailing zero.
+// empty or at least a hundredth of a dot per inch.
 //
 // readImageHeader goes by a file's content, not its name; the name still
 // varies (no suffix, or one of an offered type that may not match the
@@ -13,10 +12,8 @@
 #include "imageheader.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QString>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,24 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
 {
     static const char *const suffixes[] = {"", ".png", ".jpg", ".tif", ".webp", ".bmp", ".gif", ".psd"};
     const QString path = folder() + u"/input"_qs + QString::fromLatin1(suffixes[length % std::size(suffixes)]);
-    const QChar decimal = length / std::size(suffixes) % 2 ? u',' : u'.';
     write(path, data, length);
 
-    const auto header = readImageHeader(path, decimal);
+    const auto header = readImageHeader(path);
     QFile::remove(path);
     if (!header)
         return 0;
 
     const QString width = QString::number(header->width), height = QString::number(header->height);
-    const QString &dpi = header->dotsPerInch;
+    const QString dpi = header->resolution ? QString::number(header->resolution->hundredths) : QString();
     FUZZ_CHECK(header->width > 0 && header->height > 0, width, height, dpi);
-    if (dpi.isEmpty())
-        return 0;
-    static const QRegularExpression pointShape(u"^(0|[1-9][0-9]*)(\\.[0-9]?[1-9])?$"_qs);
-    static const QRegularExpression commaShape(u"^(0|[1-9][0-9]*)(,[0-9]?[1-9])?$"_qs);
-    FUZZ_CHECK((decimal == u'.' ? pointShape : commaShape).match(dpi).hasMatch(), width, height, dpi);
-    bool read = false;
-    const double value = QString(dpi).replace(decimal, u'.').toDouble(&read);
-    FUZZ_CHECK(read && std::isfinite(value) && value > 0, width, height, dpi);
+    FUZZ_CHECK(!header->resolution || header->resolution->hundredths >= 1, width, height, dpi);
     return 0;
 }

@@ -4,7 +4,6 @@
 // makes them declare. Formatting it for a person (separators, decimals) is
 // the caller's business.
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -22,7 +21,14 @@ struct DotsPerInch
     bool whole() const { return hundredths % 100 == 0; }
     std::uint64_t wholeDots() const { return hundredths / 100; }
 
-    friend auto operator<=>(const DotsPerInch &, const DotsPerInch &) = default;
+    // Written out rather than defaulted through <=>: moc, which reads the
+    // headers of every Q_OBJECT class that includes this one, cannot parse
+    // <compare>.
+    friend bool operator==(const DotsPerInch &, const DotsPerInch &) = default;
+    friend constexpr bool operator<(const DotsPerInch &a, const DotsPerInch &b) { return a.hundredths < b.hundredths; }
+    friend constexpr bool operator>(const DotsPerInch &a, const DotsPerInch &b) { return b < a; }
+    friend constexpr bool operator<=(const DotsPerInch &a, const DotsPerInch &b) { return !(b < a); }
+    friend constexpr bool operator>=(const DotsPerInch &a, const DotsPerInch &b) { return !(a < b); }
 };
 
 // The resolutions a file can be made to declare: from 0.01 to 65535 dots per

@@ -1,143 +1,135 @@
-// libpng and libjpeg report errors by longjmp out of their calls. So that the
-// jump skips no destructor, the functions that call setjmp hold nothing but
-// plain C objects, and they free those on both paths themselves.
+// The fields of PNG and JPEG headers, read through the walks over their
+// chunks and segments.
 #include "formatfields.h"
 
-#include <png.h>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-#include <jerror.h>
+#include "containers/jpegsegments.h"
+#include "containers/pngchunks.h"
 
-#include <csetjmp>
-#include <cstring>
-#include <exception>
+#include <QtEndian>
 
 namespace dimvaro::formatfields {
 
+using namespace containers;
+
 namespace {
 
-// Errors jump back to readPng; warnings (a bad checksum on an ancillary
-// chunk, say) are dropped, as is all printing.
-[[noreturn]] void pngError(png_structp png, png_const_charp)
+// Whether a PNG's colour type and bit depth go together.
+bool validPngDepth(int colourType, int depth)
 {
-    png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-// Everything but the size and pHYs is skipped unread: text, colour profiles
-// and the like are no concern here, and some are compressed.
-void skipAllButPhys(png_structp png)
-{
-    // A negative count means every chunk but the critical ones and tRNS.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    static const png_byte phys[] = {'p', 'H', 'Y', 's', '\0'};
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, phys, 1);
-}
-
-struct JpegErrors
-{
-    jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->jump, 1);
-}
-
-void jpegMessage(j_common_ptr) {}
-
-// APP13 segments that libjpeg kept (jpeg_save_markers), whole up to 65533
-// bytes, which is all a segment holds.
-void keepPhotoshopResources(jpeg_saved_marker_ptr marker, Fields *fields) noexcept
-{
-    static const char photoshop[] = "Photoshop 3.0"; // and its terminating zero
-    try {
-        for (; marker; marker = marker->next) {
-            if (marker->marker == JPEG_APP0 + 13 && marker->data_length >= sizeof photoshop
-                && std::memcmp(marker->data, photoshop, sizeof photoshop) == 0)
-                fields->photoshopResources.append(reinterpret_cast<const char *>(marker->data) + sizeof photoshop,
-                                                  marker->data_length - sizeof photoshop);
-        }
-    } catch (const std::exception &) { // out of memory: no Photoshop resources
-        fields->photoshopResources.clear();
+    switch (colourType) {
+    case 0: // grey
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: // palette
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: // truecolour
+    case 4: // grey and alpha
+    case 6: // truecolour and alpha
+        return depth == 8 || depth == 16;
+    default:
+        return false;
     }
 }
 
-void keepJpegFields(const jpeg_decompress_struct &info, Fields *fields) noexcept
+bool isCritical(const PngChunk &chunk)
 {
-    fields->width = info.image_width;
-    fields->height = info.image_height;
-    if (info.saw_JFIF_marker) {
-        fields->horizontal = info.X_density;
-        fields->vertical = info.Y_density;
-        fields->unit = info.density_unit;
-    }
-    keepPhotoshopResources(info.marker_list, fields);
+    return chunk.type[0] >= 'A' && chunk.type[0] <= 'Z';
 }
 
 } // namespace
 
-bool readPng(std::FILE *file, Fields *fields) noexcept
+std::optional<Fields> readPng(Source &source)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
+    const auto chunks = pngChunks(source, PngWalkEnd::FirstImageData);
+    if (!chunks)
+        return std::nullopt;
+    const PngChunk &header = chunks->front();
+    const auto ihdr = header.length == 13 ? source.read(header.dataOffset(), 13) : std::nullopt;
+    if (!ihdr || !pngCrcMatches(source, header))
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const uchar *>(ihdr->constData());
+    Fields fields;
+    fields.width = qFromBigEndian<quint32>(bytes);
+    fields.height = qFromBigEndian<quint32>(bytes + 4);
+    const int depth = bytes[8], colourType = bytes[9];
+    if (fields.width == 0 || fields.height == 0 || fields.width > 0x7fffffffu || fields.height > 0x7fffffffu
+        || !validPngDepth(colourType, depth) || bytes[10] != 0 || bytes[11] != 0 || bytes[12] > 1)
+        return std::nullopt;
+    bool palette = false;
+    bool phys = false;
+    for (std::size_t i = 1; i + 1 < chunks->size(); ++i) {
+        const PngChunk &chunk = (*chunks)[i];
+        if (isCritical(chunk)) {
+            if (!chunk.is("PLTE") || palette || !pngCrcMatches(source, chunk))
+                return std::nullopt;
+            palette = true;
+        } else if (!phys && chunk.is("pHYs") && chunk.length == 9 && pngCrcMatches(source, chunk)) {
+            const auto data = source.read(chunk.dataOffset(), 9);
+            if (!data)
+                return std::nullopt;
+            phys = true;
+            fields.horizontal = qFromBigEndian<quint32>(data->constData());
+            fields.vertical = qFromBigEndian<quint32>(data->constData() + 4);
+            fields.unit = static_cast<uchar>(data->at(8));
+        }
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    skipAllButPhys(png);
-    png_read_info(png, info);
-    // libpng stops right after the chunk header (length and name, 8 bytes)
-    // of the first IDAT.
-    fields->imageDataOffset = std::ftell(file) - 8;
-    fields->width = png_get_image_width(png, info);
-    fields->height = png_get_image_height(png, info);
-    png_uint_32 horizontal = 0, vertical = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, info, &horizontal, &vertical, &unit) & PNG_INFO_pHYs) {
-        fields->horizontal = horizontal;
-        fields->vertical = vertical;
-        fields->unit = unit;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    if (colourType == 3 && !palette)
+        return std::nullopt;
+    fields.imageDataOffset = chunks->back().offset;
+    return fields;
 }
 
-bool readJpeg(std::FILE *file, Fields *fields) noexcept
+std::optional<Fields> readJpeg(Source &source)
 {
-    jpeg_decompress_struct info;
-    JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpegError;
-    errors.manager.output_message = jpegMessage;
-    if (setjmp(errors.jump)) {
-        // A 12-bit file: libjpeg has read the frame header (and checked its
-        // size) and every marker before the first scan, and stopped there.
-        const bool twelveBits = errors.manager.msg_code == JERR_BAD_PRECISION && info.data_precision == 12
-                                && info.image_width > 0 && info.image_height > 0;
-        if (twelveBits)
-            keepJpegFields(info, fields);
-        jpeg_destroy_decompress(&info);
-        return twelveBits;
+    const auto walk = jpegSegments(source);
+    if (!walk)
+        return std::nullopt;
+    Fields fields;
+    std::optional<JpegFrame> frame;
+    for (const JpegSegment &segment : walk->segments) {
+        if (isJpegStartOfFrame(segment.marker)) {
+            const std::uint8_t m = segment.marker;
+            const bool decoded = m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA;
+            if (frame || !decoded)
+                return std::nullopt;
+            frame = jpegFrame(source, segment);
+            if (!frame || frame->width == 0 || frame->height == 0 || frame->components == 0)
+                return std::nullopt;
+        } else if (segment.signature == AppSignature::Jfif && segment.dataLength >= 14) {
+            const auto data = source.read(segment.dataOffset(), 14);
+            if (!data)
+                return std::nullopt;
+            fields.unit = static_cast<uchar>(data->at(7));
+            fields.horizontal = qFromBigEndian<quint16>(data->constData() + 8);
+            fields.vertical = qFromBigEndian<quint16>(data->constData() + 10);
+        } else if (segment.signature == AppSignature::Photoshop) {
+            const auto payload = source.read(segment.payloadOffset(), segment.payloadLength());
+            if (!payload)
+                return std::nullopt;
+            fields.photoshopResources += *payload;
+        }
     }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_save_markers(&info, JPEG_APP0 + 13, 0xffff);
-    jpeg_read_header(&info, TRUE);
-    keepJpegFields(info, fields);
-    jpeg_destroy_decompress(&info);
-    return true;
+    // The walk ends with the scan header: its component count, 1 to 4, and
+    // two bytes for each, then three more.
+    const JpegSegment &scan = walk->segments.back();
+    const auto count = scan.dataLength > 0 ? source.read(scan.dataOffset(), 1) : std::nullopt;
+    const int inScan = count ? static_cast<uchar>(count->at(0)) : 0;
+    if (!frame || inScan < 1 || inScan > 4 || scan.dataLength != 1 + 2 * inScan + 3)
+        return std::nullopt;
+    constexpr int largestSide = 65500;
+    if (frame->width > largestSide || frame->height > largestSide || frame->components > 10)
+        return std::nullopt;
+    if (frame->precision == 8) {
+        for (const std::uint8_t factors : frame->sampling) {
+            const int horizontal = factors >> 4, vertical = factors & 0xF;
+            if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
+                return std::nullopt;
+        }
+    } else if (frame->precision != 12) {
+        return std::nullopt;
+    }
+    fields.width = frame->width;
+    fields.height = frame->height;
+    return fields;
 }
 
 } // namespace dimvaro::formatfields

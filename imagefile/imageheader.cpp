@@ -1,22 +1,26 @@
+// Reading an image file's header: the walks over containers (containers/)
+// and the format fields read through them for BMP, PNG, JPEG and Photoshop's
+// resolution record; Exiv2 for the type, for the size of the other types,
+// and for EXIF and XMP.
 #include "imageheader.h"
 
-#include "bmpheader.h"
+#include "containers/bmpheader.h"
+#include "containers/bytesource.h"
+#include "containers/photoshop.h"
+#include "containers/pngchunks.h"
+#include "containers/psdsections.h"
 #include "formatfields.h"
-#include "photoshop.h"
 #include "resolution.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iterator>
-#include <memory>
 #include <mutex>
 
 namespace dimvaro {
@@ -32,12 +36,12 @@ namespace {
 using ImageHolder = Exiv2::Image::AutoPtr;
 using IoHolder = Exiv2::BasicIo::AutoPtr;
 
-// Exiv2's test and reader for each type the window offers (imagetypes.h), in
+// Exiv2's test and reader for each type the program reads (imagetypes.h), in
 // the same order. Exiv2 knows more (raw camera files, JPEG 2000, ...), which
-// the window has no use for. They are asked
+// the program has no use for. They are asked
 // one by one rather than through ImageFactory::open, whose chain of tests
 // gives up on files shorter than the longest signature it tries (a 43-byte
-// GIF), and which would also take in types the window does not offer.
+// GIF), and which would also take in types the program does not read.
 struct Exiv2Type
 {
     bool (*isType)(Exiv2::BasicIo &io, bool advance);
@@ -55,7 +59,7 @@ const Exiv2Type exiv2Types[] = {
 };
 static_assert(std::size(readableImageTypeTable) == std::size(exiv2Types));
 
-// Camera raw files, which the window does not offer, refused before the types
+// Camera raw files, which the program does not read, refused before the types
 // above are tried: a Canon CR2 file is a TIFF to Exiv2's TIFF test, and its
 // first directory holds a preview, not the picture. The others have
 // signatures of their own and are listed so that no change in the order or
@@ -150,7 +154,7 @@ std::optional<double> ratio(const Exiv2::Value &value)
 // The EXIF or TIFF resolution (prefix "Exif.Image.") or the XMP one
 // ("Xmp.tiff."): two numbers and a unit, inches when the unit is missing.
 template<typename Data, typename Key>
-std::optional<resolution::Declared> declaredBy(const Data &data, const char *prefix, QChar decimalSeparator)
+std::optional<resolution::Declared> declaredBy(const Data &data, const char *prefix)
 {
     const std::string start(prefix);
     const auto x = data.findKey(Key(start + "XResolution"));
@@ -166,31 +170,30 @@ std::optional<resolution::Declared> declaredBy(const Data &data, const char *pre
             return std::nullopt;
         unitsPerInch = code == 3 ? resolution::centimetresPerInch : 1;
     }
-    const auto side = [&](const auto &datum) -> QString {
+    const auto side = [&](const auto &datum) -> std::optional<DotsPerInch> {
         const auto dotsPerUnit = ratio(datum->value());
-        return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch, decimalSeparator) : QString();
+        return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch) : std::nullopt;
     };
     return resolution::declared(side(x), side(y));
 }
 
 // PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
-std::optional<resolution::Declared> declaredByPhys(const formatfields::Fields &fields, QChar separator)
+std::optional<resolution::Declared> declaredByPhys(const formatfields::Fields &fields)
 {
     if (fields.unit != formatfields::pngPerMetre)
         return std::nullopt;
-    return resolution::declared(
-        resolution::fromWholeCount(fields.horizontal, resolution::metresPerInch, separator),
-        resolution::fromWholeCount(fields.vertical, resolution::metresPerInch, separator));
+    return resolution::declared(resolution::fromWholeCount(fields.horizontal, resolution::metresPerInch),
+                                resolution::fromWholeCount(fields.vertical, resolution::metresPerInch));
 }
 
 // JFIF density: 1 in dots per inch, already whole dpi; 2 in dots per
 // centimetre; 0 gives only the pixels' aspect ratio.
-std::optional<resolution::Declared> declaredByJfif(const formatfields::Fields &fields, QChar separator)
+std::optional<resolution::Declared> declaredByJfif(const formatfields::Fields &fields)
 {
-    const auto side = [&](std::uint32_t density) {
+    const auto side = [&](std::uint32_t density) -> std::optional<DotsPerInch> {
         if (fields.unit == formatfields::jfifPerInch)
-            return density > 0 ? QString::number(density) : QString();
-        return resolution::fromWholeCount(density, resolution::centimetresPerInch, separator);
+            return density > 0 ? std::optional(DotsPerInch{std::uint64_t(density) * 100}) : std::nullopt;
+        return resolution::fromWholeCount(density, resolution::centimetresPerInch);
     };
     if (fields.unit != formatfields::jfifPerInch && fields.unit != formatfields::jfifPerCentimetre)
         return std::nullopt;
@@ -198,45 +201,30 @@ std::optional<resolution::Declared> declaredByJfif(const formatfields::Fields &f
 }
 
 // BMP: pixels per metre, as PNG pHYs; the 12-byte header has none.
-std::optional<resolution::Declared> declaredByBmp(const bmp::Header &header, QChar separator)
+std::optional<resolution::Declared> declaredByBmp(const containers::BmpHeader &header)
 {
-    return resolution::declared(resolution::fromWholeCount(header.horizontal, resolution::metresPerInch, separator),
-                                resolution::fromWholeCount(header.vertical, resolution::metresPerInch, separator));
+    return resolution::declared(resolution::fromWholeCount(header.horizontal, resolution::metresPerInch),
+                                resolution::fromWholeCount(header.vertical, resolution::metresPerInch));
 }
 
 // Photoshop's ResolutionInfo record: 16.16 fixed pixels per inch, exact.
-std::optional<resolution::Declared> declaredByPhotoshop(QByteArrayView resources, QChar separator)
+std::optional<resolution::Declared> declaredByPhotoshop(QByteArrayView resources)
 {
-    const auto record = photoshop::resolution(resources);
+    const auto record = containers::photoshopResolution(resources);
     if (!record)
         return std::nullopt;
-    const auto side = [&](std::uint32_t fixed) {
-        return resolution::fromRatio(fixed / 65536.0, 1, separator);
-    };
+    const auto side = [](std::uint32_t fixed) { return resolution::fromRatio(fixed / 65536.0, 1); };
     return resolution::declared(side(record->horizontal), side(record->vertical));
 }
 
-// The image resources section of a PSD file, which follows the 26-byte file
-// header and the colour mode data, each section led by its size in 32 bits
-// (big-endian). What of it the file holds, or empty.
-QByteArray psdResources(const QString &path)
+// The image resources section of a PSD file, whole, or empty when the file
+// stops before its end.
+QByteArray psdResources(containers::Source &source)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(26))
+    const auto sections = containers::psdSections(source);
+    if (!sections)
         return {};
-    const auto sectionSize = [&file]() -> qint64 {
-        uchar size[4];
-        if (file.read(reinterpret_cast<char *>(size), 4) != 4)
-            return -1;
-        return qFromBigEndian<quint32>(size);
-    };
-    const qint64 colourModeData = sectionSize();
-    if (colourModeData < 0 || !file.seek(file.pos() + colourModeData))
-        return {};
-    const qint64 resources = sectionSize();
-    if (resources < 0)
-        return {};
-    return file.read(std::min(resources, file.size() - file.pos()));
+    return source.read(sections->imageResourcesDataOffset(), sections->imageResourcesLength).value_or(QByteArray());
 }
 
 // Whether a maker note is Phase One's raw data: "IIII", a byte and "waR", or
@@ -258,8 +246,8 @@ bool isPhaseOneRaw(const Exiv2::Value &note)
 // reduced-resolution image) says the first image is only a preview of the
 // real one, further on (Nikon NEF, and others built the same way); Phase
 // One's IIQ files hold a small preview as their TIFF image and the raw data
-// in a maker note of their own. A TIFF with any of these is refused: the
-// window would show the preview's size.
+// in a maker note of their own. A TIFF with any of these is refused: its
+// size would be the preview's.
 bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
 {
     if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end())
@@ -271,61 +259,53 @@ bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
     return note != exif.end() && isPhaseOneRaw(note->value());
 }
 
-// Reads PNG and JPEG files with their own library, which gives the size and
-// the format's resolution field. Empty when the library refuses the header.
-std::optional<formatfields::Fields> readFormatFields(const QString &path, int exiv2Type)
+std::optional<ImageHeader> readHeader(const QString &path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-    if (!file)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    formatfields::Fields fields;
-    const bool read = exiv2Type == Exiv2::ImageType::png ? formatfields::readPng(file.get(), &fields)
-                                                         : formatfields::readJpeg(file.get(), &fields);
-    if (!read)
-        return std::nullopt;
-    return fields;
-}
+    containers::FileSource source(file.handle());
 
-std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparator)
-{
+    // PNG and JPEG files are told by their signatures, as Exiv2 tells them
+    // (no camera raw file starts with either), and walked first: the
+    // format's own field, and in a JPEG Photoshop's record, which comes after
+    // JFIF and before EXIF.
+    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 8)).value_or(QByteArray());
+    const bool png = start.startsWith(containers::pngSignature);
+    const bool jpeg = start.startsWith("\xff\xd8");
+    std::optional<formatfields::Fields> fields;
+    std::optional<resolution::Declared> own, photoshopRecord;
+    if (png || jpeg) {
+        fields = png ? formatfields::readPng(source) : formatfields::readJpeg(source);
+        if (!fields)
+            return std::nullopt;
+        if (png) {
+            own = declaredByPhys(*fields);
+        } else {
+            own = declaredByJfif(*fields);
+            photoshopRecord = declaredByPhotoshop(fields->photoshopResources);
+        }
+        // Where one of these declares a resolution, EXIF and XMP have no say:
+        // the file is not handed to Exiv2 at all, whose opening alone would
+        // cost more than everything else here.
+        if (own || photoshopRecord)
+            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
+    }
+
     ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString());
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
+    if ((type == Exiv2::ImageType::png) != png || (type == Exiv2::ImageType::jpeg) != jpeg)
+        return std::nullopt; // changed on the disk while being read
 
     // A BMP holds no EXIF or XMP that Exiv2 reads, and its size is better
-    // read here (bmpheader.h).
+    // read here (containers/bmpheader.h).
     if (type == Exiv2::ImageType::bmp) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const auto bmp = bmp::readHeader(file.read(bmp::headerBytes));
+        const auto bmp = containers::bmpHeader(source);
         if (!bmp)
             return std::nullopt;
-        return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp, decimalSeparator)})};
-    }
-
-    std::optional<formatfields::Fields> fields;
-    // The format's own field first; in a JPEG, Photoshop's record comes
-    // after JFIF (the format's own) and before EXIF.
-    std::optional<resolution::Declared> own, photoshopRecord;
-    if (type == Exiv2::ImageType::png || type == Exiv2::ImageType::jpeg) {
-        fields = readFormatFields(path, type);
-        if (!fields || fields->width == 0 || fields->height == 0)
-            return std::nullopt;
-        if (type == Exiv2::ImageType::png) {
-            own = declaredByPhys(*fields, decimalSeparator);
-        } else {
-            own = declaredByJfif(*fields, decimalSeparator);
-            photoshopRecord = declaredByPhotoshop(fields->photoshopResources, decimalSeparator);
-        }
-        // Where one of these declares a resolution, EXIF and XMP have no say:
-        // the file is not handed to Exiv2 at all, which would cost more than
-        // everything else here.
-        if (own || photoshopRecord) {
-            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
-        }
+        return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp)})};
     }
 
     // Exiv2 reads a PNG's chunks to the end, through all of the image data
@@ -334,23 +314,21 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
     // gets only the chunks before it, closed by an IEND chunk.
     QByteArray pngHead;
     if (type == Exiv2::ImageType::png) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || fields->imageDataOffset <= 0)
+        const auto head = source.read(0, fields->imageDataOffset);
+        if (!head)
             return std::nullopt;
-        pngHead = file.read(fields->imageDataOffset);
-        if (pngHead.size() != fields->imageDataOffset)
-            return std::nullopt;
+        pngHead = *head;
         static const char iend[] = "\0\0\0\0IEND\xae\x42\x60\x82";
         pngHead.append(iend, sizeof iend - 1);
-        IoHolder head(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(pngHead.constData()),
-                                       static_cast<long>(pngHead.size())));
-        image = Exiv2::newPngInstance(head, false);
+        IoHolder io(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(pngHead.constData()),
+                                     static_cast<long>(pngHead.size())));
+        image = Exiv2::newPngInstance(io, false);
         if (!image.get())
             return std::nullopt;
     }
 
     // EXIF and XMP. In a PNG or JPEG they only add to what the format's
-    // library read, so metadata that Exiv2 finds broken costs the resolution
+    // fields said, so metadata that Exiv2 finds broken costs the resolution
     // it might have held, not the image; any other type's size comes from
     // this reading.
     bool metadataRead = true;
@@ -376,15 +354,14 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
         return std::nullopt;
 
     if (type == Exiv2::ImageType::psd)
-        own = declaredByPhotoshop(psdResources(path), decimalSeparator);
+        own = declaredByPhotoshop(psdResources(source));
     std::optional<resolution::Declared> exif, xmp;
     if (metadataRead) {
-        exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.",
-                                                            decimalSeparator);
-        xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(image->xmpData(), "Xmp.tiff.", decimalSeparator);
+        exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.");
+        xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(image->xmpData(), "Xmp.tiff.");
     }
     // A TIFF's own resolution tags are the ones Exiv2 lists as EXIF.
-    header.dotsPerInch = resolution::chosen({own, photoshopRecord, exif, xmp});
+    header.resolution = resolution::chosen({own, photoshopRecord, exif, xmp});
     return header;
 }
 
@@ -392,14 +369,14 @@ std::optional<ImageHeader> readHeader(const QString &path, QChar decimalSeparato
 
 } // namespace
 
-std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator)
+std::optional<ImageHeader> readImageHeader(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) // missing, a folder, a broken symlink, a device
         return std::nullopt;
     setUpExiv2();
     try {
-        return readHeader(info.absoluteFilePath(), decimalSeparator);
+        return readHeader(info.absoluteFilePath());
     } catch (const std::exception &) {
         // Exiv2's errors (a file it cannot open or finds broken) and running
         // out of memory alike: no header.

@@ -1,12 +1,11 @@
 #pragma once
 
 // Reading an image file's pixel size and declared resolution from its header,
-// without decoding its pixels: the page "Da pixel a cm" fills its three boxes
-// from it when an image is dropped on the window or opened.
+// without decoding its pixels.
 
+#include "dotsperinch.h"
 #include "imagetypes.h"
 
-#include <QChar>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,10 +18,9 @@ struct ImageHeader
 {
     qint64 width = 0;  // pixels, > 0
     qint64 height = 0; // pixels, > 0
-    // The declared resolution in dots per inch, written as the resolution box
-    // shows it: the given decimal separator, no grouping ("300", "101,6").
-    // Empty when the file declares none, or different horizontal and vertical ones.
-    QString dotsPerInch;
+    // The declared resolution, to two decimals (resolution.h). Empty when the
+    // file declares none, or different horizontal and vertical ones.
+    std::optional<DotsPerInch> resolution;
 };
 
 // Reads the header of the image file at `path` (a symlink is followed).
@@ -38,7 +36,7 @@ struct ImageHeader
 // XMP; in a JPEG, a Photoshop ResolutionInfo record in an APP13 segment comes
 // after JFIF and before EXIF. A JFIF or pHYs unit of 0 (aspect ratio only)
 // declares none, and the next place counts. GIF files give their size only.
-std::optional<ImageHeader> readImageHeader(const QString &path, QChar decimalSeparator);
+std::optional<ImageHeader> readImageHeader(const QString &path);
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its
 // XMP parser must be set up once before any thread uses it: whatever calls

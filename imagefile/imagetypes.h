@@ -1,8 +1,8 @@
 #pragma once
 
-// The image types the program opens, for the file dialog's filter and the
-// desktop entry's MIME types. A plain table: knowing the types costs nothing
-// at start-up, unlike the reader itself.
+// The image types the program reads, by MIME type and file name patterns. A
+// plain table: knowing the types costs nothing at start-up, unlike the
+// reader itself.
 
 #include <span>
 

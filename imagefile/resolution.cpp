@@ -1,3 +1,5 @@
+// Turning declared counts and ratios into dots per inch, and choosing among
+// the places that declare them.
 #include "resolution.h"
 
 #include <cmath>
@@ -6,65 +8,59 @@ namespace dimvaro::resolution {
 
 namespace {
 
-// A dpi already rounded to `decimals` places, written with the given decimal
-// separator, no grouping and no trailing zeros.
-QString text(double dotsPerInch, int decimals, QChar decimalSeparator)
+// A dpi already rounded to two decimals, as hundredths; empty past what a
+// count of hundredths holds.
+std::optional<DotsPerInch> inHundredths(double dotsPerInch)
 {
-    QString written = QString::number(dotsPerInch, 'f', decimals);
-    if (written.contains(u'.')) {
-        while (written.endsWith(u'0'))
-            written.chop(1);
-        if (written.endsWith(u'.'))
-            written.chop(1);
-        written.replace(u'.', decimalSeparator);
-    }
-    return written;
+    const double hundredths = std::round(dotsPerInch * 100);
+    if (!(hundredths >= 1) || hundredths >= 0x1p64)
+        return std::nullopt;
+    return DotsPerInch{static_cast<std::uint64_t>(hundredths)};
 }
 
 } // namespace
 
-QString fromWholeCount(std::uint32_t count, double unitsPerInch, QChar decimalSeparator)
+std::optional<DotsPerInch> fromWholeCount(std::uint32_t count, double unitsPerInch)
 {
     if (count == 0)
-        return {};
+        return std::nullopt;
     const double exact = count * unitsPerInch;
     // Two decimals always land within a counted unit (0.005 dpi is a fifth of
-    // a dot per metre), so the loop ends with a text for any count.
+    // a dot per metre), so the loop ends with a value for any count.
     for (int decimals = 0; decimals <= 2; ++decimals) {
         const double scale = std::pow(10.0, decimals);
         const double candidate = std::round(exact * scale) / scale;
         if (candidate > 0 && std::abs(candidate / unitsPerInch - count) <= 1.0)
-            return text(candidate, decimals, decimalSeparator);
+            return inHundredths(candidate);
     }
-    return {};
+    return std::nullopt;
 }
 
-QString fromRatio(double dotsPerUnit, double unitsPerInch, QChar decimalSeparator)
+std::optional<DotsPerInch> fromRatio(double dotsPerUnit, double unitsPerInch)
 {
     const double exact = dotsPerUnit * unitsPerInch;
     if (!std::isfinite(exact) || exact <= 0)
-        return {};
-    // Past 2^53 a double holds whole numbers only, and scaling could overflow.
-    const double rounded = exact < 0x1p53 ? std::round(exact * 100) / 100 : exact;
-    if (!(rounded > 0))
-        return {};
-    return text(rounded, 2, decimalSeparator);
-}
-
-std::optional<Declared> declared(const QString &horizontal, const QString &vertical)
-{
-    if (horizontal.isEmpty() || vertical.isEmpty())
         return std::nullopt;
-    return Declared{horizontal, vertical};
+    return inHundredths(exact);
 }
 
-QString chosen(std::initializer_list<std::optional<Declared>> inOrderOfPrecedence)
+std::optional<Declared> declared(std::optional<DotsPerInch> horizontal, std::optional<DotsPerInch> vertical)
+{
+    if (!horizontal || !vertical)
+        return std::nullopt;
+    return Declared{*horizontal, *vertical};
+}
+
+std::optional<DotsPerInch> chosen(std::initializer_list<std::optional<Declared>> inOrderOfPrecedence)
 {
     for (const auto &place : inOrderOfPrecedence) {
-        if (place)
-            return place->horizontal == place->vertical ? place->horizontal : QString();
+        if (place) {
+            if (place->horizontal != place->vertical)
+                return std::nullopt;
+            return place->horizontal;
+        }
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace dimvaro::resolution

@@ -252,10 +252,10 @@ bool checked(const QString &path, const imagewrite::Target &target, const imagew
     const imagewrite::Plan after = imagewrite::planFor(source, target);
     if (!after.alreadySo() || after.places < before.places + before.placesAdded)
         return false;
-    const auto read = readImageHeader(path, u'.');
+    const auto read = readImageHeader(path);
     if (!read || read->width != header.width || read->height != header.height)
         return false;
-    return read->dotsPerInch == target.text();
+    return read->resolution == target.dotsPerInch();
 }
 
 } // namespace
@@ -304,10 +304,10 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(plan.refusal);
     // What the program's reader makes of it: a file it does not open (a
     // camera's raw file in TIFF form, say) is not written either.
-    const auto header = readImageHeader(real.filePath(), u'.');
+    const auto header = readImageHeader(real.filePath());
     if (!header)
         return failed(QStringLiteral("il file non è un'immagine che il programma sa leggere"));
-    if (plan.alreadySo() && header->dotsPerInch == target->text())
+    if (plan.alreadySo() && header->resolution == target->dotsPerInch())
         return {WriteResult::Outcome::AlreadySo, {}};
 
     // A file made read-only stays as it is, even for root, whom the

@@ -2,7 +2,7 @@
 
 #include "bytes.h"
 #include "imageheader.h"
-#include "photoshop.h"
+#include "containers/photoshop.h"
 #include "resolution.h"
 #include "tiffifd.h"
 
@@ -11,9 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cmath>
 #include <exception>
 #include <numeric>
@@ -36,58 +33,6 @@ std::pair<std::uint32_t, std::uint32_t> Target::rational() const
 {
     const std::uint32_t divisor = std::gcd(hundredths, 100u);
     return {hundredths / divisor, 100 / divisor};
-}
-
-QString Target::text() const
-{
-    return resolution::fromRatio(dpi(), 1, u'.');
-}
-
-FileSource::FileSource(int descriptor) : m_descriptor(descriptor)
-{
-    struct stat st;
-    if (::fstat(descriptor, &st) == 0)
-        m_size = st.st_size;
-}
-
-std::optional<QByteArray> FileSource::read(qint64 offset, qint64 length)
-{
-    if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
-        return std::nullopt;
-    constexpr qint64 smallRead = 256;
-    constexpr qint64 window = 64 * 1024;
-    if (length > smallRead)
-        return readFromFile(offset, length);
-    if (offset < m_windowStart || offset + length > m_windowStart + m_window.size()) {
-        auto ahead = readFromFile(offset, std::min(window, size() - offset));
-        if (!ahead)
-            return std::nullopt;
-        m_window = std::move(*ahead);
-        m_windowStart = offset;
-    }
-    return m_window.mid(offset - m_windowStart, length);
-}
-
-std::optional<QByteArray> FileSource::readFromFile(qint64 offset, qint64 length) const
-{
-    QByteArray data(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(m_descriptor, data.data() + done, size_t(length - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return std::nullopt;
-        done += got;
-    }
-    return data;
-}
-
-std::optional<QByteArray> BytesSource::read(qint64 offset, qint64 length)
-{
-    if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
-        return std::nullopt;
-    return m_bytes.mid(offset, length);
 }
 
 QByteArray applied(const QByteArray &original, const std::vector<Change> &changes)
@@ -365,7 +310,7 @@ std::optional<std::uint32_t> fixedOf(const Target &target)
 
 bool fixedSays(std::uint32_t fixed, const Target &target)
 {
-    return fixed <= 0x7fffffff && resolution::fromRatio(fixed / 65536.0, 1, u'.') == target.text();
+    return fixed <= 0x7fffffff && resolution::fromRatio(fixed / 65536.0, 1) == target.dotsPerInch();
 }
 
 QString photoshopLimit()
@@ -507,7 +452,7 @@ Plan planJpeg(Source &source, const Target &target)
     // Photoshop's resources run on from one APP13 segment to the next; the
     // first resolution record among them counts, as for the reader. Its two
     // resolutions are patched where their bytes lie, in one segment or two.
-    if (const auto record = photoshop::resolutionOffset(joined)) {
+    if (const auto record = containers::resolutionInfoOffset(joined)) {
         ++plan.places;
         const auto fixed = fixedOf(target);
         if (!fixed)
@@ -704,13 +649,13 @@ Plan planPng(Source &source, const Target &target)
     Plan plan;
     const double perMetre = target.dpi() / resolution::metresPerInch;
     const auto count = static_cast<std::uint32_t>(std::round(perMetre));
-    const QString text = target.text();
+    const DotsPerInch value = target.dotsPerInch();
     const auto physSays = [&](const QByteArray &data) {
         return u8(data, 8) == 1
-               && resolution::fromWholeCount(u32(data, 0, true), resolution::metresPerInch, u'.') == text
-               && resolution::fromWholeCount(u32(data, 4, true), resolution::metresPerInch, u'.') == text;
+               && resolution::fromWholeCount(u32(data, 0, true), resolution::metresPerInch) == value
+               && resolution::fromWholeCount(u32(data, 4, true), resolution::metresPerInch) == value;
     };
-    const bool countHolds = resolution::fromWholeCount(count, resolution::metresPerInch, u'.') == text;
+    const bool countHolds = resolution::fromWholeCount(count, resolution::metresPerInch) == value;
     QByteArray physData = of32(count, true) + of32(count, true) + QByteArray(1, char(1));
 
     qint64 at = 8;
@@ -862,17 +807,16 @@ Plan planBmp(Source &source, const Target &target)
             return refused(damaged());
     }
     plan.places = 1;
-    const QString text = target.text();
+    const DotsPerInch value = target.dotsPerInch();
     const auto says = [&](std::uint32_t perMetre) {
-        return perMetre <= 0x7fffffff
-               && resolution::fromWholeCount(perMetre, resolution::metresPerInch, u'.') == text;
+        return perMetre <= 0x7fffffff && resolution::fromWholeCount(perMetre, resolution::metresPerInch) == value;
     };
     if (says(u32(*info, 24, false)) && says(u32(*info, 28, false))) {
         plan.placesSaying = 1;
         return plan;
     }
     const auto count = static_cast<std::uint32_t>(std::round(target.dpi() / resolution::metresPerInch));
-    if (resolution::fromWholeCount(count, resolution::metresPerInch, u'.') != text)
+    if (resolution::fromWholeCount(count, resolution::metresPerInch) != value)
         return refused(QStringLiteral("un file BMP non può contenere esattamente questa risoluzione"));
     plan.changes.push_back({38, 8, of32(count, false) + of32(count, false)});
     return plan;
@@ -903,7 +847,7 @@ Plan planPsd(Source &source, const Target &target)
     const auto fixed = fixedOf(target);
     std::vector<Change> inBlock;
     // The first resolution record, as the reader finds it.
-    const auto record = photoshop::resolutionOffset(*block);
+    const auto record = containers::resolutionInfoOffset(*block);
     if (record) {
         ++plan.places;
         if (!fixed)

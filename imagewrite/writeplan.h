@@ -10,6 +10,9 @@
 //
 // Private to imagewrite/ and its tests.
 
+#include "containers/bytesource.h"
+#include "dotsperinch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -36,8 +39,8 @@ struct Target
     double dpi() const { return hundredths / 100.0; }
     // hundredths/100, reduced: 30050/100 is 601/2.
     std::pair<std::uint32_t, std::uint32_t> rational() const;
-    // As the reader writes it, with a point: "300", "300.5".
-    QString text() const;
+    // As the reader gives it.
+    DotsPerInch dotsPerInch() const { return {hundredths}; }
     // Whether numerator/denominator is exactly this value.
     bool equals(std::uint64_t numerator, std::uint64_t denominator) const
     {
@@ -56,46 +59,9 @@ struct Change
 
 // Random access to the original's bytes: a file, or a piece of metadata
 // already in memory.
-class Source
-{
-public:
-    virtual ~Source() = default;
-    virtual qint64 size() const = 0;
-    // Exactly `length` bytes at `offset`, or empty when they are not all there.
-    virtual std::optional<QByteArray> read(qint64 offset, qint64 length) = 0;
-};
-
-// An open file, read with pread. Small reads (the headers of chunks and
-// segments, met one after another through the file) come from a window read
-// ahead: a PNG poster's seventeen thousand chunk headers cost a few thousand
-// system calls, not one each. Its size is taken once, when the source is
-// made.
-class FileSource final : public Source
-{
-public:
-    explicit FileSource(int descriptor);
-    qint64 size() const override { return m_size; }
-    std::optional<QByteArray> read(qint64 offset, qint64 length) override;
-
-private:
-    std::optional<QByteArray> readFromFile(qint64 offset, qint64 length) const;
-
-    int m_descriptor;
-    qint64 m_size = 0;
-    QByteArray m_window; // the bytes from m_windowStart on
-    qint64 m_windowStart = 0;
-};
-
-class BytesSource final : public Source
-{
-public:
-    explicit BytesSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    qint64 size() const override { return m_bytes.size(); }
-    std::optional<QByteArray> read(qint64 offset, qint64 length) override;
-
-private:
-    QByteArray m_bytes;
-};
+using containers::BytesSource;
+using containers::FileSource;
+using containers::Source;
 
 struct Plan
 {

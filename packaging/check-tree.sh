@@ -104,7 +104,7 @@ deb)
     # Qt's Italian texts.
     # The image reader module's own libraries come through dpkg-shlibdeps too.
     for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation \
-                   qt6-translations-l10n libexiv2-27 libpng16-16 libjpeg62-turbo; do
+                   qt6-translations-l10n libexiv2-27 zlib1g; do
         grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
     done
     ;;

@@ -2,8 +2,9 @@
 // writes at test time, small committed files for what Qt cannot write
 // (tools/make-test-images.sh made them), and files that give no header.
 #include "asnobody.h"
+#include "containerfixtures.h"
+#include "formatfields.h"
 #include "imageheader.h"
-#include "photoshop.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,15 @@
 #include <unistd.h>
 
 using namespace dimvaro;
+using namespace fixtures;
 
 namespace {
 
-// Expected resolutions are written with '.' and compared in the row's locale.
-QString inLocale(QString dotsPerInch, QChar decimal)
+// The resolution read, in hundredths of a dot per inch; 0 for none, which no
+// file declares.
+qint64 hundredths(const ImageHeader &header)
 {
-    return dotsPerInch.replace(u'.', decimal);
+    return header.resolution ? qint64(header.resolution->hundredths) : 0;
 }
 
 QString committed(const QString &name)
@@ -47,8 +50,10 @@ private slots:
     void committedFiles();
     void noHeader_data();
     void noHeader();
-    void photoshopRecord_data();
-    void photoshopRecord();
+    void pngFields_data();
+    void pngFields();
+    void jpegFields_data();
+    void jpegFields();
     void unreadableFile();
     void symlinkFollowed();
     void patternsMatchTheFiles_data();
@@ -70,41 +75,36 @@ void TestImageHeader::writtenByQt_data()
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("dotsPerMetreX");
     QTest::addColumn<int>("dotsPerMetreY");
-    QTest::addColumn<QChar>("decimal");
-    QTest::addColumn<QString>("dotsPerInch");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
 
-    for (QChar d : {u'.', u','}) {
-        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
-        auto row = [&](const char *format, const char *name, int x, int y, const char *dotsPerInch) {
-            QTest::addRow("%s, %s: %s", qPrintable(locale), format, name)
-                << QByteArray(format) << x << y << d << inLocale(QString::fromLatin1(dotsPerInch), d);
-        };
-        // pHYs: a whole count per metre, read as the round dpi it stands for
-        // when it lies within one count of it, else with the fewest decimals.
-        row("png", "300 dpi rounded down", 11811, 11811, "300");
-        row("png", "300 dpi rounded up", 11812, 11812, "300");
-        row("png", "72 dpi truncated", 2834, 2834, "72");
-        row("png", "72 dpi rounded", 2835, 2835, "72");
-        row("png", "not near a round dpi", 4000, 4000, "101.6");
-        row("png", "two decimals", 1005, 1005, "25.53");
-        row("png", "differing", 11811, 5906, "");
-        row("png", "one count apart", 11811, 11812, "300");
-        // JFIF: Qt writes dots per inch, whole already.
-        row("jpeg", "300 dpi", 11811, 11811, "300");
-        row("jpeg", "72 dpi", 2835, 2835, "72");
-        row("jpeg", "differing", 11811, 5906, "");
-        // TIFF: Qt writes a whole count per inch, or per centimetre when the
-        // count per metre is a multiple of 100.
-        row("tiff", "per inch", 11811, 11811, "300");
-        row("tiff", "per centimetre", 4000, 4000, "101.6");
-        row("tiff", "differing", 11811, 5906, "");
-        // Qt writes no resolution into a WebP file.
-        row("webp", "size only", 11811, 11811, "");
-        // BMP: a whole count per metre, as pHYs.
-        row("bmp", "300 dpi", 11811, 11811, "300");
-        row("bmp", "not near a round dpi", 4000, 4000, "101.6");
-        row("bmp", "differing", 11811, 5906, "");
-    }
+    auto row = [&](const char *format, const char *name, int x, int y, qint64 hundredths) {
+        QTest::addRow("%s: %s", format, name) << QByteArray(format) << x << y << hundredths;
+    };
+    // pHYs: a whole count per metre, read as the round dpi it stands for
+    // when it lies within one count of it, else with the fewest decimals.
+    row("png", "300 dpi rounded down", 11811, 11811, 30000);
+    row("png", "300 dpi rounded up", 11812, 11812, 30000);
+    row("png", "72 dpi truncated", 2834, 2834, 7200);
+    row("png", "72 dpi rounded", 2835, 2835, 7200);
+    row("png", "not near a round dpi", 4000, 4000, 10160);
+    row("png", "two decimals", 1005, 1005, 2553);
+    row("png", "differing", 11811, 5906, 0);
+    row("png", "one count apart", 11811, 11812, 30000);
+    // JFIF: Qt writes dots per inch, whole already.
+    row("jpeg", "300 dpi", 11811, 11811, 30000);
+    row("jpeg", "72 dpi", 2835, 2835, 7200);
+    row("jpeg", "differing", 11811, 5906, 0);
+    // TIFF: Qt writes a whole count per inch, or per centimetre when the
+    // count per metre is a multiple of 100.
+    row("tiff", "per inch", 11811, 11811, 30000);
+    row("tiff", "per centimetre", 4000, 4000, 10160);
+    row("tiff", "differing", 11811, 5906, 0);
+    // Qt writes no resolution into a WebP file.
+    row("webp", "size only", 11811, 11811, 0);
+    // BMP: a whole count per metre, as pHYs.
+    row("bmp", "300 dpi", 11811, 11811, 30000);
+    row("bmp", "not near a round dpi", 4000, 4000, 10160);
+    row("bmp", "differing", 11811, 5906, 0);
 }
 
 void TestImageHeader::writtenByQt()
@@ -112,8 +112,7 @@ void TestImageHeader::writtenByQt()
     QFETCH(QByteArray, format);
     QFETCH(int, dotsPerMetreX);
     QFETCH(int, dotsPerMetreY);
-    QFETCH(QChar, decimal);
-    QFETCH(QString, dotsPerInch);
+    QFETCH(qint64, hundredths);
 
     // 7 x 4: width and height differ, so that a swap shows.
     QImage image(7, 4, QImage::Format_RGB32);
@@ -125,11 +124,11 @@ void TestImageHeader::writtenByQt()
     QImageWriter writer(path, format);
     QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
 
-    const auto header = readImageHeader(path, decimal);
+    const auto header = readImageHeader(path);
     QVERIFY(header);
     QCOMPARE(header->width, qint64(7));
     QCOMPARE(header->height, qint64(4));
-    QCOMPARE(header->dotsPerInch, dotsPerInch);
+    QCOMPARE(::hundredths(*header), hundredths);
 }
 
 void TestImageHeader::committedFiles_data()
@@ -137,81 +136,75 @@ void TestImageHeader::committedFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("width");
     QTest::addColumn<qint64>("height");
-    QTest::addColumn<QChar>("decimal");
-    QTest::addColumn<QString>("dotsPerInch");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
 
-    for (QChar d : {u'.', u','}) {
-        const QString locale = d == u'.' ? QStringLiteral("point") : QStringLiteral("comma");
-        auto row = [&](const char *name, qint64 width, qint64 height, const char *dotsPerInch) {
-            QTest::addRow("%s: %s", qPrintable(locale), name)
-                << QString::fromLatin1(name) << width << height << d
-                << inLocale(QString::fromLatin1(dotsPerInch), d);
-        };
-        row("exif-only.jpg", 5, 3, "240");
-        row("xmp-only.jpg", 5, 3, "600");
-        row("jfif-over-exif.jpg", 5, 3, "300");
-        row("exif-over-xmp.jpg", 5, 3, "150");
-        row("phys-over-exif.png", 5, 3, "300");
-        // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
-        row("jfif-dots-per-cm.jpg", 5, 3, "300");
-        // Unit 0 gives an aspect ratio, no resolution: the next place counts.
-        row("jfif-unitless-only.jpg", 5, 3, "");
-        row("jfif-unitless-then-exif.jpg", 5, 3, "200");
-        row("phys-unitless-then-exif.png", 5, 3, "200");
-        // The first place that declares a resolution decides, even when its
-        // two sides differ.
-        row("jfif-differing.jpg", 5, 3, "");
-        // Rationals: their value to two decimals, trailing zeros dropped.
-        row("tiff-cm.tif", 5, 3, "609.6"); // 240 per centimetre
-        row("rational-7200-100.tif", 5, 3, "72");
-        row("rational-thirds.tif", 5, 3, "333.33");
-        // A rational that rounds to 0, one with a zero denominator and one in
-        // no absolute unit declare nothing.
-        row("rational-tiny.tif", 5, 3, "");
-        row("rational-zero-denominator.tif", 5, 3, "");
-        row("unit-none.tif", 5, 3, "");
-        // Resolutions stored as another number than a rational, as some
-        // cameras write them; a negative one declares none.
-        row("resolution-short.tif", 5, 3, "72");
-        row("resolution-long.tif", 5, 3, "300");
-        row("resolution-byte.tif", 5, 3, "200");
-        row("resolution-signed-short.tif", 5, 3, "96");
-        row("resolution-signed-long.tif", 5, 3, "");
-        row("resolution-float.tif", 5, 3, "150.5");
-        row("resolution-double.tif", 5, 3, "333.33");
-        // Only a reduced-resolution first image marks a raw file's preview;
-        // a page of a multi-page document is the picture.
-        row("page-of-several.tif", 5, 3, "300");
-        row("maker-note.tif", 5, 3, "300");
-        row("exif.webp", 5, 3, "300");
-        // Photoshop's ResolutionInfo record: the format's own field, before
-        // EXIF; stored per inch whatever unit Photoshop shows it in.
-        row("photoshop.psd", 5, 3, "300");
-        row("photoshop-exif.psd", 5, 3, "300");
-        row("photoshop-150.psd", 5, 3, "150");
-        row("photoshop-shown-in-cm.psd", 5, 3, "300");
-        // In a JPEG's APP13 segments: after JFIF, before EXIF (72 in these),
-        // also when its blocks go on from one segment to the next.
-        row("photoshop-over-exif.jpg", 5, 3, "300");
-        row("jfif-over-photoshop.jpg", 5, 3, "150");
-        row("photoshop-differing.jpg", 5, 3, "");
-        row("photoshop-split.jpg", 5, 3, "240");
-        // 12 bits a sample, which libjpeg built for 8 refuses to decode.
-        row("twelve-bit.jpg", 5, 3, "300");
-        // Small enough (74 bytes) that Exiv2's own detection of types misses it.
-        row("size.gif", 5, 3, "");
-        // BMP: pixels per metre in the 40-byte header and in the V4 one; a
-        // negative height when the rows run top-down; the 12-byte OS/2
-        // header has 16-bit sizes and no resolution.
-        row("bmp-info-300.bmp", 5, 3, "300");
-        row("bmp-v4-72.bmp", 5, 3, "72");
-        row("bmp-differing.bmp", 5, 3, "");
-        row("bmp-negative-resolution.bmp", 5, 3, "");
-        row("top-down.bmp", 5, 3, "300");
-        row("bmp-core.bmp", 5, 3, "");
-        row("bmp-core-127x64.bmp", 127, 64, "");
-        row("huge.png", 60000, 60000, "300");
-    }
+    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths) {
+        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
+    };
+    row("exif-only.jpg", 5, 3, 24000);
+    row("xmp-only.jpg", 5, 3, 60000);
+    row("jfif-over-exif.jpg", 5, 3, 30000);
+    row("exif-over-xmp.jpg", 5, 3, 15000);
+    row("phys-over-exif.png", 5, 3, 30000);
+    // 118 dots per cm is 299.72 dpi, within one dot per cm of 300.
+    row("jfif-dots-per-cm.jpg", 5, 3, 30000);
+    // Unit 0 gives an aspect ratio, no resolution: the next place counts.
+    row("jfif-unitless-only.jpg", 5, 3, 0);
+    row("jfif-unitless-then-exif.jpg", 5, 3, 20000);
+    row("phys-unitless-then-exif.png", 5, 3, 20000);
+    // The first place that declares a resolution decides, even when its
+    // two sides differ.
+    row("jfif-differing.jpg", 5, 3, 0);
+    // Rationals: their value to two decimals.
+    row("tiff-cm.tif", 5, 3, 60960); // 240 per centimetre
+    row("rational-7200-100.tif", 5, 3, 7200);
+    row("rational-thirds.tif", 5, 3, 33333);
+    // A rational that rounds to 0, one with a zero denominator and one in
+    // no absolute unit declare nothing.
+    row("rational-tiny.tif", 5, 3, 0);
+    row("rational-zero-denominator.tif", 5, 3, 0);
+    row("unit-none.tif", 5, 3, 0);
+    // Resolutions stored as another number than a rational, as some
+    // cameras write them; a negative one declares none.
+    row("resolution-short.tif", 5, 3, 7200);
+    row("resolution-long.tif", 5, 3, 30000);
+    row("resolution-byte.tif", 5, 3, 20000);
+    row("resolution-signed-short.tif", 5, 3, 9600);
+    row("resolution-signed-long.tif", 5, 3, 0);
+    row("resolution-float.tif", 5, 3, 15050);
+    row("resolution-double.tif", 5, 3, 33333);
+    // Only a reduced-resolution first image marks a raw file's preview;
+    // a page of a multi-page document is the picture.
+    row("page-of-several.tif", 5, 3, 30000);
+    row("maker-note.tif", 5, 3, 30000);
+    row("exif.webp", 5, 3, 30000);
+    // Photoshop's ResolutionInfo record: the format's own field, before
+    // EXIF; stored per inch whatever unit Photoshop shows it in.
+    row("photoshop.psd", 5, 3, 30000);
+    row("photoshop-exif.psd", 5, 3, 30000);
+    row("photoshop-150.psd", 5, 3, 15000);
+    row("photoshop-shown-in-cm.psd", 5, 3, 30000);
+    // In a JPEG's APP13 segments: after JFIF, before EXIF (72 in these),
+    // also when its blocks go on from one segment to the next.
+    row("photoshop-over-exif.jpg", 5, 3, 30000);
+    row("jfif-over-photoshop.jpg", 5, 3, 15000);
+    row("photoshop-differing.jpg", 5, 3, 0);
+    row("photoshop-split.jpg", 5, 3, 24000);
+    // 12 bits a sample, which libjpeg built for 8 refuses to decode.
+    row("twelve-bit.jpg", 5, 3, 30000);
+    // Small enough (74 bytes) that Exiv2's own detection of types misses it.
+    row("size.gif", 5, 3, 0);
+    // BMP: pixels per metre in the 40-byte header and in the V4 one; a
+    // negative height when the rows run top-down; the 12-byte OS/2
+    // header has 16-bit sizes and no resolution.
+    row("bmp-info-300.bmp", 5, 3, 30000);
+    row("bmp-v4-72.bmp", 5, 3, 7200);
+    row("bmp-differing.bmp", 5, 3, 0);
+    row("bmp-negative-resolution.bmp", 5, 3, 0);
+    row("top-down.bmp", 5, 3, 30000);
+    row("bmp-core.bmp", 5, 3, 0);
+    row("bmp-core-127x64.bmp", 127, 64, 0);
+    row("huge.png", 60000, 60000, 30000);
 }
 
 void TestImageHeader::committedFiles()
@@ -219,14 +212,13 @@ void TestImageHeader::committedFiles()
     QFETCH(QString, name);
     QFETCH(qint64, width);
     QFETCH(qint64, height);
-    QFETCH(QChar, decimal);
-    QFETCH(QString, dotsPerInch);
+    QFETCH(qint64, hundredths);
 
-    const auto header = readImageHeader(committed(name), decimal);
+    const auto header = readImageHeader(committed(name));
     QVERIFY(header);
     QCOMPARE(header->width, width);
     QCOMPARE(header->height, height);
-    QCOMPARE(header->dotsPerInch, dotsPerInch);
+    QCOMPARE(::hundredths(*header), hundredths);
 }
 
 void TestImageHeader::noHeader_data()
@@ -258,57 +250,139 @@ void TestImageHeader::noHeader_data()
 void TestImageHeader::noHeader()
 {
     QFETCH(QString, path);
-    QVERIFY(!readImageHeader(path, u'.'));
+    QVERIFY(!readImageHeader(path));
 }
 
-void TestImageHeader::photoshopRecord_data()
-{
-    QTest::addColumn<QByteArray>("resources");
-    QTest::addColumn<int>("offset"); // of the record's data; -1 for none
+namespace {
 
-    // A resource block: signature, id, name (a Pascal string padded to an
-    // even size), data size and data (padded to an even size).
-    const auto block = [](const char *signature, quint16 id, QByteArray name, QByteArray data) {
-        QByteArray bytes(signature, 4);
-        bytes += char(id >> 8);
-        bytes += char(id & 0xff);
-        bytes += char(name.size()) + name;
-        if (bytes.size() % 2)
-            bytes += '\0';
-        for (int shift : {24, 16, 8, 0})
-            bytes += char(quint32(data.size()) >> shift & 0xff);
-        bytes += data;
-        if (data.size() % 2)
-            bytes += '\0';
-        return bytes;
+// The fields read, as "width x height, unit horizontal/vertical", or "none".
+QString describe(const std::optional<formatfields::Fields> &fields)
+{
+    if (!fields)
+        return QStringLiteral("none");
+    return QStringLiteral("%1x%2, %3 %4/%5")
+        .arg(fields->width)
+        .arg(fields->height)
+        .arg(fields->unit)
+        .arg(fields->horizontal)
+        .arg(fields->vertical);
+}
+
+QByteArray ihdr(quint32 width, quint32 height, const char depthTypeAndMethods[5])
+{
+    return chunk("IHDR", be32(width) + be32(height) + QByteArray(depthTypeAndMethods, 5));
+}
+
+} // namespace
+
+// What a PNG's own chunks say, and the headers a decoder refuses.
+void TestImageHeader::pngFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fields");
+
+    const QByteArray rgb = ihdr(5, 3, "\x08\x02\0\0\0");
+    const QByteArray phys = chunk("pHYs", be32(11811) + be32(11812) + '\x01');
+    const QByteArray idat = chunk("IDAT", "pixels");
+    const auto png = [&](const QByteArray &chunks) { return pngSignature + chunks + idat + chunk("IEND", {}); };
+    QTest::newRow("pHYs") << png(rgb + phys) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("no pHYs") << png(rgb) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("pHYs after the image data") << pngSignature + rgb + idat + phys << u"5x3, 0 0/0"_qs;
+    QTest::newRow("pHYs with a broken CRC") << png(rgb + QByteArray(phys).replace(9, 1, "\x01")) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("a broken pHYs, then a sound one")
+        << png(rgb + QByteArray(phys).replace(9, 1, "\x01") + chunk("pHYs", be32(2835) + be32(2835) + '\0'))
+        << u"5x3, 0 2835/2835"_qs;
+    QTest::newRow("two pHYs, the first counts")
+        << png(rgb + phys + chunk("pHYs", be32(2835) + be32(2835) + '\x01')) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("pHYs of 8 bytes") << png(rgb + chunk("pHYs", be32(11811) + be32(11811))) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("a palette image with its palette")
+        << png(ihdr(5, 3, "\x04\x03\0\0\0") + chunk("PLTE", "abc")) << u"5x3, 0 0/0"_qs;
+    QTest::newRow("cut short in the image data")
+        << pngSignature + rgb + phys + idat.left(10) << u"5x3, 1 11811/11812"_qs;
+    QTest::newRow("the largest size") << png(ihdr(0x7fffffff, 1, "\x10\x06\0\0\x01")) << u"2147483647x1, 0 0/0"_qs;
+
+    QTest::newRow("a palette image without its palette") << png(ihdr(5, 3, "\x08\x03\0\0\0")) << u"none"_qs;
+    QTest::newRow("two palettes")
+        << png(ihdr(5, 3, "\x08\x03\0\0\0") + chunk("PLTE", "abc") + chunk("PLTE", "abc")) << u"none"_qs;
+    QTest::newRow("a palette with a broken CRC")
+        << png(ihdr(5, 3, "\x08\x03\0\0\0") + QByteArray(chunk("PLTE", "abc")).replace(8, 1, "x")) << u"none"_qs;
+    QTest::newRow("IHDR with a broken CRC") << png(QByteArray(rgb).replace(9, 1, "\x01")) << u"none"_qs;
+    QTest::newRow("IHDR of 12 bytes") << png(chunk("IHDR", be32(5) + be32(3) + "\x08\x02\0\0")) << u"none"_qs;
+    QTest::newRow("no width") << png(ihdr(0, 3, "\x08\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("a width of 2^31") << png(ihdr(0x80000000, 3, "\x08\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("truecolour of 4 bits") << png(ihdr(5, 3, "\x04\x02\0\0\0")) << u"none"_qs;
+    QTest::newRow("an unknown colour type") << png(ihdr(5, 3, "\x08\x05\0\0\0")) << u"none"_qs;
+    QTest::newRow("an unknown interlace method") << png(ihdr(5, 3, "\x08\x02\0\0\x02")) << u"none"_qs;
+    QTest::newRow("an unknown critical chunk") << png(rgb + chunk("ABCD", "x")) << u"none"_qs;
+    QTest::newRow("no image data") << pngSignature + rgb + phys + chunk("IEND", {}) << u"none"_qs;
+}
+
+void TestImageHeader::pngFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fields);
+    containers::BytesSource source(bytes);
+    QCOMPARE(describe(formatfields::readPng(source)), fields);
+}
+
+// What a JPEG's own segments say, and the headers libjpeg refuses.
+void TestImageHeader::jpegFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QByteArray>("photoshop"); // the resources joined
+
+    const auto jfif = [](char unit, quint16 x, quint16 y) {
+        return segment(0xE0, QByteArray("JFIF\0\x01\x02", 7) + unit + be16(x) + be16(y) + QByteArray(2, '\0'));
     };
-    const QByteArray record(16, '\x01');
-    const QByteArray info = block("8BIM", 0x03ED, {}, record);
+    // precision, height, width, then one component: id, sampling, table
+    const auto frame = [](uchar marker, char precision, quint16 height, quint16 width, char sampling = '\x11') {
+        return segment(marker, precision + be16(height) + be16(width) + QByteArray("\x01\x01", 2) + sampling + '\0');
+    };
+    const QByteArray scan = segment(0xDA, QByteArray("\x01\x01\0\0\x3f\0", 6));
+    const auto jpeg = [&](const QByteArray &segments) { return soi + segments + scan + "pixels\xff\xd9"; };
+    const QByteArray baseline = frame(0xC0, 8, 3, 5);
+    const QByteArray photoshop("Photoshop 3.0\0", 14);
 
-    QTest::newRow("alone") << info << 12;
-    QTest::newRow("after a named block") << block("8BIM", 0x0425, "odd", "abc") + info << 18 + 12;
-    QTest::newRow("older signature") << block("PHUT", 0x03ED, {}, record) << 12;
-    QTest::newRow("longer record") << block("8BIM", 0x03ED, {}, record + "more") << 12;
-    QTest::newRow("none") << block("8BIM", 0x0425, {}, "abcd") << -1;
-    QTest::newRow("empty") << QByteArray() << -1;
-    QTest::newRow("record too short") << block("8BIM", 0x03ED, {}, record.left(15)) << -1;
-    QTest::newRow("record cut short") << info.left(info.size() - 1) << -1;
-    QTest::newRow("not a signature") << QByteArray("8BIX") + info.mid(4) << -1;
-    QTest::newRow("after a block that runs past the end")
-        << block("8BIM", 0x0425, {}, "abcd").replace(11, 1, "\xff") + info << -1;
-    QTest::newRow("after a name that runs past the end") << QByteArray("8BIM\x04\x25\xff") + info << -1;
-    // The last block may leave out the padding of odd-sized data.
-    QTest::newRow("unpadded last block") << QByteArray(info).replace(11, 1, "\x11") + '\x01' << 12;
+    QTest::newRow("JFIF in dots per inch") << jpeg(jfif(1, 72, 72) + baseline) << u"5x3, 1 72/72"_qs << QByteArray();
+    QTest::newRow("JFIF in dots per cm") << jpeg(jfif(2, 118, 118) + baseline) << u"5x3, 2 118/118"_qs << QByteArray();
+    QTest::newRow("no JFIF") << jpeg(baseline) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("JFIF of 13 bytes")
+        << jpeg(segment(0xE0, QByteArray("JFIF\0\x01\x02\x01\0\x48\0\x48\0", 13)) + baseline) << u"5x3, 0 0/0"_qs
+        << QByteArray();
+    QTest::newRow("progressive") << jpeg(frame(0xC2, 8, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("arithmetic coding") << jpeg(frame(0xC9, 8, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("12 bits a sample") << jpeg(frame(0xC1, 12, 3, 5)) << u"5x3, 0 0/0"_qs << QByteArray();
+    QTest::newRow("the largest size") << jpeg(frame(0xC0, 8, 65500, 65500)) << u"65500x65500, 0 0/0"_qs
+                                      << QByteArray();
+    QTest::newRow("Photoshop resources over two segments")
+        << jpeg(segment(0xED, photoshop + "8BIM\x03") + segment(0xED, photoshop + "\xed") + segment(0xED, "Other")
+                + baseline)
+        << u"5x3, 0 0/0"_qs << QByteArray("8BIM\x03\xed");
+
+    QTest::newRow("lossless") << jpeg(frame(0xC3, 8, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("hierarchical") << jpeg(frame(0xC5, 8, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("9 bits a sample") << jpeg(frame(0xC0, 9, 3, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("two frames") << jpeg(baseline + baseline) << u"none"_qs << QByteArray();
+    QTest::newRow("no frame") << jpeg(jfif(1, 72, 72)) << u"none"_qs << QByteArray();
+    QTest::newRow("no height") << jpeg(frame(0xC0, 8, 0, 5)) << u"none"_qs << QByteArray();
+    QTest::newRow("wider than 65500") << jpeg(frame(0xC0, 8, 3, 65501)) << u"none"_qs << QByteArray();
+    QTest::newRow("a sampling factor of 0") << jpeg(frame(0xC0, 8, 3, 5, '\x10')) << u"none"_qs << QByteArray();
+    QTest::newRow("a sampling factor of 5") << jpeg(frame(0xC0, 8, 3, 5, '\x51')) << u"none"_qs << QByteArray();
+    QTest::newRow("a scan of no component")
+        << soi + baseline + segment(0xDA, QByteArray("\0\0\x3f\0", 4)) + "pixels" << u"none"_qs << QByteArray();
+    QTest::newRow("a frame cut short") << soi + baseline.left(8) << u"none"_qs << QByteArray();
 }
 
-// The walk over Photoshop's resource blocks, which the image writer also uses
-// to find the record it rewrites.
-void TestImageHeader::photoshopRecord()
+void TestImageHeader::jpegFields()
 {
-    QFETCH(QByteArray, resources);
-    QFETCH(int, offset);
-    const auto found = photoshop::resolutionOffset(resources);
-    QCOMPARE(found ? int(*found) : -1, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fields);
+    QFETCH(QByteArray, photoshop);
+    containers::BytesSource source(bytes);
+    const auto read = formatfields::readJpeg(source);
+    QCOMPARE(describe(read), fields);
+    QCOMPARE(read ? read->photoshopResources : QByteArray(), photoshop);
 }
 
 void TestImageHeader::unreadableFile()
@@ -317,14 +391,14 @@ void TestImageHeader::unreadableFile()
     QVERIFY(QFile::copy(committed(u"phys-over-exif.png"_qs), path));
     QVERIFY(QFile::setPermissions(path, {}));
     if (geteuid() != 0) {
-        QVERIFY(!readImageHeader(path, u'.'));
+        QVERIFY(!readImageHeader(path));
         return;
     }
     // Permissions do not stop root: read as nobody, in a child process, from
     // a folder that nobody may enter.
     QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                     | QFile::ReadOther | QFile::ExeOther));
-    QCOMPARE(asNobody([&] { return !readImageHeader(path, u'.'); }), 0); // 1: a header came back
+    QCOMPARE(asNobody([&] { return !readImageHeader(path); }), 0); // 1: a header came back
 }
 
 void TestImageHeader::symlinkFollowed()
@@ -332,11 +406,11 @@ void TestImageHeader::symlinkFollowed()
     // Named without a suffix: the link's name says nothing of the type.
     const QString link = m_dir.filePath(u"link"_qs);
     QVERIFY(QFile::link(committed(u"tiff-cm.tif"_qs), link));
-    const auto header = readImageHeader(link, u',');
+    const auto header = readImageHeader(link);
     QVERIFY(header);
     QCOMPARE(header->width, qint64(5));
     QCOMPARE(header->height, qint64(3));
-    QCOMPARE(header->dotsPerInch, u"609,6"_qs);
+    QCOMPARE(::hundredths(*header), qint64(60960));
 }
 
 void TestImageHeader::patternsMatchTheFiles_data()

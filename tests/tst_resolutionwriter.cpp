@@ -37,6 +37,21 @@ Q_DECLARE_METATYPE(Step)
 
 namespace {
 
+// A resolution read back, written as the rows give it: with a point, no
+// trailing zeros ("300", "300.5"); empty for none.
+QString pointText(const std::optional<DotsPerInch> &resolution)
+{
+    if (!resolution)
+        return {};
+    QString text = QString::number(resolution->wholeDots());
+    if (!resolution->whole()) {
+        text += u'.' + QString::number(resolution->hundredths % 100).rightJustified(2, u'0');
+        if (text.endsWith(u'0'))
+            text.chop(1);
+    }
+    return text;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -594,7 +609,7 @@ void TestResolutionWriter::written()
     const QByteArray before = contents(path);
     const QStringList folderBefore = entries(folder);
     const QStringList metadataBefore = otherMetadata(path);
-    const auto headerBefore = readImageHeader(path, u'.');
+    const auto headerBefore = readImageHeader(path);
     QVERIFY(headerBefore);
     const QStringList pixelsBefore = pixelSignatures(path);
     QVERIFY(!pixelsBefore.isEmpty());
@@ -605,9 +620,9 @@ void TestResolutionWriter::written()
     QCOMPARE(result.outcome, Outcome::Written);
 
     const QByteArray after = contents(path);
-    const auto header = readImageHeader(path, u'.');
+    const auto header = readImageHeader(path);
     QVERIFY(header);
-    QCOMPARE(header->dotsPerInch, read);
+    QCOMPARE(pointText(header->resolution), read);
     QCOMPARE(header->width, headerBefore->width);
     QCOMPARE(header->height, headerBefore->height);
     QString wrong;
@@ -948,7 +963,7 @@ void TestResolutionWriter::symlinkWritesItsTarget()
     QCOMPARE(result.outcome, Outcome::Written);
     QVERIFY(QFileInfo(linkPath).isSymLink());
     QCOMPARE(QFileInfo(linkPath).symLinkTarget(), target);
-    QCOMPARE(readImageHeader(target, u'.')->dotsPerInch, u"300"_qs);
+    QCOMPARE(pointText(readImageHeader(target)->resolution), u"300"_qs);
     // The new file was made beside the target, not beside the link.
     QCOMPARE(entries(link), QStringList{u"link.png"_qs});
     QCOMPARE(entries(QFileInfo(target).path()), QStringList{u"image.png"_qs});

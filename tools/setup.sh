@@ -7,7 +7,8 @@ packages=(
     g++ cmake ninja-build            # the build
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
     qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
-    libexiv2-dev libpng-dev libjpeg-dev  # an image file's size and resolution, read from its header
+    libexiv2-dev zlib1g-dev          # reading an image file's header, writing its resolution
+    libpng-dev libjpeg-dev           # the benchmarks write their poster files with them
     libimage-exiftool-perl imagemagick   # the tests make and check image files with them
     qt6-image-formats-plugins        # the tests write TIFF and WebP files through Qt
     fonts-liberation                 # the window's narrow font and Times New Roman metrics

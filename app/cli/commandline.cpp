@@ -2,6 +2,7 @@
 // arguments asks for.
 #include "commandline.h"
 
+#include "resolutionentry.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -18,21 +19,18 @@ const QStringList versionNames{QStringLiteral("v"), QStringLiteral("version")};
 const QString infoName = QStringLiteral("info");
 const QString setDpiName = QStringLiteral("set-dpi");
 
-// The largest resolution that every image format holds.
-constexpr double largestResolution = 65535;
-
 // A resolution written with a point, or with the system's decimal
-// separator: 300, 300.5, or 300,5 where the comma is the system's.
-std::optional<double> resolutionOf(QString text)
+// separator: 300, 300.5, or 300,5 where the comma is the system's. No
+// grouping separator where the point is the system's, so that 300,5 is no
+// number there; where another is, the point stands for a decimal point
+// when it cannot be a grouping one.
+std::optional<double> resolutionOf(const QString &text)
 {
     const QString systemDecimal = QLocale::system().decimalPoint();
-    if (systemDecimal != u"." && text.count(systemDecimal) == 1 && !text.contains(u'.'))
-        text.replace(systemDecimal, QStringLiteral("."));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value) || value <= 0 || value > largestResolution)
-        return std::nullopt;
-    return value;
+    const Separators separators = systemDecimal.size() == 1 && systemDecimal != u"."
+                                      ? Separators{systemDecimal.front(), u'.'}
+                                      : Separators{u'.', QChar()};
+    return readResolution(text, separators);
 }
 
 } // namespace

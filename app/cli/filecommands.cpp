@@ -20,16 +20,17 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
 {
     int status = 0;
     for (const QString &file : files) {
-        const std::optional<ImageHeader> image = read(file, u'.');
+        const std::optional<ImageHeader> image = read(file);
         if (!image) {
             err << file << ": impossibile leggere l'immagine\n";
             status = 1;
             continue;
         }
         QStringList fields{file, QString::number(image->width), QString::number(image->height),
-                           image->dotsPerInch, QString(), QString()};
-        if (!image->dotsPerInch.isEmpty()) {
-            const double dotsPerInch = image->dotsPerInch.toDouble();
+                           QString(), QString(), QString()};
+        if (image->resolution) {
+            const double dotsPerInch = image->resolution->value();
+            fields[3] = shortTwoDecimals(dotsPerInch, pointSeparators).value_or(QString());
             fields[4] = centimetres(image->width, dotsPerInch);
             fields[5] = centimetres(image->height, dotsPerInch);
         }

@@ -55,10 +55,10 @@ private:
 ImageReader imageReaderModule(QStringList folders)
 {
     auto module = std::make_shared<Module>(std::move(folders));
-    return [module](const QString &path, QChar decimalSeparator) {
+    return [module](const QString &path) {
         std::optional<ImageHeader> header;
         if (auto read = module->function<ImageReaderFunction>(imageReaderFunctionName))
-            read(&path, decimalSeparator, &header);
+            read(&path, &header);
         return header;
     };
 }

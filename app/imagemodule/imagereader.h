@@ -14,7 +14,7 @@
 namespace dimvaro {
 
 // Reads an image file's header, as readImageHeader does.
-using ImageReader = std::function<std::optional<ImageHeader>(const QString &path, QChar decimalSeparator)>;
+using ImageReader = std::function<std::optional<ImageHeader>(const QString &path)>;
 
 // Writes a resolution into an image file, as writeResolution does, and
 // tells what a file is now, as stampOf does, to know it again.
@@ -47,8 +47,7 @@ QStringList imageReaderFolders();
 // The module's entry points.
 inline constexpr char imageReaderModuleName[] = "dimvaro_imagereader";
 inline constexpr char imageReaderFunctionName[] = "dimvaroReadImageHeader";
-using ImageReaderFunction = void (*)(const QString *path, QChar decimalSeparator,
-                                     std::optional<ImageHeader> *header);
+using ImageReaderFunction = void (*)(const QString *path, std::optional<ImageHeader> *header);
 inline constexpr char imageStampFunctionName[] = "dimvaroStampOf";
 using ImageStampFunction = void (*)(const QString *path, std::optional<FileStamp> *stamp);
 inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";

@@ -3,11 +3,11 @@
 // loads only when it first reads an image (imagereader.h).
 #include "imagereader.h"
 
-extern "C" Q_DECL_EXPORT void dimvaroReadImageHeader(const QString *path, QChar decimalSeparator,
+extern "C" Q_DECL_EXPORT void dimvaroReadImageHeader(const QString *path,
                                                      std::optional<dimvaro::ImageHeader> *header)
 {
     static_assert(std::is_same_v<decltype(&dimvaroReadImageHeader), dimvaro::ImageReaderFunction>);
-    *header = dimvaro::readImageHeader(*path, decimalSeparator);
+    *header = dimvaro::readImageHeader(*path);
 }
 
 extern "C" Q_DECL_EXPORT void dimvaroStampOf(const QString *path, std::optional<dimvaro::FileStamp> *stamp)

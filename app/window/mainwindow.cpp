@@ -207,7 +207,7 @@ void MainWindow::openImage(const QString &path)
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
     std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
-    const std::optional<ImageHeader> image = m_readImage(path, m_separators.decimal);
+    const std::optional<ImageHeader> image = m_readImage(path);
     if (!image) {
         reportUnreadableImage(path);
         return;

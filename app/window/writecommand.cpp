@@ -103,7 +103,7 @@ void WriteCommand::write()
     }
     // What the file says now, read back from it.
     m_opened.setStamp(m_writer.stamp(m_opened.path()));
-    const std::optional<ImageHeader> image = m_read(m_opened.path(), m_separators.decimal);
+    const std::optional<ImageHeader> image = m_read(m_opened.path());
     if (!image) {
         if (m_dialogs.reportError)
             m_dialogs.reportError(m_window, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(name));
@@ -112,7 +112,7 @@ void WriteCommand::write()
     m_page->showWritten(*image);
     update();
     if (m_dialogs.notify)
-        m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, image->dotsPerInch));
+        m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, resolutionText(*image, m_separators)));
 }
 
 } // namespace dimvaro

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-
 namespace dimvaro {
 namespace {
 
@@ -96,14 +94,9 @@ void Page::reportBadEntries() const
         m_dialogs.reportError(m_window, badEntriesMessage());
 }
 
-std::optional<double> resolutionIn(const QString &text, Separators separators)
+QString resolutionText(const ImageHeader &image, Separators separators)
 {
-    if (!isNumeric(text, separators))
-        return std::nullopt;
-    const double dotsPerInch = readNumber(text, separators);
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
-        return std::nullopt;
-    return dotsPerInch;
+    return image.resolution ? shortTwoDecimals(image.resolution->value(), separators).value_or(QString()) : QString();
 }
 
 } // namespace dimvaro

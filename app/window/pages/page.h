@@ -115,9 +115,10 @@ protected:
     using Page::Page;
 };
 
-// The resolution a text holds, as the write command writes it: a number
-// above zero, read with the separators.
-std::optional<double> resolutionIn(const QString &text, Separators separators);
+// The resolution an image declares, as the resolution box shows it: the
+// regional decimal separator, no grouping, no trailing zeros ("300",
+// "101,6"); empty when it declares none.
+QString resolutionText(const ImageHeader &image, Separators separators);
 
 // Return or Enter on the focused button presses it, as in a dialog.
 void pressOnReturn(QPushButton *button);

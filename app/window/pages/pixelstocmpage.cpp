@@ -2,6 +2,7 @@
 #include "pixelstocmpage.h"
 
 #include "printsize.h"
+#include "resolutionentry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ void PixelsToCmPage::showImage(const ImageHeader &image)
     // for a series of images; one that an earlier image filled in gives way
     // to this image's, or to none.
     if (m_resolution->text().isEmpty() || m_opened.resolutionFromImage()) {
-        m_resolution->setText(image.dotsPerInch);
+        m_resolution->setText(resolutionText(image, m_separators));
         m_opened.setResolutionFromImage(true);
     }
     emit changed();
@@ -93,12 +94,12 @@ QString PixelsToCmPage::widthText() const
 
 std::optional<double> PixelsToCmPage::resolutionToWrite() const
 {
-    return resolutionIn(m_resolution->text(), m_separators);
+    return readResolution(m_resolution->text(), m_separators);
 }
 
 void PixelsToCmPage::showWritten(const ImageHeader &image)
 {
-    m_resolution->setText(image.dotsPerInch);
+    m_resolution->setText(resolutionText(image, m_separators));
     m_opened.setResolutionFromImage(true);
     run();
 }

@@ -3,6 +3,7 @@
 #include "printformatpage.h"
 
 #include "printformat.h"
+#include "resolutionentry.h"
 #include "windowfonts.h"
 
 #include <QComboBox>
@@ -116,7 +117,7 @@ std::optional<double> PrintFormatPage::resolutionToWrite() const
 {
     // In whole dots per inch, which every field of every format holds;
     // rounded up, so that the image still fits.
-    const std::optional<double> fit = resolutionIn(m_fit->text(), m_separators);
+    const std::optional<double> fit = readResolution(m_fit->text(), m_separators);
     return fit ? std::optional(std::ceil(*fit - 1e-9)) : std::nullopt;
 }
 

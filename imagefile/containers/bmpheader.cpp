@@ -1,8 +1,11 @@
+// Reading a BMP file's header.
 #include "bmpheader.h"
 
 #include <QtEndian>
 
-namespace dimvaro::bmp {
+#include <algorithm>
+
+namespace dimvaro::containers {
 
 namespace {
 
@@ -30,30 +33,36 @@ std::uint32_t perMetre(qint32 stored)
 
 } // namespace
 
-std::optional<Header> readHeader(QByteArrayView start)
+std::optional<BmpHeader> bmpHeader(QByteArrayView start)
 {
     constexpr qsizetype fileHeader = 14;
     if (start.size() < fileHeader + 4 || start[0] != 'B' || start[1] != 'M')
         return std::nullopt;
-    const std::uint32_t infoSize = u32(start, fileHeader);
-    Header header;
-    if (infoSize == 12) {
+    BmpHeader header;
+    header.pixelsOffset = u32(start, 10);
+    header.infoSize = u32(start, fileHeader);
+    if (header.infoSize == 12) {
         if (start.size() < fileHeader + 12)
             return std::nullopt;
         header.width = u16(start, 18);
         header.height = u16(start, 20);
-    } else if (infoSize >= 16) {
+        header.bitsPerPixel = u16(start, 24);
+    } else if (header.infoSize >= 16) {
         if (start.size() < fileHeader + 16)
             return std::nullopt;
         header.width = i32(start, 18);
         header.height = i32(start, 22); // in a qint64, turning INT32_MIN round is safe
-        if (header.height < 0)
+        header.topDown = header.height < 0;
+        if (header.topDown)
             header.height = -header.height;
-        if (infoSize >= 40) {
+        header.bitsPerPixel = u16(start, 28);
+        if (header.infoSize >= 20 && start.size() >= fileHeader + 20)
+            header.compression = u32(start, 30);
+        if (header.infoSize >= 40) {
             if (start.size() < fileHeader + 40)
                 return std::nullopt;
-            header.horizontal = perMetre(i32(start, 38));
-            header.vertical = perMetre(i32(start, 42));
+            header.horizontal = perMetre(i32(start, bmpHorizontalResolutionOffset));
+            header.vertical = perMetre(i32(start, bmpVerticalResolutionOffset));
         }
     } else {
         return std::nullopt;
@@ -63,4 +72,10 @@ std::optional<Header> readHeader(QByteArrayView start)
     return header;
 }
 
-} // namespace dimvaro::bmp
+std::optional<BmpHeader> bmpHeader(Source &source)
+{
+    const auto start = source.read(0, std::min<qint64>(source.size(), bmpHeaderBytes));
+    return start ? bmpHeader(*start) : std::nullopt;
+}
+
+} // namespace dimvaro::containers

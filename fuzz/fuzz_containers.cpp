@@ -1,0 +1,108 @@
+// Arbitrary bytes as a JPEG, PNG and Photoshop file, walked by
+// containers/jpegsegments.h, pngchunks.h and psdsections.h.
+//
+// Properties: no crash and no sanitizer report, and no hang (every walk ends);
+// what a walk reports lies within the input and agrees with its bytes:
+// - JPEG: segments in file order, none overlapping, each at a 0xFF and its
+//   marker, its stored length the data length and 2, its data within the
+//   input, its signature the start of its data, the last a start of scan;
+// - PNG: chunks one after the other from the signature on, the first IHDR,
+//   each length and type as stored, each whole within the input but the last
+//   IDAT of a walk to the image data, which ends with IDAT or IEND;
+// - Photoshop: the image resources within the input.
+
+#include "fuzzinput.h"
+
+#include "containers/jpegsegments.h"
+#include "containers/pngchunks.h"
+#include "containers/psdsections.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace dimvaro;
+using namespace dimvaro::containers;
+
+namespace {
+
+void checkJpeg(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto walk = jpegSegments(source);
+    if (!walk)
+        return;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    FUZZ_CHECK(bytes.startsWith("\xff\xd8") && !walk->segments.empty(), shown);
+    FUZZ_CHECK(walk->segments.back().marker == jpegStartOfScan, shown);
+    qint64 after = 2;
+    for (const JpegSegment &s : walk->segments) {
+        const QString at = QString::number(s.offset);
+        FUZZ_CHECK(s.offset >= after && s.end() <= bytes.size(), shown, at);
+        FUZZ_CHECK(b[s.offset] == 0xFF && b[s.offset + 1] == s.marker, shown, at);
+        FUZZ_CHECK(qFromBigEndian<quint16>(b + s.lengthOffset()) == s.dataLength + 2, shown, at);
+        const QByteArrayView signature = appSignatureBytes(s.signature);
+        FUZZ_CHECK(QByteArrayView(bytes).sliced(s.dataOffset(), s.dataLength).startsWith(signature), shown, at);
+        FUZZ_CHECK(s.payloadLength() >= 0, shown, at);
+        FUZZ_CHECK(s.marker != jpegStartOfScan || &s == &walk->segments.back(), shown, at);
+        after = s.end();
+    }
+    FUZZ_CHECK(walk->extraneousBytes >= 0 && walk->extraneousBytes < bytes.size(), shown);
+    if (const auto frame = !walk->segments.empty() ? jpegFrame(source, walk->segments.front()) : std::nullopt)
+        FUZZ_CHECK(int(frame->sampling.size()) == frame->components, shown);
+}
+
+void checkPng(const QByteArray &bytes, const QString &shown, PngWalkEnd until)
+{
+    BytesSource source(bytes);
+    const auto chunks = pngChunks(source, until);
+    if (!chunks)
+        return;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    FUZZ_CHECK(bytes.startsWith(pngSignature) && !chunks->empty() && chunks->front().is("IHDR"), shown);
+    FUZZ_CHECK(chunks->back().is(until == PngWalkEnd::End ? "IEND" : "IDAT"), shown);
+    qint64 next = pngSignature.size();
+    for (const PngChunk &c : *chunks) {
+        const QString at = QString::number(c.offset);
+        const bool last = &c == &chunks->back();
+        FUZZ_CHECK(c.offset == next && c.length <= 0x7fffffffu, shown, at);
+        FUZZ_CHECK(c.dataOffset() <= bytes.size(), shown, at);
+        FUZZ_CHECK(c.end() <= bytes.size() || (last && until == PngWalkEnd::FirstImageData), shown, at);
+        FUZZ_CHECK(qFromBigEndian<quint32>(b + c.offset) == c.length, shown, at);
+        FUZZ_CHECK(QByteArrayView(bytes).sliced(c.typeOffset(), 4) == QByteArrayView(c.type.data(), 4), shown, at);
+        FUZZ_CHECK(last || !c.is(until == PngWalkEnd::End ? "IEND" : "IDAT"), shown, at);
+        if (c.end() <= bytes.size())
+            pngCrcMatches(source, c);
+        next = c.end();
+    }
+}
+
+void checkPsd(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto sections = psdSections(source);
+    if (!sections)
+        return;
+    FUZZ_CHECK(bytes.startsWith("8BPS"), shown);
+    FUZZ_CHECK(sections->header.version == 1 || sections->header.version == 2, shown);
+    FUZZ_CHECK(sections->imageResourcesOffset >= psdHeaderSize + 4, shown);
+    FUZZ_CHECK(sections->layerAndMaskOffset() <= bytes.size(), shown);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(length));
+    const QString shown = QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 64)).toHex());
+    // The same bytes after each type's signature, so that every walk gets going.
+    checkJpeg(bytes.startsWith("\xff\xd8") ? bytes : "\xff\xd8" + bytes, shown);
+    const QByteArray png = bytes.startsWith(pngSignature) ? bytes : pngSignature.toByteArray() + bytes;
+    checkPng(png, shown, PngWalkEnd::FirstImageData);
+    checkPng(png, shown, PngWalkEnd::End);
+    checkPsd(bytes, shown);
+    return 0;
+}
