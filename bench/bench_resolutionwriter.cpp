@@ -91,7 +91,7 @@ int write(const QString &path, double dpi)
 {
     const WriteResult result = writeResolution(path, dpi);
     if (result.outcome == WriteResult::Outcome::Failed) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(result.reason));
+        std::fprintf(stderr, "%s: refused (%d)\n", qPrintable(path), result.refusal ? int(*result.refusal) : -1);
         return 1;
     }
     return 0;

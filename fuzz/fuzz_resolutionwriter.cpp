@@ -11,7 +11,7 @@
 // file it writes, which on a disk would make each run slow.
 
 #include "resolutionwriter.h"
-#include "writeplan.h"
+#include "plan.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -46,9 +46,9 @@ const QString &folder()
     return path;
 }
 
-[[noreturn]] void fail(const char *property, double dpi, const QString &reason = {})
+[[noreturn]] void fail(const char *property, double dpi, std::optional<Refusal> refusal = {})
 {
-    std::fprintf(stderr, "broken property: %s (dpi %.2f) %s\n", property, dpi, qPrintable(reason));
+    std::fprintf(stderr, "broken property: %s (dpi %.2f) refusal %d\n", property, dpi, refusal ? int(*refusal) : -1);
     std::abort();
 }
 
@@ -112,19 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     const WriteResult result = writeResolution(path, dpi);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail("the file is gone", dpi, result.reason);
+        fail("the file is gone", dpi, result.refusal);
     const QByteArray output = file.readAll();
     if (QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) != QStringList{u"input"_qs})
-        fail("another file was left in the folder", dpi, result.reason);
+        fail("another file was left in the folder", dpi, result.refusal);
 
     if (result.outcome != WriteResult::Outcome::Written) {
         if (output != input)
-            fail("the file changed although nothing was written", dpi, result.reason);
-        if (result.outcome == WriteResult::Outcome::Failed && result.reason.isEmpty())
+            fail("the file changed although nothing was written", dpi, result.refusal);
+        if (result.outcome == WriteResult::Outcome::Failed && !result.refusal)
             fail("a failure without a reason", dpi);
         return 0;
     }
-    if (!plan.refusal.isEmpty() || output != imagewrite::applied(input, plan.changes))
+    if (plan.refusal || output != imagewrite::applied(input, plan.changes))
         fail("the new file is not the input with the planned changes", dpi);
     for (const auto &[start, end] : imageData(input)) {
         for (const auto &change : plan.changes) {

@@ -1,6 +1,14 @@
 #pragma once
+
+// Writing a resolution into an existing image file without touching a
+// pixel: the one entry point of imagewrite/ for the rest of the program,
+// with the stamp that tells whether a file has changed since it was opened.
+
+#include "refusal.h"
+
 #include <QString>
 #include <QtGlobal>
+
 #include <optional>
 
 namespace dimvaro {
@@ -23,19 +31,15 @@ struct WriteResult
 {
     enum class Outcome { Written, AlreadySo, Failed };
     Outcome outcome = Outcome::Failed;
-    // For Failed: why, in Italian, a short phrase without the file name,
-    // lower case, no final full stop ("il file è di sola lettura",
-    // "la cartella è di sola lettura", "il disco è pieno",
-    // "il file è cambiato dopo l'apertura", "il file non esiste più",
-    // "i file GIF non hanno un campo per la risoluzione", ...).
-    QString reason;
+    // For Failed: why.
+    std::optional<Refusal> refusal;
 };
 
 // Writes dotsPerInch into the image file at path (a symlink writes its
 // target) so that every field a reader may take the resolution from says it.
 // dotsPerInch must be finite, > 0, at most 65535 and is taken to two decimals;
-// a value a field of the file cannot hold exactly is refused (reason says so).
-// With openedAs, a file whose stamp differs is refused untouched.
+// a value a field of the file cannot hold exactly is refused (the refusal
+// says so). With openedAs, a file whose stamp differs is refused untouched.
 WriteResult writeResolution(const QString &path, double dotsPerInch,
                             const std::optional<FileStamp> &openedAs = std::nullopt);
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Faults the tests make happen inside writeResolution, which real disks
-// make happen too rarely to test: a full disk, a failing rename, the file
-// changed by another program while the new one is written. Private to
+// make happen too rarely to test: a full disk, a read-only file system, a
+// failing rename, the file changed or cut short by another program while the
+// new one is written, the new file spoilt before it is checked. Private to
 // imagewrite/ and its tests.
 
 #include <functional>
@@ -12,11 +13,16 @@ namespace dimvaro::imagewrite_testing {
 enum class Step {
     None,
     CreateTemporary, // creating the new file beside the original
-    CopyInKernel,    // copying the unchanged bytes with copy_file_range
+    CopyInKernel,    // copying the unchanged bytes in the kernel (copy_file_range)
                      // (EXDEV, ENOSYS...: the buffered copy takes over)
     Write,           // writing its bytes
+    ChangeOwner,     // giving it the original's owner and group (fchown)
+    ChangeMode,      // giving it the original's permissions (fchmod)
     SyncFile,        // flushing it to the disk
     Rename,          // putting it in the original's place
+    SyncFolder,      // flushing the folder, with the rename, to the disk
+    SerialiseXmp,    // writing an XMP packet anew through Exiv2, where it
+                     // cannot be edited as text
 };
 
 // The next time writeResolution reaches `step`, it fails as if the system
@@ -24,8 +30,27 @@ enum class Step {
 // Step::None clears them all.
 void failAt(Step step, int error);
 
-// Called by the next writeResolution right before it checks the original
-// once more and renames the new file over it; an empty function clears it.
+// Whether a failure set with failAt has not been reached yet.
+bool pending(Step step);
+
+// Hooks, called by every writeResolution until an empty function clears them.
+// Right before it copies the original into the new file:
+void beforeCopy(std::function<void()> hook);
+
+// With the new file's descriptor (open for reading and writing) once it is
+// written, right before it is checked:
+void beforeCheck(std::function<void(int descriptor)> hook);
+
+// Right before it checks the original once more and renames the new file over it:
 void beforeRename(std::function<void()> hook);
+
+// For the writer: whether `step` is to fail now; if so it fails once, with
+// errno set to the tests' error.
+bool reached(Step step);
+
+// For the writer: runs the hook set for that moment.
+void runBeforeCopy();
+void runBeforeCheck(int descriptor);
+void runBeforeRename();
 
 } // namespace dimvaro::imagewrite_testing

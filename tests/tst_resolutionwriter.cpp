@@ -7,7 +7,7 @@
 #include "externaltools.h"
 #include "imageheader.h"
 #include "resolutionwriter.h"
-#include "writeplan.h"
+#include "plan.h"
 #include "writertesting.h"
 
 #include <QDir>
@@ -34,6 +34,7 @@ using imagewrite_testing::Step;
 
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Refusal)
 
 namespace {
 
@@ -360,7 +361,9 @@ QString withoutResolution(const QByteArray &packet)
 // attributes of their description.
 const QString xmpAttributes = u"+xmp-attributes"_qs;
 
-QByteArray xmpAttributesSegment()
+// The segment of such a packet, the tiff namespace under `prefix`: "tiff"
+// as everyone writes it, or another that the writer cannot edit as text.
+QByteArray xmpSegment(const QByteArray &prefix)
 {
     QByteArray packet = "http://ns.adobe.com/xap/1.0/";
     packet += '\0';
@@ -368,11 +371,11 @@ QByteArray xmpAttributesSegment()
               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
               " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
               "  <rdf:Description rdf:about=\"\"\n"
-              "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+              "    xmlns:" + prefix + "=\"http://ns.adobe.com/tiff/1.0/\"\n"
               "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-              "   tiff:XResolution=\"72/1\"\n"
-              "   tiff:YResolution=\"72/1\"\n"
-              "   tiff:ResolutionUnit=\"2\"\n"
+              "   " + prefix + ":XResolution=\"72/1\"\n"
+              "   " + prefix + ":YResolution=\"72/1\"\n"
+              "   " + prefix + ":ResolutionUnit=\"2\"\n"
               "   xmp:CreatorTool=\"Dimvaro\"/>\n"
               " </rdf:RDF>\n"
               "</x:xmpmeta>\n";
@@ -424,6 +427,12 @@ private slots:
     void faults_data();
     void faults();
     void bufferedCopy();
+    void cutShortWhileCopied();
+    void checkFailed_data();
+    void checkFailed();
+    void xmpSerialisedAnew();
+    void ownerKept();
+    void folderFlushed();
 
 private:
     // Makes a file in a folder of its own: Qt writes the format at the given
@@ -445,6 +454,8 @@ void TestResolutionWriter::initTestCase()
 void TestResolutionWriter::cleanup()
 {
     imagewrite_testing::failAt(Step::None, 0);
+    imagewrite_testing::beforeCopy({});
+    imagewrite_testing::beforeCheck({});
     imagewrite_testing::beforeRename({});
 }
 
@@ -498,7 +509,7 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
         return {};
     if (record || attributes) {
         QByteArray jpeg = contents(path);
-        jpeg.insert(2, record ? photoshopSegment(72) : xmpAttributesSegment());
+        jpeg.insert(2, record ? photoshopSegment(72) : xmpSegment("tiff"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
             return {};
@@ -616,7 +627,7 @@ void TestResolutionWriter::written()
     QVERIFY(!imageDataOf(before).isEmpty());
 
     const WriteResult result = writeResolution(path, dpi, stampOf(path));
-    QCOMPARE(result.reason, QString());
+    QCOMPARE(result.refusal, std::nullopt);
     QCOMPARE(result.outcome, Outcome::Written);
 
     const QByteArray after = contents(path);
@@ -744,7 +755,7 @@ void TestResolutionWriter::alreadySo()
     const auto stamp = stampOf(path);
     const QStringList folder = entries(QFileInfo(path).path());
     const WriteResult result = writeResolution(path, dpi, stamp);
-    QCOMPARE(result.reason, QString());
+    QCOMPARE(result.refusal, std::nullopt);
     QCOMPARE(result.outcome, outcome);
     if (outcome == Outcome::AlreadySo) {
         QCOMPARE(stampOf(path), stamp); // not even rewritten with the same bytes
@@ -763,44 +774,44 @@ void TestResolutionWriter::refused_data()
     QTest::addColumn<QStringList>("exiftool");
     QTest::addColumn<int>("truncatedTo"); // bytes kept; 0 keeps all
     QTest::addColumn<double>("dpi");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<int>("patchAt"); // then these bytes written there
     QTest::addColumn<QByteArray>("patch");
 
     const QStringList none;
-    auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, const char *reason) {
-        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << QString::fromUtf8(reason) << 0 << QByteArray();
+    auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, Refusal refusal) {
+        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << refusal << 0 << QByteArray();
     };
-    row("gif", "magick:gif", none, 0, 300, "i file GIF non hanno un campo per la risoluzione");
+    row("gif", "magick:gif", none, 0, 300, Refusal::Gif);
     row("webp without EXIF or XMP", "webp", none, 0, 300,
-        "questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
-    row("OS/2 bmp", "magick:BMP2:bmp", none, 0, 300, "i file BMP di OS/2 non hanno un campo per la risoluzione");
-    row("jpeg with JFIF: a fraction", "jpeg", none, 0, 300.5, "questo file JPEG richiede un numero intero di dpi");
+        Refusal::WebpWithoutMetadata);
+    row("OS/2 bmp", "magick:BMP2:bmp", none, 0, 300, Refusal::Os2Bmp);
+    row("jpeg with JFIF: a fraction", "jpeg", none, 0, 300.5, Refusal::JpegNeedsWholeDpi);
     row("png: no count per metre reads as it", "png", none, 0, 300.01,
-        "un file PNG non può contenere esattamente questa risoluzione");
+        Refusal::PngCannotHoldExactly);
     row("bmp: no count per metre reads as it", "bmp", none, 0, 300.01,
-        "un file BMP non può contenere esattamente questa risoluzione");
+        Refusal::BmpCannotHoldExactly);
     row("psd: beyond Photoshop's fixed point", "magick:psd", none, 0, 40000,
-        "il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
-    row("dpi zero", "png", none, 0, 0, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("dpi negative", "png", none, 0, -300, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("dpi rounds to zero", "png", none, 0, 0.004, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("dpi too high", "tiff", none, 0, 65535.01, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("dpi not a number", "tiff", none, 0, qQNaN(), "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("dpi infinite", "tiff", none, 0, qInf(), "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
-    row("jpeg cut in its image data", "jpeg", none, 500, 300, "il file è danneggiato o incompleto");
-    row("jpeg cut in its header", "jpeg", {u"-EXIF:Artist=Ada"_qs}, 40, 300, "il file è danneggiato o incompleto");
-    row("png cut in its image data", "png", none, 100, 300, "il file è danneggiato o incompleto");
-    row("png without its end", "png", none, -12, 300, "il file è danneggiato o incompleto");
-    row("tiff cut before its IFD", "tiff", none, 100, 300, "il file è danneggiato o incompleto");
-    row("bmp cut in its pixels", "bmp", none, 500, 300, "il file è danneggiato o incompleto");
-    row("not an image", "text", none, 0, 300, "il file non è un'immagine di un tipo modificabile");
+        Refusal::PhotoshopLimit);
+    row("dpi zero", "png", none, 0, 0, Refusal::ResolutionOutOfRange);
+    row("dpi negative", "png", none, 0, -300, Refusal::ResolutionOutOfRange);
+    row("dpi rounds to zero", "png", none, 0, 0.004, Refusal::ResolutionOutOfRange);
+    row("dpi too high", "tiff", none, 0, 65535.01, Refusal::ResolutionOutOfRange);
+    row("dpi not a number", "tiff", none, 0, qQNaN(), Refusal::ResolutionOutOfRange);
+    row("dpi infinite", "tiff", none, 0, qInf(), Refusal::ResolutionOutOfRange);
+    row("jpeg cut in its image data", "jpeg", none, 500, 300, Refusal::Damaged);
+    row("jpeg cut in its header", "jpeg", {u"-EXIF:Artist=Ada"_qs}, 40, 300, Refusal::Damaged);
+    row("png cut in its image data", "png", none, 100, 300, Refusal::Damaged);
+    row("png without its end", "png", none, -12, 300, Refusal::Damaged);
+    row("tiff cut before its IFD", "tiff", none, 100, 300, Refusal::Damaged);
+    row("bmp cut in its pixels", "bmp", none, 500, 300, Refusal::Damaged);
+    row("not an image", "text", none, 0, 300, Refusal::NotAWritableType);
     row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
-        "il file non è un'immagine che il programma sa leggere");
+        Refusal::NotAReadableImage);
     // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
     // than a 64-bit product of row length and height).
     QTest::newRow("bmp claiming far more pixels than it holds")
-        << QByteArray("bmp") << none << 0 << 300.0 << u"il file è danneggiato o incompleto"_qs << 18
+        << QByteArray("bmp") << none << 0 << 300.0 << Refusal::Damaged << 18
         << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12);
 }
 
@@ -810,7 +821,7 @@ void TestResolutionWriter::refused()
     QFETCH(QStringList, exiftool);
     QFETCH(int, truncatedTo);
     QFETCH(double, dpi);
-    QFETCH(QString, reason);
+    QFETCH(Refusal, refusal);
     QFETCH(int, patchAt);
     QFETCH(QByteArray, patch);
 
@@ -843,7 +854,7 @@ void TestResolutionWriter::refused()
 
     const WriteResult result = writeResolution(path, dpi, stamp);
     QCOMPARE(result.outcome, Outcome::Failed);
-    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.refusal, refusal);
     QCOMPARE(stampOf(path), stamp);
     QCOMPARE(contents(path), before);
     QCOMPARE(entries(QFileInfo(path).path()), folder);
@@ -857,7 +868,7 @@ void TestResolutionWriter::readOnlyFile()
     const QByteArray before = contents(path);
     const WriteResult result = writeResolution(path, 300);
     QCOMPARE(result.outcome, Outcome::Failed);
-    QCOMPARE(result.reason, u"il file è di sola lettura"_qs);
+    QCOMPARE(result.refusal, Refusal::ReadOnlyFile);
     QCOMPARE(contents(path), before);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
     // What it already says needs no writing, read-only or not.
@@ -877,13 +888,13 @@ void TestResolutionWriter::readOnlyFolder()
     if (geteuid() != 0) {
         const WriteResult result = writeResolution(path, 300);
         QCOMPARE(result.outcome, Outcome::Failed);
-        QCOMPARE(result.reason, u"la cartella è di sola lettura"_qs);
+        QCOMPARE(result.refusal, Refusal::ReadOnlyFolder);
     } else {
         // Permissions do not stop root: written as nobody, in a child process.
         QVERIFY(QFile::setPermissions(m_dir.path(), readable | QFile::WriteOwner));
         const int status = asNobody([&] {
             const WriteResult result = writeResolution(path, 300);
-            return result.outcome == Outcome::Failed && result.reason == u"la cartella è di sola lettura"_qs;
+            return result.outcome == Outcome::Failed && result.refusal == Refusal::ReadOnlyFolder;
         });
         QCOMPARE(status, 0); // 1: not refused as asked
     }
@@ -902,7 +913,7 @@ void TestResolutionWriter::vanished()
     for (const auto &opened : {stamp, std::optional<FileStamp>()}) {
         const WriteResult result = writeResolution(path, 300, opened);
         QCOMPARE(result.outcome, Outcome::Failed);
-        QCOMPARE(result.reason, opened ? u"il file non esiste più"_qs : u"il file non esiste"_qs);
+        QCOMPARE(result.refusal, opened ? Refusal::Vanished : Refusal::Missing);
         QVERIFY(entries(QFileInfo(path).path()).isEmpty());
     }
 }
@@ -925,7 +936,7 @@ void TestResolutionWriter::changedSinceOpened()
 
     const WriteResult result = writeResolution(path, 300, stamp);
     QCOMPARE(result.outcome, Outcome::Failed);
-    QCOMPARE(result.reason, u"il file è cambiato dopo l'apertura"_qs);
+    QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
     QCOMPARE(contents(path), changed);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
 }
@@ -946,7 +957,7 @@ void TestResolutionWriter::changedWhileWriting()
     });
     const WriteResult result = writeResolution(path, 600, stampOf(path));
     QCOMPARE(result.outcome, Outcome::Failed);
-    QCOMPARE(result.reason, u"il file è cambiato dopo l'apertura"_qs);
+    QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
     QCOMPARE(contents(path), theirs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
 }
@@ -999,7 +1010,7 @@ void TestResolutionWriter::sharedRationalNotPatched()
     imagewrite::BytesSource source(tiff);
     const auto target = *imagewrite::Target::fromDotsPerInch(300);
     const auto plan = imagewrite::planFor(source, target);
-    QCOMPARE(plan.refusal, QString());
+    QCOMPARE(plan.refusal, std::nullopt);
     const QByteArray written = imagewrite::applied(tiff, plan.changes);
     QCOMPARE(written.mid(8, 8), tiff.mid(8, 8)); // the shared 72/1
     QCOMPARE(written.mid(ifd1, 2 + 3 * 12 + 4), tiff.mid(ifd1, 2 + 3 * 12 + 4)); // IFD1 as it was
@@ -1011,24 +1022,30 @@ void TestResolutionWriter::faults_data()
 {
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<Refusal>("refusal");
 
-    QTest::newRow("folder refuses the new file") << Step::CreateTemporary << EACCES << u"la cartella è di sola lettura"_qs;
-    QTest::newRow("disk full when creating") << Step::CreateTemporary << ENOSPC << u"il disco è pieno"_qs;
-    QTest::newRow("disk full when writing") << Step::Write << ENOSPC << u"il disco è pieno"_qs;
-    QTest::newRow("quota reached when writing") << Step::Write << EDQUOT << u"il disco è pieno"_qs;
-    QTest::newRow("input/output error when writing") << Step::Write << EIO << u"errore di scrittura sul disco"_qs;
-    QTest::newRow("disk full when flushing") << Step::SyncFile << ENOSPC << u"il disco è pieno"_qs;
-    QTest::newRow("input/output error when flushing") << Step::SyncFile << EIO << u"errore di scrittura sul disco"_qs;
-    QTest::newRow("rename fails") << Step::Rename << EIO << u"il file non si può sostituire"_qs;
-    QTest::newRow("rename refused") << Step::Rename << EACCES << u"la cartella è di sola lettura"_qs;
+    QTest::newRow("folder refuses the new file") << Step::CreateTemporary << EACCES << Refusal::ReadOnlyFolder;
+    QTest::newRow("disk full when creating") << Step::CreateTemporary << ENOSPC << Refusal::DiskFull;
+    QTest::newRow("read-only file system when creating") << Step::CreateTemporary << EROFS << Refusal::ReadOnlyDisk;
+    QTest::newRow("no more files open when creating") << Step::CreateTemporary << EMFILE
+                                                      << Refusal::CannotCreateInFolder;
+    QTest::newRow("disk full when writing") << Step::Write << ENOSPC << Refusal::DiskFull;
+    QTest::newRow("quota reached when writing") << Step::Write << EDQUOT << Refusal::DiskFull;
+    QTest::newRow("read-only file system when writing") << Step::Write << EROFS << Refusal::ReadOnlyDisk;
+    QTest::newRow("input/output error when writing") << Step::Write << EIO << Refusal::WriteError;
+    QTest::newRow("owner not given") << Step::ChangeOwner << EIO << Refusal::WriteError;
+    QTest::newRow("permissions not given") << Step::ChangeMode << EIO << Refusal::WriteError;
+    QTest::newRow("disk full when flushing") << Step::SyncFile << ENOSPC << Refusal::DiskFull;
+    QTest::newRow("input/output error when flushing") << Step::SyncFile << EIO << Refusal::WriteError;
+    QTest::newRow("rename fails") << Step::Rename << EIO << Refusal::CannotReplace;
+    QTest::newRow("rename refused") << Step::Rename << EACCES << Refusal::ReadOnlyFolder;
 }
 
 void TestResolutionWriter::faults()
 {
     QFETCH(Step, step);
     QFETCH(int, error);
-    QFETCH(QString, reason);
+    QFETCH(Refusal, refusal);
 
     REQUIRE_TOOL(exiftoolProgram);
     for (const char *format : {"jpeg", "png", "tiff"}) {
@@ -1037,8 +1054,9 @@ void TestResolutionWriter::faults()
         const QStringList folder = entries(QFileInfo(path).path());
         imagewrite_testing::failAt(step, error);
         const WriteResult result = writeResolution(path, 300, stampOf(path));
+        QVERIFY2(!imagewrite_testing::pending(step), format);
         QCOMPARE(result.outcome, Outcome::Failed);
-        QCOMPARE(result.reason, reason);
+        QCOMPARE(result.refusal, refusal);
         QCOMPARE(contents(path), before);
         QCOMPARE(entries(QFileInfo(path).path()), folder);
     }
@@ -1046,21 +1064,21 @@ void TestResolutionWriter::faults()
 
 void TestResolutionWriter::bufferedCopy()
 {
-    // Where the file system cannot copy in the kernel, the bytes go through
-    // a buffer, to the same result; a full disk there fails just the same.
+    // Where the system cannot copy in the kernel, the bytes go through a
+    // buffer, to the same result; a full disk there fails just the same.
     REQUIRE_TOOL(exiftoolProgram);
     for (const bool diskFull : {false, true}) {
         const QString path = make("jpeg", 2835, {u"-EXIF:Artist=Ada"_qs});
         const QByteArray before = contents(path);
         imagewrite::BytesSource source(before);
         const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300));
-        imagewrite_testing::failAt(Step::CopyInKernel, EXDEV);
+        imagewrite_testing::failAt(Step::CopyInKernel, ENOSYS);
         if (diskFull)
             imagewrite_testing::failAt(Step::Write, ENOSPC);
         const WriteResult result = writeResolution(path, 300);
         if (diskFull) {
             QCOMPARE(result.outcome, Outcome::Failed);
-            QCOMPARE(result.reason, u"il disco è pieno"_qs);
+            QCOMPARE(result.refusal, Refusal::DiskFull);
             QVERIFY(contents(path) == before);
         } else {
             QCOMPARE(result.outcome, Outcome::Written);
@@ -1069,6 +1087,156 @@ void TestResolutionWriter::bufferedCopy()
         QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
         imagewrite_testing::failAt(Step::None, 0);
     }
+}
+
+void TestResolutionWriter::cutShortWhileCopied()
+{
+    // Another program truncates the file once it has been planned: the copy
+    // runs out of bytes, in the kernel or through the buffer, and the file
+    // stays as that program left it.
+    REQUIRE_TOOL(exiftoolProgram);
+    for (const bool inKernel : {true, false}) {
+        const QString path = make("png", 2835, {u"-XMP-dc:Title=Mare"_qs});
+        const QByteArray before = contents(path);
+        if (!inKernel)
+            imagewrite_testing::failAt(Step::CopyInKernel, EXDEV);
+        imagewrite_testing::beforeCopy([&] { QFile::resize(path, before.size() / 2); });
+        const WriteResult result = writeResolution(path, 300, stampOf(path));
+        imagewrite_testing::beforeCopy({});
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
+        QCOMPARE(contents(path), before.left(before.size() / 2));
+        QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+        imagewrite_testing::failAt(Step::None, 0);
+    }
+}
+
+void TestResolutionWriter::checkFailed_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("spoilt"); // how the new file is spoilt before the check
+
+    // A byte of the image data flipped, which neither the reader nor a new
+    // plan would notice; the new file a byte longer or shorter; the first
+    // change undone, so that a place no longer says the value.
+    for (const char *format : {"jpeg", "png", "tiff", "bmp"}) {
+        QTest::addRow("%s: a byte of the image data", format) << QByteArray(format) << 0;
+        QTest::addRow("%s: a byte more", format) << QByteArray(format) << 1;
+        QTest::addRow("%s: a byte less", format) << QByteArray(format) << 2;
+        QTest::addRow("%s: a change undone", format) << QByteArray(format) << 3;
+    }
+}
+
+void TestResolutionWriter::checkFailed()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, spoilt);
+
+    const QString path = make(format, 2835, {});
+    const QByteArray before = contents(path);
+    imagewrite::BytesSource source(before);
+    const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300));
+    QVERIFY(!plan.changes.empty());
+    const QByteArray planned = imagewrite::applied(before, plan.changes);
+    imagewrite_testing::beforeCheck([&](int descriptor) {
+        const qint64 size = planned.size();
+        if (spoilt == 0) {
+            const char flipped = char(planned[size - 20] ^ 0x40);
+            QCOMPARE(pwrite(descriptor, &flipped, 1, size - 20), 1);
+        } else if (spoilt == 1) {
+            QCOMPARE(pwrite(descriptor, "", 1, size), 1);
+        } else if (spoilt == 2) {
+            QCOMPARE(ftruncate(descriptor, size - 1), 0);
+        } else {
+            // The first change that changes something (a unit may say inches already).
+            const auto &first = *std::find_if(plan.changes.begin(), plan.changes.end(), [&](const auto &c) {
+                return before.mid(c.offset, c.removed) != c.inserted;
+            });
+            const QByteArray old = before.mid(first.offset, first.removed);
+            if (first.removed == first.inserted.size())
+                QCOMPARE(pwrite(descriptor, old.constData(), size_t(old.size()), first.offset), old.size());
+            else // an insertion: its first bytes spoilt instead
+                QCOMPARE(pwrite(descriptor, "\0\0\0\0", 4, first.offset), 4);
+        }
+    });
+    const WriteResult result = writeResolution(path, 300, stampOf(path));
+    imagewrite_testing::beforeCheck({});
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.refusal, Refusal::CheckFailed);
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+}
+
+void TestResolutionWriter::xmpSerialisedAnew()
+{
+    // A packet whose tiff namespace has a prefix of its own cannot be edited
+    // as text: Exiv2 writes it anew, with every property. Where that fails,
+    // the file stays as it was.
+    REQUIRE_TOOL(exiftoolProgram);
+    for (const bool fails : {false, true}) {
+        const QString path = make("jpeg", 2835, {u"-JFIF:all="_qs});
+        QByteArray jpeg = contents(path);
+        jpeg.insert(2, xmpSegment("t"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+        file.close();
+        if (fails)
+            imagewrite_testing::failAt(Step::SerialiseXmp, 0);
+        const WriteResult result = writeResolution(path, 300, stampOf(path));
+        QVERIFY(!imagewrite_testing::pending(Step::SerialiseXmp));
+        QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
+        if (fails) {
+            QCOMPARE(result.outcome, Outcome::Failed);
+            QCOMPARE(result.refusal, Refusal::DamagedXmp);
+            QCOMPARE(contents(path), jpeg);
+            continue;
+        }
+        QCOMPARE(result.outcome, Outcome::Written);
+        const QByteArray packet = xmpPacketOf(contents(path));
+        QVERIFY2(packet.contains("-Exiv2\""), packet.constData()); // the toolkit Exiv2 wrote it with
+        QVERIFY(packet.contains("xmp:CreatorTool=\"Dimvaro\""));
+        QString wrong;
+        QVERIFY(groupsSaying(path, 300, &wrong).contains(u"XMP-tiff"_qs));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+}
+
+void TestResolutionWriter::ownerKept()
+{
+    // QSaveFile gives the new file to whoever writes it; the writer gives it
+    // back to the original's owner where the system lets it (as root), and
+    // where it does not (EPERM) still writes, as the writer's own.
+    const QString path = make("png", 2835, {});
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const uid_t owner = geteuid() == 0 ? 65534 : st.st_uid;
+    const gid_t group = geteuid() == 0 ? 65534 : st.st_gid;
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 02664), 0);
+    QCOMPARE(writeResolution(path, 300).outcome, Outcome::Written);
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_uid, owner);
+    QCOMPARE(st.st_gid, group);
+    QCOMPARE(st.st_mode & 07777, mode_t(02664));
+
+    imagewrite_testing::failAt(Step::ChangeOwner, EPERM);
+    QCOMPARE(writeResolution(path, 600).outcome, Outcome::Written);
+    QVERIFY(!imagewrite_testing::pending(Step::ChangeOwner));
+    QCOMPARE(pointText(readImageHeader(path)->resolution), u"600"_qs);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+}
+
+void TestResolutionWriter::folderFlushed()
+{
+    // QSaveFile flushes the new file, not the folder the rename changes: the
+    // writer does. A failure there comes after the rename, with nothing left
+    // to undo.
+    const QString path = make("tiff", 2835, {});
+    imagewrite_testing::failAt(Step::SyncFolder, EIO);
+    QCOMPARE(writeResolution(path, 300).outcome, Outcome::Written);
+    QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
+    QCOMPARE(pointText(readImageHeader(path)->resolution), u"300"_qs);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestResolutionWriter)

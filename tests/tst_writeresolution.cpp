@@ -1,6 +1,7 @@
 // Writing a resolution into the image opened, from the window: when the
 // command can run, what it asks, what it writes (read back by exiftool as
 // well as by the program), and what it says when it writes nothing.
+#include "filecommands.h"
 #include "imagefixtures.h"
 #include "imagereader.h"
 #include "mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,7 @@ private slots:
     void badResolution();
     void alreadySo();
     void changedSinceOpened();
+    void writerModuleMissing();
 
 private:
     QLineEdit *box(const QString &name) const { return m_window->findChild<QLineEdit *>(name); }
@@ -260,6 +263,24 @@ void TestWriteResolution::changedSinceOpened()
                                    "il file è cambiato dopo l'apertura."_qs});
     QCOMPARE(bytesOf(m_photo), saved);
     QVERIFY(m_notices.isEmpty());
+}
+
+void TestWriteResolution::writerModuleMissing()
+{
+    // A broken install: --set-dpi writes nothing and says why. (The window
+    // takes the file's stamp from the same module, and without one keeps
+    // Scrivi nel file disabled.)
+    const QTemporaryDir empty;
+    const QByteArray before = bytesOf(m_photo);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load"_qs));
+    QCOMPARE(setResolution({m_photo}, 300, imageWriterModule({empty.path()}), outStream, errStream), 1);
+    outStream.flush();
+    errStream.flush();
+    QCOMPARE(out, QString());
+    QCOMPARE(err, m_photo + u": non scritto, il modulo che scrive le immagini non si carica\n"_qs);
+    QCOMPARE(bytesOf(m_photo), before);
 }
 
 QTEST_MAIN(TestWriteResolution)

@@ -4,6 +4,7 @@
 
 #include "conversions.h"
 #include "printsize.h"
+#include "refusaltext.h"
 
 namespace dimvaro {
 namespace {
@@ -54,7 +55,7 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
             out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
             break;
         case WriteResult::Outcome::Failed:
-            err << file << ": non scritto, " << result.reason << '\n';
+            err << file << ": non scritto, " << refusalText(result.refusal.value_or(Refusal::WriteError)) << '\n';
             status = 1;
             break;
         }

@@ -75,7 +75,7 @@ ImageWriter imageWriterModule(QStringList folders)
     };
     writer.write = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) {
         WriteResult result;
-        result.reason = QStringLiteral("il modulo che scrive le immagini non si carica");
+        result.refusal = Refusal::ModuleMissing;
         if (auto write = module->function<ImageWriterFunction>(imageWriterFunctionName))
             write(&path, dotsPerInch, &openedAs, &result);
         return result;

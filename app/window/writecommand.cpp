@@ -3,6 +3,7 @@
 
 #include "page.h"
 #include "printsize.h"
+#include "refusaltext.h"
 
 #include <QPushButton>
 
@@ -88,8 +89,9 @@ void WriteCommand::write()
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         if (m_dialogs.reportError) {
-            m_dialogs.reportError(m_window, QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.")
-                                                .arg(name, result.reason));
+            const QString why = refusalText(result.refusal.value_or(Refusal::WriteError));
+            m_dialogs.reportError(m_window,
+                                  QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.").arg(name, why));
         }
         return;
     case WriteResult::Outcome::AlreadySo:
@@ -112,7 +114,8 @@ void WriteCommand::write()
     m_page->showWritten(*image);
     update();
     if (m_dialogs.notify)
-        m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, resolutionText(*image, m_separators)));
+        m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.")
+                                       .arg(name, resolutionText(*image, m_separators)));
 }
 
 } // namespace dimvaro

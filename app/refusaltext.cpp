@@ -1,0 +1,83 @@
+// The Italian phrase for each reason the writer gives for not writing.
+#include "refusaltext.h"
+
+namespace dimvaro {
+
+QString refusalText(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::ResolutionOutOfRange:
+        return QStringLiteral("la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    case Refusal::Missing:
+        return QStringLiteral("il file non esiste");
+    case Refusal::Vanished:
+        return QStringLiteral("il file non esiste più");
+    case Refusal::ChangedSinceOpened:
+        return QStringLiteral("il file è cambiato dopo l'apertura");
+    case Refusal::NotAFile:
+        return QStringLiteral("non è un file");
+    case Refusal::Unreadable:
+        return QStringLiteral("il file non si può leggere");
+    case Refusal::NotAReadableImage:
+        return QStringLiteral("il file non è un'immagine che il programma sa leggere");
+    case Refusal::ReadOnlyFile:
+        return QStringLiteral("il file è di sola lettura");
+    case Refusal::ReadOnlyFolder:
+        return QStringLiteral("la cartella è di sola lettura");
+    case Refusal::ReadOnlyDisk:
+        return QStringLiteral("il disco è di sola lettura");
+    case Refusal::DiskFull:
+        return QStringLiteral("il disco è pieno");
+    case Refusal::WriteError:
+        return QStringLiteral("errore di scrittura sul disco");
+    case Refusal::CannotCreateInFolder:
+        return QStringLiteral("non si può creare un file nella cartella");
+    case Refusal::CannotReplace:
+        return QStringLiteral("il file non si può sostituire");
+    case Refusal::CheckFailed:
+        return QStringLiteral("il file scritto non ha superato la verifica");
+    case Refusal::ModuleMissing:
+        return QStringLiteral("il modulo che scrive le immagini non si carica");
+    case Refusal::NotAWritableType:
+        return QStringLiteral("il file non è un'immagine di un tipo modificabile");
+    case Refusal::Gif:
+        return QStringLiteral("i file GIF non hanno un campo per la risoluzione");
+    case Refusal::Os2Bmp:
+        return QStringLiteral("i file BMP di OS/2 non hanno un campo per la risoluzione");
+    case Refusal::BmpWithoutField:
+        return QStringLiteral("questo file BMP non ha un campo per la risoluzione");
+    case Refusal::WebpWithoutMetadata:
+        return QStringLiteral("questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
+    case Refusal::BigTiff:
+        return QStringLiteral("i file BigTIFF non sono modificabili");
+    case Refusal::JpegNeedsWholeDpi:
+        return QStringLiteral("questo file JPEG richiede un numero intero di dpi");
+    case Refusal::PngCannotHoldExactly:
+        return QStringLiteral("un file PNG non può contenere esattamente questa risoluzione");
+    case Refusal::BmpCannotHoldExactly:
+        return QStringLiteral("un file BMP non può contenere esattamente questa risoluzione");
+    case Refusal::PhotoshopLimit:
+        return QStringLiteral("il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
+    case Refusal::Damaged:
+        return QStringLiteral("il file è danneggiato o incompleto");
+    case Refusal::DamagedMetadata:
+        return QStringLiteral("i metadati del file sono danneggiati");
+    case Refusal::DamagedExif:
+        return QStringLiteral("i dati EXIF del file sono danneggiati");
+    case Refusal::DamagedXmp:
+        return QStringLiteral("i dati XMP del file sono danneggiati");
+    case Refusal::DamagedTiff:
+        return QStringLiteral("i dati TIFF del file sono danneggiati");
+    case Refusal::MetadataTooLarge:
+        return QStringLiteral("i metadati del file sono troppo grandi");
+    case Refusal::ExifTooLarge:
+        return QStringLiteral("i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
+    case Refusal::XmpTooLarge:
+        return QStringLiteral("i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
+    case Refusal::FileTooLarge:
+        return QStringLiteral("il file è troppo grande per aggiungere la risoluzione");
+    }
+    return {};
+}
+
+} // namespace dimvaro

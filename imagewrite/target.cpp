@@ -1,0 +1,27 @@
+// The resolution to write, from the dpi asked for, and its forms.
+#include "target.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace dimvaro::imagewrite {
+
+std::optional<Target> Target::fromDotsPerInch(double dotsPerInch)
+{
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0 || dotsPerInch > largestWritableResolution.value())
+        return std::nullopt;
+    const double hundredths = std::round(dotsPerInch * 100);
+    if (hundredths < double(smallestWritableResolution.hundredths)
+        || hundredths > double(largestWritableResolution.hundredths))
+        return std::nullopt;
+    return Target{DotsPerInch{static_cast<std::uint64_t>(hundredths)}};
+}
+
+std::pair<std::uint32_t, std::uint32_t> Target::rational() const
+{
+    const auto hundredths = static_cast<std::uint32_t>(value.hundredths);
+    const std::uint32_t divisor = std::gcd(hundredths, 100u);
+    return {hundredths / divisor, 100 / divisor};
+}
+
+} // namespace dimvaro::imagewrite

@@ -1,0 +1,77 @@
+// The words the window and the command line give for each reason a
+// resolution was not written: one phrase per reason, each as the program
+// has always shown it, byte for byte.
+#include "refusaltext.h"
+
+#include <QTest>
+
+using namespace dimvaro;
+
+Q_DECLARE_METATYPE(Refusal)
+
+class TestRefusalText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void phrase_data();
+    void phrase();
+};
+
+void TestRefusalText::phrase_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, Refusal refusal, const char *text) {
+        QTest::newRow(name) << refusal << QString::fromUtf8(text);
+    };
+    row("out of range", Refusal::ResolutionOutOfRange, "la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
+    row("missing", Refusal::Missing, "il file non esiste");
+    row("vanished", Refusal::Vanished, "il file non esiste più");
+    row("changed", Refusal::ChangedSinceOpened, "il file è cambiato dopo l'apertura");
+    row("not a file", Refusal::NotAFile, "non è un file");
+    row("unreadable", Refusal::Unreadable, "il file non si può leggere");
+    row("not a readable image", Refusal::NotAReadableImage, "il file non è un'immagine che il programma sa leggere");
+    row("read-only file", Refusal::ReadOnlyFile, "il file è di sola lettura");
+    row("read-only folder", Refusal::ReadOnlyFolder, "la cartella è di sola lettura");
+    row("read-only disk", Refusal::ReadOnlyDisk, "il disco è di sola lettura");
+    row("disk full", Refusal::DiskFull, "il disco è pieno");
+    row("write error", Refusal::WriteError, "errore di scrittura sul disco");
+    row("cannot create", Refusal::CannotCreateInFolder, "non si può creare un file nella cartella");
+    row("cannot replace", Refusal::CannotReplace, "il file non si può sostituire");
+    row("check failed", Refusal::CheckFailed, "il file scritto non ha superato la verifica");
+    row("module missing", Refusal::ModuleMissing, "il modulo che scrive le immagini non si carica");
+    row("not a writable type", Refusal::NotAWritableType, "il file non è un'immagine di un tipo modificabile");
+    row("gif", Refusal::Gif, "i file GIF non hanno un campo per la risoluzione");
+    row("OS/2 bmp", Refusal::Os2Bmp, "i file BMP di OS/2 non hanno un campo per la risoluzione");
+    row("bmp without field", Refusal::BmpWithoutField, "questo file BMP non ha un campo per la risoluzione");
+    row("webp without metadata", Refusal::WebpWithoutMetadata,
+        "questo file WebP non ha dati EXIF o XMP in cui scrivere la risoluzione");
+    row("BigTIFF", Refusal::BigTiff, "i file BigTIFF non sono modificabili");
+    row("jpeg whole dpi", Refusal::JpegNeedsWholeDpi, "questo file JPEG richiede un numero intero di dpi");
+    row("png exactly", Refusal::PngCannotHoldExactly, "un file PNG non può contenere esattamente questa risoluzione");
+    row("bmp exactly", Refusal::BmpCannotHoldExactly, "un file BMP non può contenere esattamente questa risoluzione");
+    row("Photoshop limit", Refusal::PhotoshopLimit,
+        "il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
+    row("damaged", Refusal::Damaged, "il file è danneggiato o incompleto");
+    row("damaged metadata", Refusal::DamagedMetadata, "i metadati del file sono danneggiati");
+    row("damaged EXIF", Refusal::DamagedExif, "i dati EXIF del file sono danneggiati");
+    row("damaged XMP", Refusal::DamagedXmp, "i dati XMP del file sono danneggiati");
+    row("damaged TIFF", Refusal::DamagedTiff, "i dati TIFF del file sono danneggiati");
+    row("metadata too large", Refusal::MetadataTooLarge, "i metadati del file sono troppo grandi");
+    row("EXIF too large", Refusal::ExifTooLarge,
+        "i dati EXIF del file sono troppo grandi per aggiungervi la risoluzione");
+    row("XMP too large", Refusal::XmpTooLarge, "i dati XMP del file sono troppo grandi per aggiungervi la risoluzione");
+    row("file too large", Refusal::FileTooLarge, "il file è troppo grande per aggiungere la risoluzione");
+}
+
+void TestRefusalText::phrase()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, text);
+    QCOMPARE(refusalText(refusal), text);
+}
+
+QTEST_GUILESS_MAIN(TestRefusalText)
+#include "tst_refusaltext.moc"
