@@ -198,7 +198,7 @@ QStringList TestMainWindow::boxesEmptiedBy(const char *button)
 QStringList TestMainWindow::visibleControls() const
 {
     QStringList names;
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         if (control(item.name)->isVisibleTo(m_window.get()))
             names << QString::fromLatin1(item.name);
     }
@@ -227,7 +227,7 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::controlsFollowTheInventory()
 {
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         const QWidget *widget = control(item.name);
         QVERIFY2(widget, item.name);
         const QString parent = item.parent ? QString::fromLatin1(item.parent) : u"Form1"_qs;

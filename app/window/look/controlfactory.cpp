@@ -126,7 +126,7 @@ QWidget *makePicture(const QString &resource, QWidget *parent)
     return picture;
 }
 
-QWidget *makeControl(const ControlSpec &item, QWidget *parent)
+QWidget *makeControl(const ControlRow &item, QWidget *parent)
 {
     const QString text = QString::fromUtf8(item.text);
     switch (item.kind) {
@@ -152,7 +152,7 @@ QWidget *makeControl(const ControlSpec &item, QWidget *parent)
 
 } // namespace
 
-QWidget *createControl(const ControlSpec &item, QWidget *parent)
+QWidget *createControl(const ControlRow &item, QWidget *parent)
 {
     QWidget *widget = makeControl(item, parent);
     widget->setObjectName(QString::fromLatin1(item.name));
@@ -166,7 +166,7 @@ QWidget *createControl(const ControlSpec &item, QWidget *parent)
 QList<QWidget *> createControls(Owner owner, QWidget *window)
 {
     QList<QWidget *> made;
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         if (item.owner != owner)
             continue;
         QWidget *parent = window;

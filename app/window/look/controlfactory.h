@@ -11,7 +11,7 @@
 namespace dimvaro {
 
 // Makes one control of the inventory on its parent.
-QWidget *createControl(const ControlSpec &item, QWidget *parent);
+QWidget *createControl(const ControlRow &item, QWidget *parent);
 
 // Makes every control of the inventory that `owner` answers for, in the
 // table's order, on the window: on the window itself, or on the control the

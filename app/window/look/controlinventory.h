@@ -51,7 +51,8 @@ enum ControlFlag : unsigned {
     EightChars = 1u << 2, // holds at most eight characters
 };
 
-struct ControlSpec
+// One row of the inventory: one control.
+struct ControlRow
 {
     const char *name;   // also the Qt object name
     Owner owner;
@@ -72,7 +73,7 @@ struct ControlSpec
 // Every control of the window: a control comes after its parent. The
 // window's own come first, the tab strip first of all, beneath all the
 // others; then each page's, in the order of the table.
-std::span<const ControlSpec> controlInventory();
+std::span<const ControlRow> controlInventory();
 
 // The window's client area, in twips.
 inline constexpr int clientWidthTwips = 4875;
@@ -85,7 +86,7 @@ constexpr int twipsToPixels(int twips)
     return (twips + 7) / 15;
 }
 
-QRect pixelRect(const ControlSpec &item);
+QRect pixelRect(const ControlRow &item);
 
 // The order in which the Tab key moves the focus.
 std::span<const char *const> focusOrder();

@@ -56,7 +56,7 @@ bool captionsFit(const QFont &font, bool credit)
     // costs start-up time.
     const QFontMetrics regularMetrics(font);
     std::optional<QFontMetrics> boldMetrics;
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         if (isCredit(item.look) != credit)
             continue;
         if (isBold(item.look) && !boldMetrics)
