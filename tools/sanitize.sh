@@ -14,4 +14,10 @@ cmake --build build-asan --parallel 2
 
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1
+# libjpeg-turbo keeps its SIMD choice in thread-local storage. Loaded late, by
+# Qt's JPEG plugin (the tests write JPEG files through Qt), that storage is
+# dynamic, and LeakSanitizer's exit-time scan of it crashes ("Tracer caught
+# signal 11"). Loaded at start, its storage is static and the scan is sound.
+libjpeg=$(ldconfig -p | awk '$1 == "libjpeg.so.62" { print $NF; exit }')
+[ -n "$libjpeg" ] && export LD_PRELOAD="$libjpeg${LD_PRELOAD:+:$LD_PRELOAD}"
 ctest --test-dir build-asan --output-on-failure
