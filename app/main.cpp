@@ -1,5 +1,8 @@
+// The program's start: the command line's answer with no window (and no
+// display) where it asks for one, otherwise the window, with the image named.
 #include "commandline.h"
 #include "filecommands.h"
+#include "localeseparators.h"
 #include "mainwindow.h"
 #include "quitafterfirstpaint.h"
 #include "translation.h"

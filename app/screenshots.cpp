@@ -5,6 +5,7 @@
 //
 // tools/screenshots.sh runs it on the offscreen platform.
 
+#include "localeseparators.h"
 #include "mainwindow.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Loading Qt's Italian translation.
 #include "translation.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Qt's own texts in Italian, like the rest of the program.
+
 #include <QString>
 
 class QCoreApplication;

@@ -29,6 +29,8 @@ private slots:
     void names();
     void labelsNameTheBoxBesideThem_data();
     void labelsNameTheBoxBesideThem();
+    void labelBuddies_data();
+    void labelBuddies();
 
 private:
     void selectPage(int index);
@@ -171,13 +173,16 @@ void TestAccessibility::names()
 void TestAccessibility::labelsNameTheBoxBesideThem_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("centimetres to pixels") << 0;
-    QTest::newRow("pixels to centimetres") << 1;
+    QTest::addColumn<int>("boxCount");
+    QTest::newRow("centimetres to pixels") << 0 << 5;
+    QTest::newRow("pixels to centimetres") << 1 << 5;
+    QTest::newRow("print format") << 2 << 6;
 }
 
 void TestAccessibility::labelsNameTheBoxBesideThem()
 {
     QFETCH(int, page);
+    QFETCH(int, boxCount);
     selectPage(page);
     int boxes = 0;
     for (QLineEdit *box : m_window->findChildren<QLineEdit *>()) {
@@ -202,7 +207,48 @@ void TestAccessibility::labelsNameTheBoxBesideThem()
         QVERIFY2(labelled, qPrintable(box->objectName()));
         QVERIFY(!beside->text().contains(u'&'));
     }
-    QCOMPARE(boxes, 5);
+    QCOMPARE(boxes, boxCount);
+}
+
+void TestAccessibility::labelBuddies_data()
+{
+    QTest::addColumn<QList<int>>("pages"); // shown in turn
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("box");
+    // "Da pixel a cm": its own labels, and the resolution frame's label,
+    // which it shares with the page before.
+    QTest::newRow("pixel height") << QList<int>{1} << "Label7" << "Text6";
+    QTest::newRow("pixel width") << QList<int>{1} << "Label6" << "Text7";
+    QTest::newRow("resolution") << QList<int>{1} << "Label3" << "Text10";
+    QTest::newRow("height in cm") << QList<int>{1} << "Label9" << "Text8";
+    QTest::newRow("width in cm") << QList<int>{1} << "Label8" << "Text9";
+    // The shared label follows the resolution box that shows.
+    QTest::newRow("resolution, first page") << QList<int>{0} << "Label3" << "Text3";
+    QTest::newRow("resolution, back on the first page") << QList<int>{1, 0} << "Label3" << "Text3";
+    QTest::newRow("resolution, by way of the print format") << QList<int>{1, 2, 1} << "Label3" << "Text10";
+    QTest::newRow("resolution, from the instructions") << QList<int>{3, 1} << "Label3" << "Text10";
+    // A list box has its label too.
+    QTest::newRow("format list") << QList<int>{2} << "Label20" << "Combo1";
+}
+
+void TestAccessibility::labelBuddies()
+{
+    QFETCH(QList<int>, pages);
+    QFETCH(QString, label);
+    QFETCH(QString, box);
+    for (int page : pages)
+        selectPage(page);
+    auto *labelWidget = m_window->findChild<QLabel *>(label);
+    QWidget *boxWidget = m_window->findChild<QWidget *>(box);
+    QVERIFY(labelWidget && boxWidget);
+    QVERIFY(labelWidget->isVisibleTo(m_window.get()));
+    QVERIFY(boxWidget->isVisibleTo(m_window.get()));
+    QCOMPARE(labelWidget->buddy(), boxWidget);
+    // A screen reader hears of the label as the box's.
+    QAccessibleInterface *labelNode = QAccessible::queryAccessibleInterface(labelWidget);
+    const auto relations = QAccessible::queryAccessibleInterface(boxWidget)->relations(QAccessible::Label);
+    QVERIFY(std::any_of(relations.cbegin(), relations.cend(),
+                        [labelNode](const auto &relation) { return relation.first == labelNode; }));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,5 +1,9 @@
+#include "cmtopixelspage.h"
 #include "controlinventory.h"
+#include "dialogs.h"
 #include "mainwindow.h"
+#include "pixelstocmpage.h"
+#include "printformatpage.h"
 #include "separators.h"
 #include "translation.h"
 
@@ -99,6 +103,8 @@ private slots:
     void focusedCalcolaLooksAsAnyButton();
     void pageKeys_data();
     void pageKeys();
+    void focusAfterAClickOnATab_data();
+    void focusAfterAClickOnATab();
     void wheelLeavesThePage();
     void focusShowsAtStart();
     void controlsShowTheirFocus_data();
@@ -192,7 +198,7 @@ QStringList TestMainWindow::boxesEmptiedBy(const char *button)
 QStringList TestMainWindow::visibleControls() const
 {
     QStringList names;
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         if (control(item.name)->isVisibleTo(m_window.get()))
             names << QString::fromLatin1(item.name);
     }
@@ -221,7 +227,7 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::controlsFollowTheInventory()
 {
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         const QWidget *widget = control(item.name);
         QVERIFY2(widget, item.name);
         const QString parent = item.parent ? QString::fromLatin1(item.parent) : u"Form1"_qs;
@@ -922,9 +928,10 @@ void TestMainWindow::enterRunsTheCommand()
                                      {"Text12", "4000"}, {"Text13", "6000"}, {"Text14", "50.8"},
                                      {"Text15", "40"}})
         box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
-    QSignalSpy command1(control<QPushButton>("Command1"), &QPushButton::clicked);
-    QSignalSpy command2(control<QPushButton>("Command2"), &QPushButton::clicked);
-    QSignalSpy command3(control<QPushButton>("Command3"), &QPushButton::clicked);
+    // The pages' commands, as Command1, Command2 and Command3 run them.
+    QSignalSpy command1(m_window->findChild<CmToPixelsPage *>(), &Page::ran);
+    QSignalSpy command2(m_window->findChild<PixelsToCmPage *>(), &Page::ran);
+    QSignalSpy command3(m_window->findChild<PrintFormatPage *>(), &Page::ran);
 
     QWidget *target = control(qPrintable(focus));
     target->setFocus(Qt::TabFocusReason);
@@ -1021,6 +1028,45 @@ void TestMainWindow::pageKeys()
     // Typing goes on where the new page begins; on the tab strip, the keys
     // leave the focus there.
     QWidget *expected = focusAfter.isEmpty() ? tabs->tabBar() : control(qPrintable(focusAfter));
+    QCOMPARE(QApplication::focusWidget(), expected);
+}
+
+void TestMainWindow::focusAfterAClickOnATab_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("focus"); // on the page shown first
+    QTest::addColumn<int>("to");        // the tab clicked
+    QTest::addColumn<QString>("after"); // "MultiPage1": the tab strip
+    // A click on a tab takes no focus: the control that had it hides, and
+    // the focus goes on to the next control that shows. The resolution
+    // frame of the two first pages stays and changes its box last, so the
+    // first page's entries hand the focus on to the second page's.
+    QTest::newRow("height in cm, to pixels to cm") << 0 << "Text2" << 1 << "Text6";
+    QTest::newRow("resolution, to pixels to cm") << 0 << "Text3" << 1 << "Text6";
+    QTest::newRow("Calcola, to pixels to cm") << 0 << "Command1" << 1 << "Picture1";
+    QTest::newRow("a result, to pixels to cm") << 0 << "Text5" << 1 << "Picture1";
+    QTest::newRow("resolution, to the print format") << 0 << "Text3" << 2 << "Picture1";
+    QTest::newRow("height in pixels, back to cm to pixels") << 1 << "Text6" << 0 << "Picture1";
+    QTest::newRow("second resolution, back to cm to pixels") << 1 << "Text10" << 0 << "Picture1";
+    QTest::newRow("image height, to the instructions") << 2 << "Text12" << 3 << "Picture1";
+    QTest::newRow("instructions, to cm to pixels") << 3 << "Text11" << 0 << "MultiPage1";
+    QTest::newRow("the logo stays") << 2 << "Picture1" << 0 << "Picture1";
+}
+
+void TestMainWindow::focusAfterAClickOnATab()
+{
+    QFETCH(int, from);
+    QFETCH(QString, focus);
+    QFETCH(int, to);
+    QFETCH(QString, after);
+    showWindow();
+    auto *tabs = control<QTabWidget>("MultiPage1");
+    selectPage(from);
+    control(qPrintable(focus))->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control(qPrintable(focus)));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(to).center());
+    QCOMPARE(tabs->currentIndex(), to);
+    QWidget *expected = after == u"MultiPage1" ? tabs->tabBar() : control(qPrintable(after));
     QCOMPARE(QApplication::focusWidget(), expected);
 }
 

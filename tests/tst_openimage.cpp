@@ -1,10 +1,9 @@
 // Opening an image in the window: dropped, chosen with Ctrl+O, or named on
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
-#include "commandline.h"
-#include "controlinventory.h"
 #include "imagereader.h"
 #include "mainwindow.h"
+#include "pixelstocmpage.h"
 #include "separators.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -32,6 +30,12 @@
 using namespace dimvaro;
 
 namespace {
+
+// Every box of the window, in the order its pages hold them.
+constexpr const char *everyBox[]{
+    "Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10",
+    "Text12", "Text13", "Text14", "Text15", "Text16", "Text17",
+};
 
 
 // A PNG of the given size declaring the given pixels per metre.
@@ -83,10 +87,6 @@ private slots:
     void ctrlO();
     void ctrlOCancelled();
 
-    void commandLine_data();
-    void commandLine();
-    void executable_data();
-    void executable();
     void openWithOffersTheTypesRead();
 
 private:
@@ -165,7 +165,7 @@ QTabWidget *TestOpenImage::pages() const
 QStringList TestOpenImage::texts() const
 {
     QStringList all;
-    for (const char *name : boxesClearedOnPageChange()) // every box
+    for (const char *name : everyBox)
         all << box(QString::fromLatin1(name))->text();
     return all;
 }
@@ -216,7 +216,7 @@ void TestOpenImage::opening()
         QVERIFY(!box(u"Text8"_qs)->text().isEmpty());
         box(u"Text10"_qs)->setText(typed);
     }
-    QSignalSpy clicks(m_window->findChild<QPushButton *>(u"Command2"_qs), &QPushButton::clicked);
+    QSignalSpy runs(m_window->findChild<PixelsToCmPage *>(), &Page::ran);
 
     m_window->openImage(m_folder.filePath(file));
 
@@ -227,7 +227,7 @@ void TestOpenImage::opening()
                              box(u"Text8"_qs)->text(), box(u"Text9"_qs)->text()};
     QCOMPARE(actual, shown);
     const bool computed = !shown[3].isEmpty();
-    QCOMPARE(clicks.size(), computed ? 1 : 0); // exactly as Calcola
+    QCOMPARE(runs.size(), computed ? 1 : 0); // exactly as Calcola
     if (!computed)
         QCOMPARE(QApplication::focusWidget(), box(u"Text10"_qs));
 }
@@ -264,7 +264,7 @@ void TestOpenImage::badFiles()
 
     for (int page : {0, 1, 2}) {
         pages()->setCurrentIndex(page);
-        for (const char *name : boxesClearedOnPageChange())
+        for (const char *name : everyBox)
             box(QString::fromLatin1(name))->setText(u"12"_qs);
         const QStringList before = texts();
         m_messages.clear();
@@ -570,109 +570,6 @@ void TestOpenImage::ctrlOCancelled()
     QCOMPARE(pages()->currentIndex(), 0);
     QCOMPARE(box(u"Text1"_qs)->text(), u"21");
     QVERIFY(m_messages.isEmpty());
-}
-
-void TestOpenImage::commandLine_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("textOnly");
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<double>("dotsPerInch");
-
-    const int open = int(CommandLine::Outcome::OpenWindow);
-    const int print = int(CommandLine::Outcome::PrintText);
-    const int fail = int(CommandLine::Outcome::Fail);
-    const int list = int(CommandLine::Outcome::ListImages);
-    const int set = int(CommandLine::Outcome::SetResolution);
-    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << false << QStringList{} << 0.0;
-    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "foto.png" << false << QStringList{} << 0.0;
-    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "-foto.png" << false << QStringList{} << 0.0;
-    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "" << false << QStringList{} << 0.0;
-    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "" << false << QStringList{} << 0.0;
-    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << "" << true << QStringList{} << 0.0;
-    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << "" << true << QStringList{} << 0.0;
-    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "" << true << QStringList{} << 0.0;
-    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << "" << true << QStringList{} << 0.0;
-    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "--help" << false << QStringList{} << 0.0;
-    const QStringList two{"a.png", "b.jpg"};
-    QTest::newRow("info") << QStringList{"dimvaro", "--info", "a.png", "b.jpg"} << list << "" << true << two << 0.0;
-    QTest::newRow("info, files first") << QStringList{"dimvaro", "a.png", "b.jpg", "--info"} << list << "" << true << two << 0.0;
-    QTest::newRow("info, no file") << QStringList{"dimvaro", "--info"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi") << QStringList{"dimvaro", "--set-dpi", "300", "a.png", "b.jpg"} << set << "" << true << two << 300.0;
-    QTest::newRow("set-dpi=") << QStringList{"dimvaro", "--set-dpi=72", "a.png"} << set << "" << true << QStringList{"a.png"} << 72.0;
-    QTest::newRow("set-dpi, a point") << QStringList{"dimvaro", "--set-dpi", "300.5", "a.png"} << set << "" << true << QStringList{"a.png"} << 300.5;
-    QTest::newRow("set-dpi, no number") << QStringList{"dimvaro", "--set-dpi", "abc", "a.png"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi, zero") << QStringList{"dimvaro", "--set-dpi", "0", "a.png"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi, negative") << QStringList{"dimvaro", "--set-dpi=-300", "a.png"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi, too large") << QStringList{"dimvaro", "--set-dpi", "70000", "a.png"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "" << true << QStringList{} << 0.0;
-    QTest::newRow("info and set-dpi") << QStringList{"dimvaro", "--info", "--set-dpi", "300", "a.png"} << fail << "" << true << QStringList{} << 0.0;
-}
-
-void TestOpenImage::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, outcome);
-    QFETCH(QString, file);
-    QFETCH(bool, textOnly);
-    QFETCH(QStringList, files);
-    QFETCH(double, dotsPerInch);
-    const CommandLine command = parseCommandLine(arguments);
-    QCOMPARE(int(command.outcome), outcome);
-    QCOMPARE(command.file, file);
-    const bool saysSomething = outcome == int(CommandLine::Outcome::PrintText) || outcome == int(CommandLine::Outcome::Fail);
-    QCOMPARE(!command.text.isEmpty(), saysSomething);
-    QCOMPARE(command.files, files);
-    QCOMPARE(command.dotsPerInch, dotsPerInch);
-    QCOMPARE(needsNoDisplay(arguments), textOnly);
-}
-
-void TestOpenImage::executable_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("display"); // offscreen; without, no display at all
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");  // a line that standard output holds
-    QTest::addColumn<bool>("errors");  // whether standard error says anything
-
-    QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << false;
-    QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
-                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << false;
-    QTest::newRow("an unknown option") << QStringList{"--grande"} << true << 2 << "" << true;
-    QTest::newRow("two files") << QStringList{"a.png", "b.png"} << true << 2 << "" << true;
-}
-
-void TestOpenImage::executable()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, display);
-    QFETCH(int, status);
-    QFETCH(QString, out);
-    QFETCH(bool, errors);
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"DISPLAY"_qs);
-    environment.remove(u"WAYLAND_DISPLAY"_qs);
-    environment.remove(u"QT_QPA_PLATFORM"_qs);
-    if (display)
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
-    QVERIFY(program.waitForFinished(20000));
-    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), status);
-    if (!out.isEmpty())
-        QVERIFY2(output.split(u'\n').contains(out), qPrintable(output));
-    else
-        QVERIFY2(output.isEmpty(), qPrintable(output));
-    QCOMPARE(!error.trimmed().isEmpty(), errors);
-    if (errors)
-        QVERIFY2(error.contains(u"[FILE]"), qPrintable(error)); // with the usage
 }
 
 void TestOpenImage::openWithOffersTheTypesRead()

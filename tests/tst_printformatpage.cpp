@@ -1,6 +1,7 @@
 // The page "Da pixel a dpi" in the window: its Calcola, the list of formats
 // and what it fills, the error path, and a page change.
 #include "mainwindow.h"
+#include "printformatpage.h"
 #include "separators.h"
 
 #include <QApplication>
@@ -206,14 +207,14 @@ void TestPrintFormatPage::formatFillsThePrintSizes()
     makeWindow(decimal);
     box(u"Text12"_qs)->setText(pixels[0]);
     box(u"Text13"_qs)->setText(pixels[1]);
-    QSignalSpy clicks(command3(), &QPushButton::clicked);
+    QSignalSpy runs(m_window->findChild<PrintFormatPage *>(), &Page::ran); // as Calcola
 
     choose(format);
 
     QCOMPARE(box(u"Text15"_qs)->text(), filled[0]);
     QCOMPARE(box(u"Text14"_qs)->text(), filled[1]);
     QCOMPARE(formats()->currentText(), format); // the sizes are the format's
-    QCOMPARE(clicks.size(), computed ? 1 : 0);
+    QCOMPARE(runs.size(), computed ? 1 : 0);
     QCOMPARE(!box(u"Text16"_qs)->text().isEmpty(), computed);
     QVERIFY(m_messages.isEmpty());
 }

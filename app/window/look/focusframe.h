@@ -1,5 +1,8 @@
 #pragma once
 
+// The style's focus frame drawn on controls that Qt leaves without one:
+// the instructions box, and the logo's picture box.
+
 #include <QPlainTextEdit>
 #include <QRect>
 

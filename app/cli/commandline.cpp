@@ -1,3 +1,5 @@
+// The command line's options, its help in Italian, and what each list of
+// arguments asks for.
 #include "commandline.h"
 
 #include "resolutionentry.h"

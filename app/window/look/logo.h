@@ -1,5 +1,8 @@
 #pragma once
 
+// The logo, drawn from its SVG source for the screen's scale, and the
+// window icon made from it.
+
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's fonts: the faces the layout was measured with, or smaller
+// sizes of the faces a machine has, so that every caption fits its place.
+
 #include <QFont>
 #include <QString>
 

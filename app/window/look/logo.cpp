@@ -1,3 +1,4 @@
+// Drawing the logo's SVG into pixmaps and the window icon.
 #include "logo.h"
 
 #include <QImage>

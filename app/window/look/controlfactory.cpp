@@ -1,3 +1,5 @@
+// The widgets behind the inventory's kinds of control, and the colours and
+// fonts behind its looks.
 #include "controlfactory.h"
 
 #include "focusframe.h"
@@ -14,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace dimvaro {
@@ -73,8 +76,8 @@ QWidget *makeTabStrip(const QString &captions, QWidget *parent)
     QFont tabFont = tabs->tabBar()->font();
     tabFont.setPointSizeF(tabFontPoints);
     tabs->tabBar()->setFont(tabFont);
-    // The pages hold no controls: the controls lie on the window, and each
-    // page shows its own through their visible flags.
+    // The tab pages hold no controls: the controls lie on the window, and
+    // each page of the program shows its own over the tab strip.
     int pageNumber = 1;
     for (const QString &caption : captions.split(u'\n')) {
         auto *page = new QWidget(tabs);
@@ -123,7 +126,7 @@ QWidget *makePicture(const QString &resource, QWidget *parent)
     return picture;
 }
 
-QWidget *makeControl(const ControlSpec &item, QWidget *parent)
+QWidget *makeControl(const ControlRow &item, QWidget *parent)
 {
     const QString text = QString::fromUtf8(item.text);
     switch (item.kind) {
@@ -149,7 +152,7 @@ QWidget *makeControl(const ControlSpec &item, QWidget *parent)
 
 } // namespace
 
-QWidget *createControl(const ControlSpec &item, QWidget *parent)
+QWidget *createControl(const ControlRow &item, QWidget *parent)
 {
     QWidget *widget = makeControl(item, parent);
     widget->setObjectName(QString::fromLatin1(item.name));
@@ -158,6 +161,26 @@ QWidget *createControl(const ControlSpec &item, QWidget *parent)
     if (item.flags & Hidden)
         widget->hide();
     return widget;
+}
+
+QList<QWidget *> createControls(Owner owner, QWidget *window)
+{
+    QList<QWidget *> made;
+    for (const ControlRow &item : controlInventory()) {
+        if (item.owner != owner)
+            continue;
+        QWidget *parent = window;
+        if (item.parent) {
+            // Most parents are the owner's own frames, just made.
+            const auto own = std::find_if(made.cbegin(), made.cend(), [&item](const QWidget *control) {
+                return control->objectName() == QLatin1String(item.parent);
+            });
+            parent = own != made.cend() ? *own : window->findChild<QWidget *>(QLatin1String(item.parent));
+            Q_ASSERT_X(parent, "createControls", item.parent);
+        }
+        made << createControl(item, parent);
+    }
+    return made;
 }
 
 } // namespace dimvaro

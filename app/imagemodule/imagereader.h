@@ -1,5 +1,9 @@
 #pragma once
 
+// The image module's reader and writer as the program uses them: functions
+// that load the module when first called, and the entry points the module
+// exports.
+
 #include "imageheader.h"
 #include "resolutionwriter.h"
 

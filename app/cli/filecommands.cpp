@@ -1,3 +1,5 @@
+// --info and --set-dpi: each file's line on standard output, or why not on
+// standard error.
 #include "filecommands.h"
 
 #include "conversions.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The logo's picture box, which the keyboard reaches and which shows the
+// focus.
+
 #include <QLabel>
 
 namespace dimvaro {

@@ -1,3 +1,4 @@
+// Drawing the style's focus frame in a band round a control.
 #include "focusframe.h"
 
 #include <QEvent>

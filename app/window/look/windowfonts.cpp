@@ -1,3 +1,4 @@
+// Choosing the window's faces and fitting their sizes to the layout.
 #include "windowfonts.h"
 
 #include "controlinventory.h"
@@ -55,7 +56,7 @@ bool captionsFit(const QFont &font, bool credit)
     // costs start-up time.
     const QFontMetrics regularMetrics(font);
     std::optional<QFontMetrics> boldMetrics;
-    for (const ControlSpec &item : controlInventory()) {
+    for (const ControlRow &item : controlInventory()) {
         if (isCredit(item.look) != credit)
             continue;
         if (isBold(item.look) && !boldMetrics)

@@ -1,5 +1,8 @@
 #pragma once
 
+// Quitting right after the window's first painted frame, for the start-up
+// benchmark.
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>

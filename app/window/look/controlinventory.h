@@ -1,10 +1,26 @@
 #pragma once
 
+// The window's one geometry table: every control, the part of the window
+// that makes it and answers for it, its kind, its parent and its rectangle
+// in twips, its text, colour and font; with the order in which the Tab key
+// visits the controls and the names a screen reader speaks for them.
+
 #include <QRect>
 
 #include <span>
 
 namespace dimvaro {
+
+// The part of the window that makes a control and answers for it.
+enum class Owner {
+    Window,       // the tab strip, the resolution frame of the two first pages,
+                  // the write command of the two next, the scratch frame, the
+                  // logo and the credit line
+    CmToPixels,   // the page "Da cm a pixel"
+    PixelsToCm,   // the page "Da pixel a cm"
+    PrintFormat,  // the page "Da pixel a dpi"
+    Instructions, // the page "Istruzioni"
+};
 
 enum class ControlKind {
     TabStrip,
@@ -35,9 +51,11 @@ enum ControlFlag : unsigned {
     EightChars = 1u << 2, // holds at most eight characters
 };
 
-struct ControlSpec
+// One row of the inventory: one control.
+struct ControlRow
 {
     const char *name;   // also the Qt object name
+    Owner owner;
     ControlKind kind;
     const char *parent; // nullptr: the window itself
     int left;           // twips, within the parent's client area
@@ -52,9 +70,10 @@ struct ControlSpec
     unsigned flags;
 };
 
-// Every control of the window in creation order: a control comes after its
-// parent, and the first one lies beneath all the others.
-std::span<const ControlSpec> controlInventory();
+// Every control of the window: a control comes after its parent. The
+// window's own come first, the tab strip first of all, beneath all the
+// others; then each page's, in the order of the table.
+std::span<const ControlRow> controlInventory();
 
 // The window's client area, in twips.
 inline constexpr int clientWidthTwips = 4875;
@@ -67,24 +86,7 @@ constexpr int twipsToPixels(int twips)
     return (twips + 7) / 15;
 }
 
-QRect pixelRect(const ControlSpec &item);
-
-// One write of a control's visible flag.
-struct VisibleFlag
-{
-    const char *name;
-    bool visible;
-};
-
-// What the tab strip's pages 0 to 3 show: the writes, in order.
-// Empty for any other index.
-std::span<const VisibleFlag> pageVisibility(int pageIndex);
-
-// The boxes emptied, in order, whenever the page changes.
-std::span<const char *const> boxesClearedOnPageChange();
-
-// The entry boxes, which take only numbers.
-std::span<const char *const> entryBoxes();
+QRect pixelRect(const ControlRow &item);
 
 // The order in which the Tab key moves the focus.
 std::span<const char *const> focusOrder();

@@ -1,3 +1,5 @@
+// Loading the image module on first use, from beside the executable or
+// from where an install puts it.
 #include "imagereader.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading the program's arguments: the window, with or without an image,
+// help, the version, or work on image files with no window.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,3 +1,4 @@
+// The logo's picture box, with the focus frame round it.
 #include "picturebox.h"
 
 #include "focusframe.h"

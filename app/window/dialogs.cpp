@@ -1,0 +1,44 @@
+// The window's message boxes and file dialog, in its light colours.
+#include "dialogs.h"
+
+#include "lightpalette.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace dimvaro {
+
+QString badEntriesMessage()
+{
+    return QStringLiteral("Inserire i dati Correttamente");
+}
+
+void showErrorMessage(QWidget *window, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
+    box.setPalette(lightPalette()); // a separate window: it inherits nothing
+    box.exec();
+}
+
+bool askQuestion(QWidget *window, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro"), question, QMessageBox::Yes | QMessageBox::No,
+                    window);
+    box.setDefaultButton(QMessageBox::No);
+    box.setPalette(lightPalette());
+    return box.exec() == QMessageBox::Yes;
+}
+
+void showNotice(QWidget *window, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro"), message, QMessageBox::Ok, window);
+    box.setPalette(lightPalette());
+    box.exec();
+}
+
+QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters)
+{
+    return QFileDialog::getOpenFileName(window, QStringLiteral("Apri un'immagine"), folder, filters);
+}
+
+} // namespace dimvaro

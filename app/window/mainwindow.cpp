@@ -1,0 +1,388 @@
+// The window: its frame, its own controls and its pages, the page change,
+// the keys, drops and Ctrl+O, focus order and accessible names.
+#include "mainwindow.h"
+
+#include "cmtopixelspage.h"
+#include "controlfactory.h"
+#include "controlinventory.h"
+#include "instructionspage.h"
+#include "lightpalette.h"
+#include "logo.h"
+#include "pixelstocmpage.h"
+#include "printformatpage.h"
+#include "version.h"
+#include "windowfonts.h"
+#include "writecommand.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace dimvaro {
+namespace {
+
+// Qt presents a plain widget as a "filler" to assistive technology even
+// when it is a window; the program's window is an application window, named
+// by its caption.
+void presentAsApplicationWindow()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+            auto *window = qobject_cast<MainWindow *>(object);
+            return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// The pages' places on the tab strip.
+constexpr int cmToPixelsIndex = 0;
+constexpr int pixelsToCmIndex = 1;
+constexpr int printFormatIndex = 2;
+constexpr int instructionsIndex = 3;
+
+// The first file a drag carries, when it is a file on this machine, which
+// the drag then takes as a copy or a link, never as a move: the file stays
+// where it is. Empty, and the drag refused, for anything else (text, a web
+// address, a file that can only be moved).
+QString acceptedFile(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return {};
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return {};
+    event->accept();
+    return urls.front().toLocalFile();
+}
+
+// The file dialog's filters: the image types read, and every file.
+QString imageFileFilters()
+{
+    QStringList patterns;
+    for (const ImageType &type : readableImageTypes())
+        patterns << QString::fromLatin1(type.patterns);
+    return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+}
+
+template<typename T = QWidget>
+T *control(const QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    Q_ASSERT_X(found, "control", name);
+    return found;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Separators separators, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_separators(separators),
+      m_readImage(imageReaderModule()),
+      m_writer(imageWriterModule())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
+    setWindowIcon(logoIcon());
+    // The window's colours were chosen for a light background: it keeps the
+    // style's light palette on a dark desktop too.
+    setPalette(lightPalette());
+    setFont(windowFont());
+    setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+    presentAsApplicationWindow();
+
+    // The window's own controls first, the tab strip beneath the others;
+    // then the pages', which lie on the window over the tab strip.
+    const QList<QWidget *> own = createControls(Owner::Window, this);
+    m_tabs = controlNamed<QTabWidget>(own, "MultiPage1");
+    m_tabs->lower();
+    QWidget *resolutionFrame = controlNamed(own, "Frame2");
+    auto *writeButton = controlNamed<QPushButton>(own, "Command4");
+    m_cmToPixels = new CmToPixelsPage(this, separators, m_dialogs, resolutionFrame);
+    m_pixelsToCm = new PixelsToCmPage(this, separators, m_dialogs, m_opened, resolutionFrame, writeButton);
+    m_printFormat = new PrintFormatPage(this, separators, m_dialogs, writeButton);
+    m_instructions = new InstructionsPage(this, separators, m_dialogs);
+    m_writeCommand = std::make_unique<WriteCommand>(writeButton, this, separators, m_dialogs, m_opened,
+                                                    m_readImage, m_writer);
+    for (const Page *shown : std::initializer_list<Page *>{m_cmToPixels, m_pixelsToCm, m_printFormat})
+        connect(shown, &Page::changed, m_writeCommand.get(), &WriteCommand::update);
+
+    // Fitted once the controls exist: looked up any earlier, before a
+    // control has laid out its text, the face costs some 0.4 MiB more at
+    // start-up.
+    setFont(fittedFont(*this));
+    fitTabCaptions(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    // The mouse wheel over the tabs does not change the page: a scroll on the
+    // way to a box would empty every box.
+    m_tabs->tabBar()->installEventFilter(this);
+    createKeys();
+    setAcceptDrops(true);
+    setFocusOrder();
+    setAccessibleNames();
+
+    // The first page in front: the others' controls hide.
+    const Page &first = page(cmToPixelsIndex);
+    for (int index : {pixelsToCmIndex, printFormatIndex, instructionsIndex}) {
+        for (QWidget *control : page(index).controlsOnWindow()) {
+            if (!first.controlsOnWindow().contains(control))
+                control->hide();
+        }
+        for (QWidget *box : page(index).boxesInSharedFrame())
+            box->hide();
+    }
+    setLabelBuddies();
+    m_writeCommand->setPage(m_pixelsToCm);
+    m_writeCommand->update();
+}
+
+MainWindow::~MainWindow()
+{
+    // The tab strip changes its current tab as it goes, for no page to hear.
+    m_tabs->disconnect(this);
+}
+
+void MainWindow::showCentred()
+{
+    if (const QScreen *screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    show();
+    // The focus starts on the tab strip, and shows there as it would after
+    // a Tab: the user sees where typing goes.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void MainWindow::setErrorReporter(ErrorReporter reporter)
+{
+    m_dialogs.reportError = std::move(reporter);
+}
+
+void MainWindow::setFileChooser(FileChooser chooser)
+{
+    m_dialogs.chooseFile = std::move(chooser);
+}
+
+void MainWindow::setImageReader(ImageReader reader)
+{
+    m_readImage = std::move(reader);
+}
+
+void MainWindow::setImageWriter(ImageWriter writer)
+{
+    m_writer = std::move(writer);
+}
+
+void MainWindow::setQuestionAsker(Question ask)
+{
+    m_dialogs.ask = std::move(ask);
+}
+
+void MainWindow::setNoticeReporter(NoticeReporter reporter)
+{
+    m_dialogs.notify = std::move(reporter);
+}
+
+void MainWindow::openImage(const QString &path)
+{
+    // What the file is before it is read: writing into it later is refused
+    // if it has changed since.
+    std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
+    const std::optional<ImageHeader> image = m_readImage(path);
+    if (!image) {
+        reportUnreadableImage(path);
+        return;
+    }
+    // "Da pixel a dpi" when it shows, otherwise "Da pixel a cm".
+    const bool forPrint = m_tabs->currentIndex() == printFormatIndex;
+    if (!forPrint && m_tabs->currentIndex() != pixelsToCmIndex)
+        m_tabs->setCurrentIndex(pixelsToCmIndex); // the page change empties the boxes
+    m_opened.open(QFileInfo(path).absoluteFilePath(), image->width, image->height, std::move(stamp));
+    ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
+    filled.showImage(*image);
+    m_writeCommand->update();
+}
+
+void MainWindow::createKeys()
+{
+    const auto addKeys = [this](const QList<QKeySequence> &keys, void (MainWindow::*handler)()) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    // Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before, from anywhere in the window: the controls
+    // lie on the window, not on the tab pages, so the tab strip would hear
+    // them only while it has the focus itself.
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+            &MainWindow::onNextPageKey);
+    addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            &MainWindow::onPreviousPageKey);
+    addKeys({QKeySequence::Open}, &MainWindow::onOpenKey);
+    addKeys({QKeySequence::Save}, &MainWindow::onWriteKey);
+}
+
+void MainWindow::setFocusOrder()
+{
+    const auto order = focusOrder();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(control(this, order[i - 1]), control(this, order[i]));
+    control(this, order.front())->setFocus();
+}
+
+void MainWindow::setAccessibleNames()
+{
+    for (const AccessibleControl &entry : accessibility())
+        control(this, entry.name)->setAccessibleName(QString::fromUtf8(entry.accessibleName));
+}
+
+void MainWindow::setLabelBuddies()
+{
+    // Every label names its box. Label3, before the two resolution boxes
+    // that share one place, names the one that shows. The labels hold no
+    // '&', so being buddies changes nothing they show.
+    for (const AccessibleControl &entry : accessibility()) {
+        if (!entry.label)
+            continue;
+        auto *label = control<QLabel>(this, entry.label);
+        QWidget *box = control(this, entry.name);
+        if (!label->buddy() || box->isVisibleTo(this))
+            label->setBuddy(box);
+    }
+}
+
+Page &MainWindow::page(int index) const
+{
+    switch (index) {
+    case cmToPixelsIndex:
+        return *m_cmToPixels;
+    case pixelsToCmIndex:
+        return *m_pixelsToCm;
+    case printFormatIndex:
+        return *m_printFormat;
+    default:
+        return *m_instructions;
+    }
+}
+
+void MainWindow::showPage(int index)
+{
+    const Page &old = page(m_shownPage);
+    const Page &next = page(index);
+    for (QWidget *control : old.controlsOnWindow()) {
+        if (!next.controlsOnWindow().contains(control))
+            control->hide();
+    }
+    for (QWidget *control : next.controlsOnWindow())
+        control->show();
+    // The resolution frame of the two first pages changes its box once the
+    // new page's controls show: the focus that the old box gives up goes on
+    // to them.
+    for (QWidget *box : old.boxesInSharedFrame())
+        box->hide();
+    for (QWidget *box : next.boxesInSharedFrame())
+        box->show();
+    m_shownPage = index;
+    setLabelBuddies();
+}
+
+void MainWindow::onPageChanged(int index)
+{
+    if (index < cmToPixelsIndex || index > instructionsIndex)
+        return;
+    showPage(index);
+    m_opened.forget(); // its size goes with the boxes
+    m_writeCommand->setPage(index == printFormatIndex ? static_cast<ImagePage *>(m_printFormat) : m_pixelsToCm);
+    for (Page *emptied : std::initializer_list<Page *>{m_cmToPixels, m_pixelsToCm, m_printFormat})
+        emptied->clear();
+    m_writeCommand->update();
+}
+
+void MainWindow::onNextPageKey()
+{
+    showPageByKey((m_tabs->currentIndex() + 1) % m_tabs->count());
+}
+
+void MainWindow::onPreviousPageKey()
+{
+    showPageByKey((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
+}
+
+void MainWindow::showPageByKey(int index)
+{
+    const bool onTabStrip = m_tabs->tabBar()->hasFocus();
+    m_tabs->setCurrentIndex(index);
+    // Typing goes on in the new page's first control, not in whatever Qt
+    // moved the focus to when the old page's control was hidden.
+    if (!onTabStrip)
+        page(index).firstControl()->setFocus(Qt::TabFocusReason);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::Wheel)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::onOpenKey()
+{
+    const QString folder = m_opened.folder().isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+        : m_opened.folder();
+    const QString path = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    if (!path.isEmpty())
+        openImage(path);
+}
+
+void MainWindow::onWriteKey()
+{
+    m_writeCommand->press();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    acceptedFile(event); // otherwise the no-drop cursor
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = acceptedFile(event);
+    if (file.isEmpty())
+        return;
+    openImage(file);
+    // The drop came from another program, which still has the keyboard:
+    // what the user types next belongs here.
+    raise();
+    activateWindow();
+}
+
+void MainWindow::reportUnreadableImage(const QString &path)
+{
+    if (m_dialogs.reportError)
+        m_dialogs.reportError(this, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(QFileInfo(path).fileName()));
+}
+
+} // namespace dimvaro

@@ -1,0 +1,60 @@
+// The image last opened, and whether it can be written.
+#include "openedimage.h"
+
+#include <QFileInfo>
+
+namespace dimvaro {
+
+void OpenedImage::open(const QString &path, qint64 width, qint64 height, std::optional<FileStamp> stamp)
+{
+    m_file = File{path, width, height, std::move(stamp)};
+    m_folder = QFileInfo(path).absolutePath();
+}
+
+void OpenedImage::forget()
+{
+    m_file.reset();
+}
+
+QString OpenedImage::path() const
+{
+    return m_file ? m_file->path : QString();
+}
+
+QString OpenedImage::fileName() const
+{
+    return m_file ? QFileInfo(m_file->path).fileName() : QString();
+}
+
+qint64 OpenedImage::width() const
+{
+    return m_file ? m_file->width : 0;
+}
+
+qint64 OpenedImage::height() const
+{
+    return m_file ? m_file->height : 0;
+}
+
+const std::optional<FileStamp> &OpenedImage::stamp() const
+{
+    static const std::optional<FileStamp> none;
+    return m_file ? m_file->stamp : none;
+}
+
+void OpenedImage::setStamp(std::optional<FileStamp> stamp)
+{
+    if (m_file)
+        m_file->stamp = std::move(stamp);
+}
+
+OpenedImage::Writability OpenedImage::writability(const QString &heightText, const QString &widthText) const
+{
+    if (!m_file || !m_file->stamp)
+        return Writability::NoFile;
+    if (heightText != QString::number(m_file->height) || widthText != QString::number(m_file->width))
+        return Writability::SizeTypedOver;
+    return Writability::Writable;
+}
+
+} // namespace dimvaro

@@ -1,0 +1,60 @@
+#pragma once
+
+// The page "Da pixel a dpi": an image's size in pixels and a print format
+// give the resolutions it prints at, whole in the format and covering it,
+// with a word on the quality and the margin left or the part cut off. An
+// image opened fills its pixel boxes, and the resolution at which the whole
+// image fits can be written into the file.
+
+#include "page.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace dimvaro {
+
+class PrintFormatPage : public ImagePage
+{
+    Q_OBJECT
+
+public:
+    // Makes the page's controls on the window; it shows the write command.
+    PrintFormatPage(QWidget *window, Separators separators, const Dialogs &dialogs, QWidget *writeCommand);
+
+    QWidget *firstControl() const override;
+    void clear() override;
+
+    // The image's height and width; a format chosen is turned to the image,
+    // and with the print's sizes there the command runs at once.
+    void showImage(const ImageHeader &image) override;
+    QString heightText() const override;
+    QString widthText() const override;
+    // The resolution at which the whole image fits, in whole dots per inch
+    // rounded up.
+    std::optional<double> resolutionToWrite() const override;
+    QString notReadyReason() const override;
+
+protected:
+    void runCommand() override;
+
+private:
+    void onFormatChosen(int index);
+    void onPrintSizeEdited();
+    void turnFormatToImage();
+    void clearResults();
+
+    QLineEdit *const m_height;      // Text12
+    QLineEdit *const m_width;       // Text13
+    QComboBox *const m_formats;     // Combo1
+    QLineEdit *const m_printHeight; // Text15
+    QLineEdit *const m_printWidth;  // Text14
+    QLineEdit *const m_fit;         // Text16: the whole image in the format
+    QLineEdit *const m_cover;       // Text17: the format all covered
+    QLabel *const m_fitVerdict;     // Label25
+    QLabel *const m_coverVerdict;   // Label26
+    QPushButton *const m_command;   // Command3
+};
+
+} // namespace dimvaro

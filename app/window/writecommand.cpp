@@ -1,0 +1,121 @@
+// Writing the resolution into the image's file, from the page in front.
+#include "writecommand.h"
+
+#include "page.h"
+#include "printsize.h"
+#include "refusaltext.h"
+
+#include <QPushButton>
+
+namespace dimvaro {
+
+WriteCommand::WriteCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
+                           OpenedImage &opened, const ImageReader &read, const ImageWriter &writer)
+    : m_button(button),
+      m_window(window),
+      m_separators(separators),
+      m_dialogs(dialogs),
+      m_opened(opened),
+      m_read(read),
+      m_writer(writer)
+{
+    pressOnReturn(m_button);
+    connect(m_button, &QPushButton::clicked, this, &WriteCommand::write);
+}
+
+void WriteCommand::setPage(ImagePage *page)
+{
+    m_page = page;
+}
+
+void WriteCommand::update()
+{
+    if (!m_page)
+        return;
+    QString why; // the command cannot run
+    switch (m_opened.writability(m_page->heightText(), m_page->widthText())) {
+    case OpenedImage::Writability::NoFile:
+        why = QStringLiteral("Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
+                             "per scriverne la risoluzione nel file");
+        break;
+    case OpenedImage::Writability::SizeTypedOver:
+        why = QStringLiteral("Le dimensioni in pixel non sono più quelle di «%1»: riaprite l'immagine")
+                  .arg(m_opened.fileName());
+        break;
+    case OpenedImage::Writability::Writable:
+        why = m_page->notReadyReason();
+        break;
+    }
+    m_button->setEnabled(why.isEmpty());
+    m_button->setToolTip(why.isEmpty() ? QStringLiteral("Scrive la risoluzione nel file «%1», senza toccarne i pixel (Ctrl+S)")
+                                             .arg(m_opened.fileName())
+                                       : why);
+}
+
+void WriteCommand::press()
+{
+    if (m_button->isVisible() && m_button->isEnabled())
+        write();
+}
+
+void WriteCommand::write()
+{
+    if (!m_opened.isOpen() || !m_page)
+        return;
+    const std::optional<double> dotsPerInch = m_page->resolutionToWrite();
+    const QString dpiText = dotsPerInch ? realToText(*dotsPerInch, m_separators) : QString();
+    const auto size = dotsPerInch
+        ? pixelsToCentimetres(m_page->heightText(), m_page->widthText(), dpiText, m_separators)
+        : std::nullopt;
+    if (!size) {
+        if (m_dialogs.reportError)
+            m_dialogs.reportError(m_window, badEntriesMessage());
+        m_page->resolutionRefused();
+        return;
+    }
+    const auto shown = [this](QString centimetres) {
+        if (centimetres.endsWith(m_separators.decimal))
+            centimetres.chop(1);
+        return centimetres;
+    };
+    const QString name = m_opened.fileName();
+    const QString question = QStringLiteral("Scrivere %1 dpi nel file «%2»?\n\n"
+                                            "Stampata a %1 dpi misurerà %3 × %4 cm; i pixel non cambiano.")
+                                 .arg(dpiText, name, shown(size->width), shown(size->height));
+    if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
+        return;
+
+    const WriteResult result = m_writer.write(m_opened.path(), *dotsPerInch, m_opened.stamp());
+    switch (result.outcome) {
+    case WriteResult::Outcome::Failed:
+        if (m_dialogs.reportError) {
+            const QString why = refusalText(result.refusal.value_or(Refusal::WriteError));
+            m_dialogs.reportError(m_window,
+                                  QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.").arg(name, why));
+        }
+        return;
+    case WriteResult::Outcome::AlreadySo:
+        if (m_dialogs.notify) {
+            m_dialogs.notify(m_window,
+                             QStringLiteral("Il file «%1» dichiara già %2 dpi: non è stato riscritto.").arg(name, dpiText));
+        }
+        return;
+    case WriteResult::Outcome::Written:
+        break;
+    }
+    // What the file says now, read back from it.
+    m_opened.setStamp(m_writer.stamp(m_opened.path()));
+    const std::optional<ImageHeader> image = m_read(m_opened.path());
+    if (!image) {
+        if (m_dialogs.reportError)
+            m_dialogs.reportError(m_window, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(name));
+        return;
+    }
+    m_page->showWritten(*image);
+    update();
+    if (m_dialogs.notify)
+        m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.")
+                                       .arg(name, resolutionText(*image, m_separators)));
+}
+
+} // namespace dimvaro

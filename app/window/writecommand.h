@@ -1,0 +1,54 @@
+#pragma once
+
+// "Scrivi nel file" (and Ctrl+S): writes the resolution of the page in
+// front into the file of the image last opened, after asking, and tells
+// what the file declares then. Disabled, with a tooltip that says why,
+// while there is nothing to write.
+
+#include "conversions.h"
+#include "dialogs.h"
+#include "imagereader.h"
+#include "openedimage.h"
+
+#include <QObject>
+
+class QPushButton;
+
+namespace dimvaro {
+
+class ImagePage;
+
+class WriteCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The command behind `button`, which writes into `opened` with the
+    // writer and reads the file back with the reader.
+    WriteCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
+                 OpenedImage &opened, const ImageReader &read, const ImageWriter &writer);
+
+    // The page whose resolution is written: the one in front, where images
+    // go.
+    void setPage(ImagePage *page);
+
+    // Enables the button, or disables it, and says why in its tooltip.
+    void update();
+
+    // Ctrl+S: writes, where the button shows and is enabled.
+    void press();
+
+private:
+    void write();
+
+    QPushButton *const m_button;
+    QWidget *const m_window;
+    const Separators m_separators;
+    const Dialogs &m_dialogs;
+    OpenedImage &m_opened;
+    const ImageReader &m_read;
+    const ImageWriter &m_writer;
+    ImagePage *m_page = nullptr;
+};
+
+} // namespace dimvaro

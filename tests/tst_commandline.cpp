@@ -1,0 +1,190 @@
+// The command line: what each list of arguments asks for, the message it
+// gets and the exit status, read by the parser and through the program
+// itself, with and without a display.
+
+#include "commandline.h"
+#include "translation.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QTest>
+
+using namespace dimvaro;
+
+namespace {
+
+// The usage line, which names the program as it was started.
+QString usageLine()
+{
+    return u"Utilizzo: %1 [opzioni] [FILE]"_qs.arg(QCoreApplication::arguments().constFirst());
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void parsing_data();
+    void parsing();
+    void executable_data();
+    void executable();
+};
+
+void TestCommandLine::initTestCase()
+{
+    // As the program does before it reads its arguments.
+    QVERIFY(installItalianQtTexts(*qApp));
+}
+
+void TestCommandLine::parsing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message"); // the first line of the text, for help, the version and errors
+    QTest::addColumn<int>("status");      // of a command line that works on no file
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::addColumn<bool>("textOnly"); // answered without a display
+
+    const int open = int(CommandLine::Outcome::OpenWindow);
+    const int print = int(CommandLine::Outcome::PrintText);
+    const int fail = int(CommandLine::Outcome::Fail);
+    const int list = int(CommandLine::Outcome::ListImages);
+    const int set = int(CommandLine::Outcome::SetResolution);
+    const QString usage = usageLine();
+    const QString badResolution = u"La risoluzione «%1» non va bene: serve un numero di dpi maggiore di 0 e al massimo 65535."_qs;
+    const QStringList none;
+    const QStringList one{"a.png"};
+    const QStringList two{"a.png", "b.jpg"};
+
+    // The window.
+    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << 0 << "" << none << 0.0 << false;
+    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0 << false;
+    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "" << 0 << "-foto.png" << none << 0.0 << false;
+    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "" << 0 << "--help" << none << 0.0 << false;
+    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "Un solo FILE alla volta." << 2 << "" << none << 0.0 << false;
+
+    // Help and the version.
+    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << usage << 0 << "" << none << 0.0 << true;
+    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << usage << 0 << "" << none << 0.0 << true;
+    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << usage << 0 << "" << none << 0.0 << true;
+    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0 << true;
+    QTest::newRow("short version") << QStringList{"dimvaro", "-v"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0 << true;
+
+    // Options that are not there.
+    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0 << false;
+    QTest::newRow("an unknown short option") << QStringList{"dimvaro", "-x", "a.png"} << fail << "Opzione sconosciuta 'x'." << 2 << "" << none << 0.0 << false;
+    QTest::newRow("an unknown option beside --info") << QStringList{"dimvaro", "--info", "--grande", "a.png"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0 << true;
+
+    // --info.
+    QTest::newRow("info") << QStringList{"dimvaro", "--info", "a.png", "b.jpg"} << list << "" << 0 << "" << two << 0.0 << true;
+    QTest::newRow("info, files first") << QStringList{"dimvaro", "a.png", "b.jpg", "--info"} << list << "" << 0 << "" << two << 0.0 << true;
+    QTest::newRow("info, no file") << QStringList{"dimvaro", "--info"} << fail << "Manca il FILE." << 2 << "" << none << 0.0 << true;
+    QTest::newRow("info and set-dpi") << QStringList{"dimvaro", "--info", "--set-dpi", "300", "a.png"} << fail << "--info e --set-dpi non vanno insieme." << 2 << "" << none << 0.0 << true;
+
+    // --set-dpi N: a number above 0 and at most 65535, with a point, or
+    // with the system's decimal comma.
+    QTest::newRow("set-dpi") << QStringList{"dimvaro", "--set-dpi", "300", "a.png", "b.jpg"} << set << "" << 0 << "" << two << 300.0 << true;
+    QTest::newRow("set-dpi=") << QStringList{"dimvaro", "--set-dpi=72", "a.png"} << set << "" << 0 << "" << one << 72.0 << true;
+    QTest::newRow("set-dpi, a point") << QStringList{"dimvaro", "--set-dpi", "300.5", "a.png"} << set << "" << 0 << "" << one << 300.5 << true;
+    QTest::newRow("set-dpi, the largest") << QStringList{"dimvaro", "--set-dpi", "65535", "a.png"} << set << "" << 0 << "" << one << 65535.0 << true;
+    QTest::newRow("set-dpi, the smallest") << QStringList{"dimvaro", "--set-dpi", "0.01", "a.png"} << set << "" << 0 << "" << one << 0.01 << true;
+    QTest::newRow("set-dpi, just too large") << QStringList{"dimvaro", "--set-dpi", "65535.01", "a.png"} << fail << badResolution.arg(u"65535.01") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, too large") << QStringList{"dimvaro", "--set-dpi", "70000", "a.png"} << fail << badResolution.arg(u"70000") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, zero") << QStringList{"dimvaro", "--set-dpi", "0", "a.png"} << fail << badResolution.arg(u"0") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, negative") << QStringList{"dimvaro", "--set-dpi=-300", "a.png"} << fail << badResolution.arg(u"-300") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, no number") << QStringList{"dimvaro", "--set-dpi", "abc", "a.png"} << fail << badResolution.arg(u"abc") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, not a number") << QStringList{"dimvaro", "--set-dpi", "nan", "a.png"} << fail << badResolution.arg(u"nan") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, infinite") << QStringList{"dimvaro", "--set-dpi", "inf", "a.png"} << fail << badResolution.arg(u"inf") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "Manca il FILE." << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "Valore mancante dopo '--set-dpi'." << 2 << "" << none << 0.0 << true;
+    // The comma is read where the system writes numbers with it (CTest runs
+    // the suite a second time in Italian), and refused where it does not.
+    if (QLocale::system().decimalPoint() == u",") {
+        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << set << "" << 0 << "" << one << 300.5 << true;
+        QTest::newRow("set-dpi, a comma and a grouping point") << QStringList{"dimvaro", "--set-dpi", "1.300,5", "a.png"} << set << "" << 0 << "" << one << 1300.5 << true;
+    } else {
+        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << fail << badResolution.arg(u"300,5") << 2 << "" << none << 0.0 << true;
+        // With no grouping separator, a second point is no number.
+        QTest::newRow("set-dpi, two points") << QStringList{"dimvaro", "--set-dpi", "3.0.0", "a.png"} << fail << badResolution.arg(u"3.0.0") << 2 << "" << none << 0.0 << true;
+    }
+}
+
+void TestCommandLine::parsing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    QFETCH(int, status);
+    QFETCH(QString, file);
+    QFETCH(QStringList, files);
+    QFETCH(double, dotsPerInch);
+    QFETCH(bool, textOnly);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(int(command.outcome), outcome);
+    QCOMPARE(command.text.section(u'\n', 0, 0), message);
+    if (outcome == int(CommandLine::Outcome::Fail)) {
+        // The usage line follows the message.
+        QCOMPARE(command.text.section(u'\n', 1), usageLine() + u'\n');
+    }
+    QCOMPARE(exitStatus(command.outcome), status);
+    QCOMPARE(command.file, file);
+    QCOMPARE(command.files, files);
+    QCOMPARE(command.dotsPerInch, dotsPerInch);
+    QCOMPARE(needsNoDisplay(arguments), textOnly);
+}
+
+void TestCommandLine::executable_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display"); // offscreen; without, no display at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // a line that standard output holds
+    QTest::addColumn<bool>("errors");  // whether standard error says anything
+
+    QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << false;
+    QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
+                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << false;
+    QTest::newRow("an unknown option") << QStringList{"--grande"} << true << 2 << "" << true;
+    QTest::newRow("two files") << QStringList{"a.png", "b.png"} << true << 2 << "" << true;
+    QTest::newRow("a resolution too large, no display") << QStringList{"--set-dpi", "65535.01", "a.png"} << false << 2 << "" << true;
+    QTest::newRow("info without a file, no display") << QStringList{"--info"} << false << 2 << "" << true;
+}
+
+void TestCommandLine::executable()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(bool, errors);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_qs);
+    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    environment.remove(u"QT_QPA_PLATFORM"_qs);
+    if (display)
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    if (!out.isEmpty())
+        QVERIFY2(output.split(u'\n').contains(out), qPrintable(output));
+    else
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+    QCOMPARE(!error.trimmed().isEmpty(), errors);
+    if (errors)
+        QVERIFY2(error.contains(u"[FILE]"), qPrintable(error)); // with the usage
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
