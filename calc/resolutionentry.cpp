@@ -1,7 +1,5 @@
-// Reading a resolution to write, as typed, against the writable range.
+// Reading a resolution to write, as typed.
 #include "resolutionentry.h"
-
-#include "dotsperinch.h"
 
 #include <cmath>
 
@@ -12,7 +10,7 @@ std::optional<double> readResolution(QStringView text, Separators separators)
     if (!isNumeric(text, separators))
         return std::nullopt;
     const double dotsPerInch = readNumber(text, separators);
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0 || dotsPerInch > largestWritableResolution.value())
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
         return std::nullopt;
     return dotsPerInch;
 }

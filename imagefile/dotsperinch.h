@@ -4,6 +4,7 @@
 // makes them declare. Formatting it for a person (separators, decimals) is
 // the caller's business.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -36,5 +37,19 @@ struct DotsPerInch
 // of the formats' own fields, hold exactly.
 inline constexpr DotsPerInch smallestWritableResolution{1};
 inline constexpr DotsPerInch largestWritableResolution{6553500};
+
+// The resolution a file is made to declare for `dotsPerInch` dots per inch:
+// the value taken to two decimals, or empty when it is not a finite number
+// or lies outside the writable range.
+inline std::optional<DotsPerInch> writableResolution(double dotsPerInch)
+{
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0 || dotsPerInch > largestWritableResolution.value())
+        return std::nullopt;
+    const double hundredths = std::round(dotsPerInch * 100);
+    if (hundredths < double(smallestWritableResolution.hundredths)
+        || hundredths > double(largestWritableResolution.hundredths))
+        return std::nullopt;
+    return DotsPerInch{static_cast<std::uint64_t>(hundredths)};
+}
 
 } // namespace dimvaro

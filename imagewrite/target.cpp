@@ -8,13 +8,10 @@ namespace dimvaro::imagewrite {
 
 std::optional<Target> Target::fromDotsPerInch(double dotsPerInch)
 {
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0 || dotsPerInch > largestWritableResolution.value())
+    const std::optional<DotsPerInch> value = writableResolution(dotsPerInch);
+    if (!value)
         return std::nullopt;
-    const double hundredths = std::round(dotsPerInch * 100);
-    if (hundredths < double(smallestWritableResolution.hundredths)
-        || hundredths > double(largestWritableResolution.hundredths))
-        return std::nullopt;
-    return Target{DotsPerInch{static_cast<std::uint64_t>(hundredths)}};
+    return Target{*value};
 }
 
 std::pair<std::uint32_t, std::uint32_t> Target::rational() const

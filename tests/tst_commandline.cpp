@@ -104,15 +104,17 @@ void TestCommandLine::parsing_data()
     QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "Manca il FILE." << 2 << "" << none << 0.0 << true;
     QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "Valore mancante dopo '--set-dpi'." << 2 << "" << none << 0.0 << true;
     // The comma is read where the system writes numbers with it (CTest runs
-    // the suite a second time in Italian), and refused where it does not.
+    // the suite a second time in Italian), and refused where it does not. A
+    // point is a decimal point everywhere: never a grouping one.
     if (QLocale::system().decimalPoint() == u",") {
         QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << set << "" << 0 << "" << one << 300.5 << true;
-        QTest::newRow("set-dpi, a comma and a grouping point") << QStringList{"dimvaro", "--set-dpi", "1.300,5", "a.png"} << set << "" << 0 << "" << one << 1300.5 << true;
+        QTest::newRow("set-dpi, a point where the comma is the system's") << QStringList{"dimvaro", "--set-dpi", "1.200", "a.png"} << set << "" << 0 << "" << one << 1.2 << true;
+        QTest::newRow("set-dpi, a comma and a point") << QStringList{"dimvaro", "--set-dpi", "1.300,5", "a.png"} << fail << badResolution.arg(u"1.300,5") << 2 << "" << none << 0.0 << true;
     } else {
         QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << fail << badResolution.arg(u"300,5") << 2 << "" << none << 0.0 << true;
-        // With no grouping separator, a second point is no number.
-        QTest::newRow("set-dpi, two points") << QStringList{"dimvaro", "--set-dpi", "3.0.0", "a.png"} << fail << badResolution.arg(u"3.0.0") << 2 << "" << none << 0.0 << true;
+        QTest::newRow("set-dpi, a grouping comma") << QStringList{"dimvaro", "--set-dpi", "1,200", "a.png"} << fail << badResolution.arg(u"1,200") << 2 << "" << none << 0.0 << true;
     }
+    QTest::newRow("set-dpi, two points") << QStringList{"dimvaro", "--set-dpi", "3.0.0", "a.png"} << fail << badResolution.arg(u"3.0.0") << 2 << "" << none << 0.0 << true;
 }
 
 void TestCommandLine::parsing()

@@ -1,6 +1,7 @@
 // Reading a resolution to write from what a person typed, in the window or
 // on the command line: the number under the regional separators, and the
 // range every image format can hold.
+#include "dotsperinch.h"
 #include "resolutionentry.h"
 #include "separators.h"
 
@@ -15,6 +16,8 @@ class TestResolutionEntry : public QObject
 private slots:
     void readResolution_data();
     void readResolution();
+    void writableResolution_data();
+    void writableResolution();
 };
 
 void TestResolutionEntry::readResolution_data()
@@ -31,8 +34,8 @@ void TestResolutionEntry::readResolution_data()
         row("whole", u"300"_qs, 300);
         row("a fraction", u"300.5"_qs, 300.5);
         row("the largest", u"65535"_qs, 65535);
-        row("just past the largest", u"65535.01"_qs, 0);
-        row("far past the largest", u"70000"_qs, 0);
+        row("just past the largest", u"65535.01"_qs, 65535.01);
+        row("far past the largest", u"70000"_qs, 70000);
         row("the smallest hundredth", u"0.01"_qs, 0.01);
         row("zero", u"0"_qs, 0);
         row("negative", u"-300"_qs, 0);
@@ -50,7 +53,7 @@ void TestResolutionEntry::readResolution_data()
     QTest::newRow("comma: grouped") << u"1.200"_qs << QChar(u',') << 1200.0;
     QTest::newRow("point: a lone comma") << u"150,5"_qs << QChar(u'.') << 150.5;
     QTest::newRow("comma: a lone point") << u"150.5"_qs << QChar(u',') << 150.5;
-    QTest::newRow("comma: grouped past the largest") << u"65.535,01"_qs << QChar(u',') << 0.0;
+    QTest::newRow("comma: grouped past the largest") << u"65.535,01"_qs << QChar(u',') << 65535.01;
     QTest::newRow("comma: grouped, the largest") << u"65.535"_qs << QChar(u',') << 65535.0;
 }
 
@@ -60,6 +63,34 @@ void TestResolutionEntry::readResolution()
     QFETCH(QChar, decimal);
     QFETCH(double, dotsPerInch);
     QCOMPARE(dimvaro::readResolution(text, separatorsFor(decimal)).value_or(0), dotsPerInch);
+}
+
+// What a file can be made to declare: two decimals, from 0.01 to 65535.
+void TestResolutionEntry::writableResolution_data()
+{
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::addColumn<qint64>("hundredths"); // -1: refused
+
+    QTest::newRow("whole") << 300.0 << qint64(30000);
+    QTest::newRow("two decimals") << 300.25 << qint64(30025);
+    QTest::newRow("a third decimal rounds") << 300.256 << qint64(30026);
+    QTest::newRow("the largest") << 65535.0 << qint64(6553500);
+    QTest::newRow("a hair past the largest") << 65535.004 << qint64(-1);
+    QTest::newRow("a hundredth past the largest") << 65535.01 << qint64(-1);
+    QTest::newRow("the smallest") << 0.01 << qint64(1);
+    QTest::newRow("rounds to nothing") << 0.004 << qint64(-1);
+    QTest::newRow("zero") << 0.0 << qint64(-1);
+    QTest::newRow("negative") << -300.0 << qint64(-1);
+    QTest::newRow("infinite") << qInf() << qint64(-1);
+    QTest::newRow("not a number") << qQNaN() << qint64(-1);
+}
+
+void TestResolutionEntry::writableResolution()
+{
+    QFETCH(double, dotsPerInch);
+    QFETCH(qint64, hundredths);
+    const std::optional<DotsPerInch> value = dimvaro::writableResolution(dotsPerInch);
+    QCOMPARE(value ? qint64(value->hundredths) : qint64(-1), hundredths);
 }
 
 QTEST_GUILESS_MAIN(TestResolutionEntry)

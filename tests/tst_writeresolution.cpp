@@ -45,6 +45,7 @@ private slots:
     void writing();
     void badResolution_data();
     void badResolution();
+    void resolutionPastTheRange();
     void alreadySo();
     void changedSinceOpened();
     void writerModuleMissing();
@@ -235,6 +236,22 @@ void TestWriteResolution::badResolution()
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(bytesOf(m_photo), before);
     QCOMPARE(box(u"Text7"_qs)->text(), u"600"); // the image stays open
+}
+
+// A number past what a file can declare is the writer's to refuse, with
+// the reason, rather than a bad entry.
+void TestWriteResolution::resolutionPastTheRange()
+{
+    const QByteArray before = bytesOf(m_photo);
+    pages()->setCurrentIndex(1);
+    m_window->openImage(m_photo);
+    box(u"Text10"_qs)->setText(u"70000"_qs);
+
+    command4()->click();
+
+    QCOMPARE(m_errors, QStringList{u"Impossibile scrivere la risoluzione nel file «foto.jpg»: la risoluzione deve "
+                                   "essere maggiore di 0 e al massimo 65535 dpi."_qs});
+    QCOMPARE(bytesOf(m_photo), before);
 }
 
 void TestWriteResolution::alreadySo()

@@ -2,6 +2,7 @@
 // arguments asks for.
 #include "commandline.h"
 
+#include "dotsperinch.h"
 #include "resolutionentry.h"
 #include "version.h"
 
@@ -20,17 +21,19 @@ const QString infoName = QStringLiteral("info");
 const QString setDpiName = QStringLiteral("set-dpi");
 
 // A resolution written with a point, or with the system's decimal
-// separator: 300, 300.5, or 300,5 where the comma is the system's. No
-// grouping separator where the point is the system's, so that 300,5 is no
-// number there; where another is, the point stands for a decimal point
-// when it cannot be a grouping one.
+// separator: 300, 300.5, or 300,5 where the comma is the system's. A point
+// is always the decimal point, and no grouping separator is read, so that
+// 300,5 is no number where the point is the system's and 1.200 is 1.2 where
+// the comma is. Within the range a file can be made to declare.
 std::optional<double> resolutionOf(const QString &text)
 {
     const QString systemDecimal = QLocale::system().decimalPoint();
-    const Separators separators = systemDecimal.size() == 1 && systemDecimal != u"."
-                                      ? Separators{systemDecimal.front(), u'.'}
-                                      : Separators{u'.', QChar()};
-    return readResolution(text, separators);
+    const bool systemMark = systemDecimal.size() == 1 && systemDecimal != u"." && !text.contains(u'.');
+    const Separators separators{systemMark ? systemDecimal.front() : QChar(u'.'), QChar()};
+    const std::optional<double> dotsPerInch = readResolution(text, separators);
+    if (!dotsPerInch || !writableResolution(*dotsPerInch))
+        return std::nullopt;
+    return dotsPerInch;
 }
 
 } // namespace
