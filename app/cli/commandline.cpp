@@ -57,13 +57,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption setDpi(
         setDpiName,
         QStringLiteral("Scrive la risoluzione N, in dpi, in ciascun FILE (JPEG, PNG, TIFF, BMP, WebP, "
-                       "PSD), senza toccarne i pixel; una riga per file dice che cosa è stato fatto. "
+                       "PSD, HEIF, AVIF, JPEG XL), senza toccarne i pixel; una riga per file dice che cosa è stato fatto. "
                        "Non apre la finestra."),
         QStringLiteral("N"));
     parser.addOptions({help, version, info, setDpi});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
-        QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD): le sue dimensioni "
+        QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD, HEIF, AVIF, JPEG XL): le sue dimensioni "
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
                        "Con --info e --set-dpi, uno o più file."),
         QStringLiteral("[FILE]"));
