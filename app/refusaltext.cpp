@@ -36,6 +36,14 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("il file non si può sostituire");
     case Refusal::CheckFailed:
         return QStringLiteral("il file scritto non ha superato la verifica");
+    case Refusal::OwnerNotKept:
+        return QStringLiteral("il file appartiene a un altro utente e il programma non può mantenerne il proprietario");
+    case Refusal::GroupNotKept:
+        return QStringLiteral("il programma non può mantenere il gruppo a cui appartiene il file");
+    case Refusal::AttributesNotKept:
+        return QStringLiteral("il programma non può mantenere gli attributi estesi del file");
+    case Refusal::AclNotKept:
+        return QStringLiteral("il programma non può mantenere i permessi ACL del file");
     case Refusal::ModuleMissing:
         return QStringLiteral("il modulo che scrive le immagini non si carica");
     case Refusal::NotAWritableType:

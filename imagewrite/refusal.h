@@ -24,6 +24,10 @@ enum class Refusal {
     CannotCreateInFolder, // the new file cannot be made beside it for another reason
     CannotReplace,       // the rename over the original failed for another reason
     CheckFailed,         // the new file, read back, is not what was planned
+    OwnerNotKept,        // the file belongs to another user, and only root may give a file away
+    GroupNotKept,        // the file's group is one the process may not give a file to
+    AttributesNotKept,   // an extended attribute of the file cannot be set on the new one
+    AclNotKept,          // the file's ACL cannot be set on the new one
     ModuleMissing,       // the module that writes images cannot be loaded
 
     // What the file holds.

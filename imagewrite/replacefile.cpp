@@ -1,26 +1,33 @@
-// The new file written beside the old one and renamed over it, on QSaveFile.
+// The new file made without a name beside the original, given the
+// original's owner, attributes and permissions, checked, then linked under a
+// short hidden name and renamed over the original.
 #include "replacefile.h"
 
 #include "writertesting.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 namespace dimvaro {
 
 namespace {
-
-using imagewrite_testing::reached;
-using imagewrite_testing::Step;
 
 #ifdef Q_OS_UNIX
 FileStamp stampFrom(const struct stat &st)
@@ -66,6 +73,95 @@ namespace dimvaro::imagewrite {
 
 namespace {
 
+using imagewrite_testing::reached;
+using imagewrite_testing::Step;
+
+constexpr std::string_view hiddenPrefix = ".dimvaro-";
+constexpr int hiddenLetters = 6;
+
+// A new hidden name: `.dimvaro-` and six letters or digits, whatever the
+// length of the original's name.
+QByteArray hiddenName()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name(hiddenPrefix.data(), qsizetype(hiddenPrefix.size()));
+    for (int i = 0; i < hiddenLetters; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+bool letterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool lowercaseOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether `name` is one of the writer's hidden names: `.dimvaro-` and six
+// letters or digits, or `.NAME.dimvaro-` and up to ten lowercase letters or
+// digits.
+bool isHiddenName(std::string_view name)
+{
+    if (name.starts_with(hiddenPrefix)) {
+        const std::string_view rest = name.substr(hiddenPrefix.size());
+        if (rest.size() == hiddenLetters && std::all_of(rest.begin(), rest.end(), letterOrDigit))
+            return true;
+    }
+    const std::size_t at = name.rfind(hiddenPrefix);
+    if (!name.starts_with('.') || at == std::string_view::npos || at < 2)
+        return false;
+    const std::string_view rest = name.substr(at + hiddenPrefix.size());
+    return !rest.empty() && rest.size() <= 10 && std::all_of(rest.begin(), rest.end(), lowercaseOrDigit);
+}
+
+// Removes the writer's hidden files in `folder` that no write holds: not
+// locked, and not written for leftoverAgeSeconds. The lock is what tells a
+// file being written from one whose writer was killed; the age covers the
+// folders whose locks do not reach every machine that writes into them.
+// The writer never sets its file's times, so the modification time is when
+// it last wrote to it.
+void removeLeftovers(int folder)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    std::vector<QByteArray> found;
+    while (const dirent *entry = ::readdir(entries)) {
+        if (isHiddenName(entry->d_name))
+            found.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (const QByteArray &name : found) {
+        struct stat seen;
+        // Only a plain file with no other name: a hidden file of that name
+        // with a second link is somebody's own.
+        if (::fstatat(folder, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+            || seen.st_nlink != 1 || now.tv_sec - seen.st_mtime < leftoverAgeSeconds)
+            continue;
+        const int held = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (held < 0)
+            continue;
+        struct stat locked, still;
+        // Locked here, it is still the file seen under that name.
+        if (::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &locked) == 0
+            && ::fstatat(folder, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && locked.st_dev == seen.st_dev
+            && locked.st_ino == seen.st_ino && still.st_dev == seen.st_dev && still.st_ino == seen.st_ino)
+            ::unlinkat(folder, name.constData(), 0);
+        ::close(held);
+    }
+}
+
 // Why writing the new file failed, from the system's error.
 Refusal writeRefusal(int error)
 {
@@ -80,37 +176,196 @@ Refusal writeRefusal(int error)
     return Refusal::WriteError;
 }
 
-// Why the folder refused a new file or a rename, from the system's error.
+// Why the folder refused a new file or a name, from the system's error.
 std::optional<Refusal> folderRefusal(int error)
 {
     if (error == EACCES || error == EPERM)
         return Refusal::ReadOnlyFolder;
+    if (error == ENOSPC || error == EROFS)
+        return writeRefusal(error);
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return writeRefusal(error);
+#endif
     return std::nullopt;
 }
 
+#ifdef Q_OS_LINUX
+// The names of the extended attributes of the file open at `descriptor`:
+// none where the file system has none, empty when they cannot be listed.
+std::optional<std::vector<QByteArray>> attributeNames(int descriptor)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::make_optional<std::vector<QByteArray>>() : std::nullopt;
+        QByteArray list(size, Qt::Uninitialized);
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(descriptor, list.data(), size_t(size));
+        if (got < 0 && errno == ERANGE)
+            continue; // one was added in between
+        if (got < 0)
+            return std::nullopt;
+        std::vector<QByteArray> names;
+        for (const QByteArray &name : list.left(got).split('\0')) {
+            if (!name.isEmpty())
+                names.push_back(name);
+        }
+        return names;
+    }
+}
+
+// The value of the attribute `name`; empty, errno set, when it cannot be read.
+std::optional<QByteArray> attributeValue(int descriptor, const QByteArray &name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(descriptor, name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = size == 0 ? 0 : ::fgetxattr(descriptor, name.constData(), value.data(), size_t(size));
+        if (got < 0 && errno == ERANGE)
+            continue; // it grew in between
+        if (got < 0)
+            return std::nullopt;
+        value.truncate(got);
+        return value;
+    }
+}
+
+// Whether the new file may go without the attribute `name`, which the
+// system did not let the process set (or remove): a security or trusted
+// attribute it may not change, which the system sets on a new file itself.
+bool mayGoWithout(const QByteArray &name, int error)
+{
+    return (name.startsWith("security.") || name.startsWith("trusted."))
+           && (error == EPERM || error == EACCES || error == ENOTSUP);
+}
+
+// Why an attribute could not be kept: an ACL (system.posix_acl_access,
+// system.nfs4_acl) or any other.
+Refusal attributeRefusal(const QByteArray &name)
+{
+    return name.startsWith("system.") ? Refusal::AclNotKept : Refusal::AttributesNotKept;
+}
+
+// Gives the file open at `to` exactly the extended attributes of the one
+// open at `from`, the ACL among them.
+std::optional<Refusal> copyAttributes(int from, int to)
+{
+    const auto theirs = attributeNames(from);
+    if (!theirs)
+        return Refusal::AttributesNotKept;
+    // What the new file got and the original lacks (an ACL inherited from
+    // the folder's default) goes.
+    if (const auto ours = attributeNames(to)) {
+        for (const QByteArray &name : *ours) {
+            if (std::find(theirs->begin(), theirs->end(), name) == theirs->end()
+                && ::fremovexattr(to, name.constData()) != 0 && errno != ENODATA && !mayGoWithout(name, errno))
+                return attributeRefusal(name);
+        }
+    }
+    for (const QByteArray &name : *theirs) {
+        const auto value = attributeValue(from, name);
+        if (!value) {
+            if (errno == ENODATA)
+                continue; // removed since it was listed
+            return attributeRefusal(name);
+        }
+        if (reached(Step::SetAttribute) || ::fsetxattr(to, name.constData(), value->constData(), size_t(value->size()), 0) != 0) {
+            if (mayGoWithout(name, errno))
+                continue;
+            return errno == ENOSPC || errno == EDQUOT || errno == EROFS ? writeRefusal(errno) : attributeRefusal(name);
+        }
+    }
+    return std::nullopt;
+}
+#endif
+
 } // namespace
 
-ReplaceFile::ReplaceFile(const QString &path, const FileStamp &original)
-    : m_path(path), m_original(original), m_file(path)
+ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &stamp)
+    : m_original(original), m_stamp(stamp)
 {
-    // Never the old file written in place: a failure half way would spoil it.
-    m_file.setDirectWriteFallback(false);
+    const QByteArray encoded = QFile::encodeName(path);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    m_folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
+    m_name = encoded.mid(slash + 1);
+}
+
+ReplaceFile::~ReplaceFile()
+{
+    if (!m_committed)
+        removeHidden();
+    // Closing it drops the lock, once it has no name left to find it by.
+    if (m_file >= 0)
+        ::close(m_file);
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+void ReplaceFile::removeHidden()
+{
+    if (!m_hidden.isEmpty())
+        ::unlinkat(m_folder, m_hidden.constData(), 0);
+    m_hidden.clear();
 }
 
 std::optional<Refusal> ReplaceFile::open()
 {
-    if (reached(Step::CreateTemporary)
-        || !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        if (const auto folder = folderRefusal(error))
-            return folder;
-        if (error == ENOSPC || error == EROFS)
-            return writeRefusal(error);
-#ifdef EDQUOT
-        if (error == EDQUOT)
-            return writeRefusal(error);
+    m_folder = ::open(m_folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+    if (m_folder < 0 && errno == EACCES) // a folder that may be written but not listed
+        m_folder = ::open(m_folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
+    if (m_folder < 0)
+        return errno == ENOENT ? Refusal::Vanished : Refusal::CannotCreateInFolder;
+    removeLeftovers(m_folder);
+
+    const auto create = [this]() -> std::optional<Refusal> {
+        if (reached(Step::CreateTemporary))
+            return folderRefusal(errno).value_or(Refusal::CannotCreateInFolder);
+        int error = EOPNOTSUPP;
+#ifdef O_TMPFILE
+        if (!reached(Step::CreateUnnamed)) {
+            m_file = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (m_file >= 0)
+                return std::nullopt;
+        }
+        error = errno;
+#endif
+        // Kernels and file systems without nameless files say so in several ways.
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL && error != ENOENT)
+            return folderRefusal(error).value_or(Refusal::CannotCreateInFolder);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = hiddenName();
+            m_file = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_file >= 0) {
+                m_hidden = name;
+                return std::nullopt;
+            }
+            if (errno != EEXIST)
+                return folderRefusal(errno).value_or(Refusal::CannotCreateInFolder);
+        }
         return Refusal::CannotCreateInFolder;
+    };
+    if (const auto refusal = create())
+        return refusal;
+    // Held until the file is closed, by this process or by its end. Where the
+    // file system has no locks, the age of a hidden file alone tells.
+    ::flock(m_file, LOCK_EX | LOCK_NB);
+
+    // The owner and group first: they clear the set-ID bits that finish() gives.
+    struct stat original, made;
+    if (::fstat(m_original, &original) != 0 || ::fstat(m_file, &made) != 0)
+        return writeRefusal(errno);
+    const bool differs = made.st_uid != original.st_uid || made.st_gid != original.st_gid;
+    if (reached(Step::ChangeOwner) || (differs && ::fchown(m_file, original.st_uid, original.st_gid) != 0)) {
+        if (errno != EPERM)
+            return writeRefusal(errno);
+        // Only root may give a file away, and a group is given only by one
+        // of its members.
+        return made.st_uid == original.st_uid && made.st_gid != original.st_gid ? Refusal::GroupNotKept
+                                                                                : Refusal::OwnerNotKept;
     }
     return std::nullopt;
 }
@@ -119,11 +374,20 @@ std::optional<Refusal> ReplaceFile::write(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    if (m_file.pos() != m_written && !m_file.seek(m_written))
+    if (reached(Step::Write))
         return writeRefusal(errno);
-    if (reached(Step::Write) || m_file.write(bytes) != bytes.size())
-        return writeRefusal(errno);
-    m_written += bytes.size();
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(m_file, data, size_t(left), off_t(m_written));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return writeRefusal(written < 0 ? errno : ENOSPC);
+        data += written;
+        left -= written;
+        m_written += written;
+    }
     return std::nullopt;
 }
 
@@ -137,7 +401,7 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
         off_t out = m_written;
         const ssize_t copied = reached(Step::CopyInKernel) || reached(Step::Write)
                                    ? -1
-                                   : ::copy_file_range(from.handle(), &in, m_file.handle(), &out,
+                                   : ::copy_file_range(from.handle(), &in, m_file, &out,
                                                        size_t(std::min<qint64>(end - start, 1 << 30)), 0);
         if (copied > 0) {
             start += copied;
@@ -171,58 +435,68 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
 
 std::optional<Refusal> ReplaceFile::finish()
 {
-#ifdef Q_OS_UNIX
-    struct stat original;
-    if (::stat(QFile::encodeName(m_path).constData(), &original) != 0)
-        return Refusal::Vanished;
-    const int fd = m_file.handle();
-    // QSaveFile leaves the new file to whoever writes it. Only root may give
-    // a file away; anyone else keeps it as their own.
-    if ((reached(Step::ChangeOwner) || ::fchown(fd, original.st_uid, original.st_gid) != 0) && errno != EPERM)
-        return writeRefusal(errno);
-    // After the owner, which clears set-user-ID and set-group-ID; with the
-    // bits that Qt's permissions leave out.
-    if (reached(Step::ChangeMode) || ::fchmod(fd, original.st_mode & 07777) != 0)
-        return writeRefusal(errno);
-    if (reached(Step::SyncFile) || ::fsync(fd) != 0)
-        return writeRefusal(errno);
+    // After the last write, which would clear a file capability.
+#ifdef Q_OS_LINUX
+    if (const auto refusal = copyAttributes(m_original, m_file))
+        return refusal;
 #endif
+    struct stat original;
+    if (::fstat(m_original, &original) != 0)
+        return writeRefusal(errno);
+    // After the owner and the ACL, with the set-ID and sticky bits.
+    if (reached(Step::ChangeMode) || ::fchmod(m_file, original.st_mode & 07777) != 0)
+        return writeRefusal(errno);
+    if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
+        return writeRefusal(errno);
     return std::nullopt;
+}
+
+int ReplaceFile::link()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (reached(Step::Link))
+            return errno;
+        const QByteArray name = hiddenName();
+        int linked = ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+        if (linked != 0 && errno == ENOENT) // no /proc
+            linked = ::linkat(m_file, "", m_folder, name.constData(), AT_EMPTY_PATH);
+#endif
+        if (linked == 0) {
+            m_hidden = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 std::optional<Refusal> ReplaceFile::commit()
 {
+    // A name for the nameless file, for as long as the rename takes.
+    if (m_hidden.isEmpty()) {
+        if (const int error = link())
+            return folderRefusal(error).value_or(Refusal::CannotReplace);
+    }
     imagewrite_testing::runBeforeRename();
-    const auto now = stampOf(m_path);
-    if (!now)
+    struct stat now;
+    if (::fstatat(m_folder, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return Refusal::Vanished;
-    if (*now != m_original)
+    if (stampFrom(now) != m_stamp)
         return Refusal::ChangedSinceOpened;
-    if (reached(Step::Rename)) {
+    if (reached(Step::Rename) || ::renameat(m_folder, m_hidden.constData(), m_folder, m_name.constData()) != 0) {
         const int error = errno;
-        m_file.cancelWriting();
+        removeHidden();
         return folderRefusal(error).value_or(Refusal::CannotReplace);
     }
-    if (!m_file.commit()) {
-        if (m_file.error() != QFileDevice::RenameError)
-            return writeRefusal(errno);
-        // Why the rename failed: the folder tells.
-        const QFileInfo folder(QFileInfo(m_path).absolutePath());
-        return folder.isWritable() ? Refusal::CannotReplace : Refusal::ReadOnlyFolder;
-    }
-#if defined(Q_OS_UNIX) && defined(O_DIRECTORY)
-    // QSaveFile flushes the new file but not the folder that the rename
-    // changed. Should that fail, the new file has already replaced the old
-    // one: nothing left to undo.
-    if (!reached(Step::SyncFolder)) {
-        const int folder = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-#endif
+    m_hidden.clear();
+    m_committed = true;
+    // The rename reaches the disk with the folder. Should that fail, the new
+    // file has already replaced the old one: nothing left to undo.
+    if (!reached(Step::SyncFolder))
+        ::fsync(m_folder);
     return std::nullopt;
 }
 

@@ -1,63 +1,90 @@
 #pragma once
 
 // Replacing a file with a new one in one step, so that at every moment the
-// file at that path is either the old one, whole, or the new one, whole.
+// file at that path is either the old one, whole, or the new one, whole,
+// and no copy of it is left anywhere else.
 //
-// Built on QSaveFile, which makes the new file beside the old one (on Linux
-// without a name until it is committed), gives it the old one's permissions,
-// flushes it to the disk and renames it over the old one when committed, and
-// removes it otherwise. This adds what QSaveFile does not do:
-// - the old file's owner and group where the system allows it (only root may
-//   give a file away), and its permission bits that Qt's permissions leave
-//   out (set-user-ID, set-group-ID, sticky);
-// - the check, right before the rename, that the old file is still the one
-//   that was opened (its stamp), so that another program's changes are not
-//   lost;
-// - copying the old file's bytes in the kernel (copy_file_range) where the
-//   system has it, a mebibyte at a time through a buffer elsewhere;
-// - flushing the folder after the rename, so that the rename itself reaches
-//   the disk.
+// The new file is made in the old one's folder without a name (O_TMPFILE),
+// written, given the old one's owner, group, extended attributes (its ACL
+// among them) and permission bits, flushed to the disk and read back; only
+// then is it linked under a short hidden name (`.dimvaro-` and six letters
+// or digits, whatever the length of the old name) and renamed over the old
+// one, and the folder flushed. Where the file system cannot make a file
+// without a name, it is made under such a hidden name from the start and
+// removed on every way out. The new file is locked (flock) for as long as it
+// is being written, so that a hidden file from a process killed outright is
+// told apart from one being written: the next write into the folder removes
+// it once it is unlocked and an hour old.
+//
+// The old file's owner and group that cannot be given to the new file (the
+// file belongs to another user and the writer is not root), or an extended
+// attribute or ACL that cannot be set on it, make the write refused with the
+// reason: a file is never handed to another owner or stripped of an ACL.
+// Security and trusted attributes the process may not set are the exception:
+// the new file has what the system gives any new file there.
 
 #include "refusal.h"
 #include "resolutionwriter.h"
 
+#include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <optional>
 
 namespace dimvaro::imagewrite {
 
+// How old an unlocked hidden file left by the writer must be before a write
+// into its folder removes it: far longer than the longest write takes (a
+// 4 GiB TIFF copied once and read back twice from a slow USB stick, about a
+// quarter of an hour), so that a write whose lock another machine cannot see
+// (a shared folder over the network) is never mistaken for a dead one.
+inline constexpr qint64 leftoverAgeSeconds = 3600;
+
 class ReplaceFile
 {
 public:
-    // `path` is the file to replace, with no symlink in it; `original` its
-    // stamp when it was opened.
-    ReplaceFile(const QString &path, const FileStamp &original);
+    // `path` is the file to replace, with no symlink in it; `original` the
+    // descriptor it is open at for reading, and `stamp` its stamp when it
+    // was opened.
+    ReplaceFile(const QString &path, int original, const FileStamp &stamp);
     ReplaceFile(const ReplaceFile &) = delete;
     ReplaceFile &operator=(const ReplaceFile &) = delete;
+    // Removes the new file unless it has replaced the old one.
+    ~ReplaceFile();
 
-    // Creates the new file, empty.
+    // Removes the hidden files left in the folder by writes that died, then
+    // creates the new file, empty, with the old one's owner and group.
     std::optional<Refusal> open();
     // Appends bytes.
     std::optional<Refusal> write(const QByteArray &bytes);
     // Appends the bytes [start, end) of `from`; ChangedSinceOpened when it
     // ends before them.
     std::optional<Refusal> copy(QFile &from, qint64 start, qint64 end);
-    // Gives it the old file's owner, group and permissions, and flushes it
-    // to the disk.
+    // Gives it the old file's extended attributes and permissions, and
+    // flushes it to the disk.
     std::optional<Refusal> finish();
     // The new file, open for reading and writing: to check it.
-    int descriptor() const { return m_file.handle(); }
+    int descriptor() const { return m_file; }
     // Renames it over the old file, unless the old file has changed or gone
     // since it was opened; then flushes the folder.
     std::optional<Refusal> commit();
 
 private:
-    QString m_path;
-    FileStamp m_original;
-    QSaveFile m_file;
+    std::optional<Refusal> createUnnamed();
+    std::optional<Refusal> createNamed();
+    // Links the nameless new file under a hidden name; an errno on failure.
+    int link();
+    void removeHidden();
+
+    QByteArray m_folderPath; // as the system spells it
+    QByteArray m_name;
+    int m_original;
+    FileStamp m_stamp;
+    int m_folder = -1;
+    int m_file = -1;
+    QByteArray m_hidden; // the new file's name while it has one
+    bool m_committed = false;
     qint64 m_written = 0;
     bool m_inKernel = true;
 };

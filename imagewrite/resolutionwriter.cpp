@@ -110,7 +110,7 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
-    imagewrite::ReplaceFile replacement(real.filePath(), *stamp);
+    imagewrite::ReplaceFile replacement(real.filePath(), file.handle(), *stamp);
     if (const auto refusal = replacement.open())
         return failed(*refusal);
     imagewrite_testing::runBeforeCopy();

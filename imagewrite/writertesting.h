@@ -13,12 +13,16 @@ namespace dimvaro::imagewrite_testing {
 enum class Step {
     None,
     CreateTemporary, // creating the new file beside the original
+    CreateUnnamed,   // creating it without a name (O_TMPFILE)
+                     // (EOPNOTSUPP...: a hidden name takes over)
     CopyInKernel,    // copying the unchanged bytes in the kernel (copy_file_range)
                      // (EXDEV, ENOSYS...: the buffered copy takes over)
     Write,           // writing its bytes
     ChangeOwner,     // giving it the original's owner and group (fchown)
+    SetAttribute,    // giving it one of the original's extended attributes (fsetxattr)
     ChangeMode,      // giving it the original's permissions (fchmod)
     SyncFile,        // flushing it to the disk
+    Link,            // giving the nameless file a hidden name (linkat)
     Rename,          // putting it in the original's place
     SyncFolder,      // flushing the folder, with the rename, to the disk
 };
@@ -39,7 +43,8 @@ void beforeCopy(std::function<void()> hook);
 // written, right before it is checked:
 void beforeCheck(std::function<void(int descriptor)> hook);
 
-// Right before it checks the original once more and renames the new file over it:
+// Right before it checks the original once more and renames the new file over
+// it, the new file already under its hidden name:
 void beforeRename(std::function<void()> hook);
 
 // For the writer: whether `step` is to fail now; if so it fails once, with

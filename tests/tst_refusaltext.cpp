@@ -41,6 +41,11 @@ void TestRefusalText::phrase_data()
     row("cannot create", Refusal::CannotCreateInFolder, "non si può creare un file nella cartella");
     row("cannot replace", Refusal::CannotReplace, "il file non si può sostituire");
     row("check failed", Refusal::CheckFailed, "il file scritto non ha superato la verifica");
+    row("owner not kept", Refusal::OwnerNotKept,
+        "il file appartiene a un altro utente e il programma non può mantenerne il proprietario");
+    row("group not kept", Refusal::GroupNotKept, "il programma non può mantenere il gruppo a cui appartiene il file");
+    row("attributes not kept", Refusal::AttributesNotKept, "il programma non può mantenere gli attributi estesi del file");
+    row("ACL not kept", Refusal::AclNotKept, "il programma non può mantenere i permessi ACL del file");
     row("module missing", Refusal::ModuleMissing, "il modulo che scrive le immagini non si carica");
     row("not a writable type", Refusal::NotAWritableType, "il file non è un'immagine di un tipo modificabile");
     row("gif", Refusal::Gif, "i file GIF non hanno un campo per la risoluzione");

@@ -1384,9 +1384,10 @@ void TestResolutionWriter::xmpInItsEncoding()
 
 void TestResolutionWriter::ownerKept()
 {
-    // QSaveFile gives the new file to whoever writes it; the writer gives it
-    // back to the original's owner where the system lets it (as root), and
-    // where it does not (EPERM) still writes, as the writer's own.
+    // A new file belongs to whoever writes it; the writer gives it the
+    // original's owner and group where the system lets it (as root), and
+    // where it does not (EPERM) leaves the file as it is rather than hand it
+    // to another owner.
     const QString path = make("png", 2835, {});
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -1400,18 +1401,21 @@ void TestResolutionWriter::ownerKept()
     QCOMPARE(st.st_gid, group);
     QCOMPARE(st.st_mode & 07777, mode_t(02664));
 
+    const QByteArray written = contents(path);
     imagewrite_testing::failAt(Step::ChangeOwner, EPERM);
-    QCOMPARE(writeResolution(path, 600).outcome, Outcome::Written);
+    const WriteResult refused = writeResolution(path, 600);
     QVERIFY(!imagewrite_testing::pending(Step::ChangeOwner));
-    QCOMPARE(pointText(readImageHeader(path)->resolution), u"600"_qs);
+    QCOMPARE(refused.outcome, Outcome::Failed);
+    QCOMPARE(refused.refusal, Refusal::OwnerNotKept);
+    QCOMPARE(contents(path), written);
+    QCOMPARE(pointText(readImageHeader(path)->resolution), u"300"_qs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
 }
 
 void TestResolutionWriter::folderFlushed()
 {
-    // QSaveFile flushes the new file, not the folder the rename changes: the
-    // writer does. A failure there comes after the rename, with nothing left
-    // to undo.
+    // The folder the rename changes is flushed too. A failure there comes
+    // after the rename, with nothing left to undo.
     const QString path = make("tiff", 2835, {});
     imagewrite_testing::failAt(Step::SyncFolder, EIO);
     QCOMPARE(writeResolution(path, 300).outcome, Outcome::Written);
