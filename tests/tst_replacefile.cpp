@@ -156,6 +156,7 @@ private slots:
     void longNames();
     void attributesKept_data();
     void attributesKept();
+    void noAclFromTheFolder();
     void attributeNotSet_data();
     void attributeNotSet();
     void ownerOrGroupNotKept_data();
@@ -288,6 +289,26 @@ void TestReplaceFile::attributesKept()
         });
         QCOMPARE(status, 0);
     }
+}
+
+void TestReplaceFile::noAclFromTheFolder()
+{
+    // A new file in a folder with a default ACL would get that ACL; the new
+    // file has exactly the original's, here none.
+    REQUIRE_TOOL(setfaclProgram);
+    REQUIRE_TOOL(getfaclProgram);
+    REQUIRE_TOOL(getfattrProgram);
+    const QString path = make();
+    if (!run("setfacl", {u"-d"_qs, u"-m"_qs, u"u:nobody:rw"_qs, QFileInfo(path).path()}))
+        QSKIP("the file system of the temporary folder has no ACLs");
+    const QByteArray aclBefore = acl(path);
+    const QByteArray attributesBefore = attributes(path);
+    QVERIFY(!aclBefore.contains("nobody"));
+    const mode_t modeBefore = statOf(path).st_mode;
+    QCOMPARE(writeResolution(path, 300, stampOf(path)).outcome, Outcome::Written);
+    QCOMPARE(acl(path), aclBefore);
+    QCOMPARE(attributes(path), attributesBefore);
+    QCOMPARE(statOf(path).st_mode, modeBefore);
 }
 
 void TestReplaceFile::attributeNotSet_data()
@@ -510,14 +531,23 @@ void TestReplaceFile::killedMidWrite()
 {
     // A write killed outright leaves the original as it was. A nameless new
     // file goes with the process; one with a hidden name (where the system
-    // cannot make nameless files, or in the moment of the rename) is removed
-    // by the next write into the folder once it is old enough.
+    // cannot make nameless files, or in the moment of the rename) stays while
+    // its write runs, however old, and is removed by the next write into the
+    // folder once the process is gone and the file old enough.
     QFETCH(QString, moment);
     QFETCH(bool, nameless);
     QFETCH(bool, leftBehind);
     const QString path = make();
     const QString folder = QFileInfo(path).path();
+    const QString other = folder + u"/other.png"_qs;
+    QVERIFY(makePng(other));
     const QByteArray before = contents(path);
+    const auto hiddenFiles = [&] {
+        QStringList found = entries(folder);
+        found.removeAll(u"image.png"_qs);
+        found.removeAll(u"other.png"_qs);
+        return found;
+    };
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -526,21 +556,23 @@ void TestReplaceFile::killedMidWrite()
     while (!child.canReadLine())
         QVERIFY2(child.waitForReadyRead(-1), "the child ended before it started writing");
     QCOMPARE(child.readLine(), QByteArray("writing\n"));
+    const QStringList hidden = hiddenFiles();
+    QCOMPARE(hidden.size(), leftBehind ? 1 : 0);
+    if (leftBehind) {
+        QVERIFY2(hiddenName.match(hidden.first()).hasMatch(), qPrintable(hidden.first()));
+        QVERIFY(::age(folder + u'/' + hidden.first(), 7200));
+        QCOMPARE(writeResolution(other, 300, stampOf(other)).outcome, Outcome::Written);
+        QCOMPARE(hiddenFiles(), hidden);
+    }
     child.kill();
     QVERIFY(child.waitForFinished(-1));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
     QVERIFY(contents(path) == before);
-    QStringList left = entries(folder);
-    left.removeAll(u"image.png"_qs);
-    QCOMPARE(left.size(), leftBehind ? 1 : 0);
-    if (leftBehind) {
-        QVERIFY2(hiddenName.match(left.first()).hasMatch(), qPrintable(left.first()));
-        QVERIFY(::age(folder + u'/' + left.first(), 7200));
-    }
+    QCOMPARE(hiddenFiles(), hidden);
     QCOMPARE(writeResolution(path, 300, stampOf(path)).outcome, Outcome::Written);
     QCOMPARE(wholeDpi(path), 300);
-    QCOMPARE(entries(folder), QStringList{u"image.png"_qs});
+    QCOMPARE(hiddenFiles(), QStringList());
 }
 
 int main(int argc, char *argv[])
