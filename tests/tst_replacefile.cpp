@@ -256,16 +256,18 @@ void TestReplaceFile::attributesKept()
                                       std::pair{"user.baloo.rating", "8"},
                                       std::pair{"user.xdg.comment", "0x00ff0a43616d6d696e6f"},
                                       std::pair{"user.xdg.origin.url", "https://example.org/foto/p06.png"}})
-        QVERIFY(run("setfattr", {u"-n"_qs, QString::fromLatin1(name), u"-v"_qs, QString::fromLatin1(value), path}));
+        if (!run("setfattr", {u"-n"_qs, QString::fromLatin1(name), u"-v"_qs, QString::fromLatin1(value), path}))
+            QSKIP("the file system of the temporary folder has no user extended attributes");
     const bool root = geteuid() == 0;
-    if (root) // trusted attributes are root's alone
-        QVERIFY(run("setfattr", {u"-n"_qs, u"trusted.dimvaro.check"_qs, u"-v"_qs, u"1"_qs, path}));
+    // Trusted attributes are root's alone, where the file system has them.
+    const bool trusted = root && run("setfattr", {u"-n"_qs, u"trusted.dimvaro.check"_qs, u"-v"_qs, u"1"_qs, path});
     if (!run("setfacl", {u"-m"_qs, u"u:nobody:r"_qs, path}))
         QSKIP("the file system of the temporary folder has no ACLs");
     const QByteArray attributesBefore = attributes(path);
     const QByteArray aclBefore = acl(path);
     QVERIFY(attributesBefore.contains("system.posix_acl_access"));
     QVERIFY(aclBefore.contains("user:nobody:r--"));
+    QCOMPARE(attributesBefore.contains("trusted.dimvaro.check"), trusted);
     const mode_t modeBefore = statOf(path).st_mode;
 
     if (!nameless)
