@@ -139,6 +139,16 @@ std::optional<double> PrintFormatPage::resolutionToWrite() const
     return fit ? std::optional(std::ceil(*fit - 1e-9)) : std::nullopt;
 }
 
+QString PrintFormatPage::roundingNote() const
+{
+    const std::optional<double> written = resolutionToWrite();
+    const std::optional<double> shown = readResolution(m_fit->text(), m_separators);
+    if (!written || !shown || *written == *shown)
+        return {};
+    return QStringLiteral("%1 dpi arrotondati per eccesso a %2, perché l'immagine stia tutta nel formato.")
+        .arg(m_fit->text(), realToText(*written, m_separators));
+}
+
 QString PrintFormatPage::notReadyReason() const
 {
     return m_fit->text().isEmpty() ? QStringLiteral("Calcolate prima la risoluzione per il formato") : QString();
