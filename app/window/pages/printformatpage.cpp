@@ -45,7 +45,7 @@ PrintFormatPage::PrintFormatPage(QWidget *window, Separators separators, const D
     pressOnReturn(m_command);
     connect(m_command, &QPushButton::clicked, this, &PrintFormatPage::run);
     // The page that images fill says how to bring one.
-    pixels->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    pixels->setToolTip(QStringLiteral("Trascinate qui un'immagine oppure premete Ctrl+O"));
 }
 
 QWidget *PrintFormatPage::firstControl() const
