@@ -38,7 +38,7 @@ void showNotice(QWidget *window, const QString &message)
 
 QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters)
 {
-    return QFileDialog::getOpenFileName(window, QStringLiteral("Apri un'immagine"), folder, filters);
+    return QFileDialog::getOpenFileName(window, QStringLiteral("Aprite un'immagine"), folder, filters);
 }
 
 } // namespace dimvaro
