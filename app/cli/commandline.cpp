@@ -87,7 +87,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (arguments.size() <= 1)
         return {}; // started from a menu: nothing to read
     QCommandLineParser parser;
-    // "-negativo.png" is one unknown option, not eleven of a letter each.
+    // "-negativo.png" is one unknown option, not a run of one-letter ones.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Calcola le dimensioni di stampa delle immagini, in centimetri o in pixel."));
