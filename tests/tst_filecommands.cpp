@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,21 @@ void start(QProcess &program, const QStringList &arguments, const QString &local
     program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
 }
 
+// Who runs the program: whoever runs the test, or the user nobody, whom
+// permissions stop even where the test runs as root (asnobody.h).
+enum class User { Tester, Nobody };
+
 // Runs the program to its end.
-Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs)
+Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs, User user = User::Tester)
 {
     QProcess program;
+    if (user == User::Nobody) {
+        program.setChildProcessModifier([] {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(125);
+        });
+    }
     start(program, arguments, locale);
     if (!program.waitForFinished(20000) || program.exitStatus() != QProcess::NormalExit)
         return {};
@@ -133,6 +145,7 @@ void TestFileCommands::reasons()
     QFETCH(QString, infoReason);
     QFETCH(QString, setDpiReason);
     QDir::setCurrent(m_folder->path());
+    User user = User::Tester;
     const auto copied = [&](const char *committed) {
         QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/") + QLatin1String(committed), name));
         QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
@@ -142,10 +155,16 @@ void TestFileCommands::reasons()
     } else if (name == u"fifo.png") {
         QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
     } else if (name == u"chiuso.png") {
-        if (geteuid() == 0)
-            QSKIP("Permissions do not stop root");
         QVERIFY(QFile::copy(u"foto.png"_qs, name));
         QVERIFY(QFile::setPermissions(name, {}));
+        // Permissions do not stop root: the program runs as nobody, the
+        // folder opened for others to enter and list.
+        if (geteuid() == 0) {
+            user = User::Nobody;
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner
+                                                                | QFile::ExeOwner | QFile::ReadOther
+                                                                | QFile::ExeOther));
+        }
     } else if (name == u"vuota.jpg") {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -158,12 +177,12 @@ void TestFileCommands::reasons()
     }
     const QByteArray before = QFileInfo(name).isFile() && QFileInfo(name).isReadable() ? bytesOf(name) : QByteArray();
 
-    const Run info = dimvaro({u"--info"_qs, name});
+    const Run info = dimvaro({u"--info"_qs, name}, u"C"_qs, user);
     QCOMPARE(info.status, 1);
     QVERIFY2(info.out.isEmpty(), qPrintable(info.out));
     QCOMPARE(info.err, u"%1: %2\n"_qs.arg(name, infoReason));
 
-    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name});
+    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name}, u"C"_qs, user);
     QCOMPARE(setDpi.status, 1);
     QVERIFY2(setDpi.out.isEmpty(), qPrintable(setDpi.out));
     QCOMPARE(setDpi.err, u"%1: non scritto, %2\n"_qs.arg(name, setDpiReason));
