@@ -95,7 +95,7 @@ private:
     void onOpenKey();
     void onWriteKey();
 
-    void reportUnreadableImage(const QString &path);
+    void reportUnreadableImage(const QString &path, const ImageRead &read);
 
     const Separators m_separators;
     Dialogs m_dialogs;

@@ -98,7 +98,7 @@ void WriteCommand::write()
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         if (m_dialogs.reportError) {
-            const QString why = refusalText(result.refusal.value_or(Refusal::WriteError));
+            const QString why = notWrittenText(result);
             m_dialogs.reportError(m_window,
                                   QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.").arg(name, why));
         }
@@ -114,14 +114,15 @@ void WriteCommand::write()
     }
     // What the file says now, read back from it.
     m_opened.setStamp(m_writer.stamp(m_opened.path()));
-    const std::optional<ImageHeader> image = m_read(m_opened.path());
+    const ImageRead read = m_read(m_opened.path());
     // Unread, the file declares what was written into it.
-    m_opened.setDeclaredResolution(image ? image->resolution : writableResolution(*dotsPerInch));
-    if (!image) {
+    m_opened.setDeclaredResolution(read.header ? read.header->resolution : writableResolution(*dotsPerInch));
+    if (!read.header) {
         if (m_dialogs.reportError)
-            m_dialogs.reportError(m_window, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(name));
+            m_dialogs.reportError(m_window, unreadableImageMessage(name, read));
         return;
     }
+    const std::optional<ImageHeader> &image = read.header;
     m_page->showWritten(*image);
     update();
     if (m_dialogs.notify)
