@@ -22,13 +22,10 @@ Plan planExif(const QByteArray &tiff, const Target &target)
     Plan plan = planIfdResolution(source, target, Place::Kind::Exif);
     if (plan.refusal)
         return refused(Refusal::DamagedExif);
-    if (layout->reach > tiff.size()) {
-        // What lies beyond the block is read as EXIF values: nothing after
-        // the block's start may move, the block itself no more than the rest.
-        if (growth(plan.changes) != 0)
-            return refused(Refusal::ExifOutsideBlock);
-        plan.ifMoved = Refusal::ExifOutsideBlock;
-    }
+    // Grown, the block would reach where its offsets point, and they would
+    // read the bytes added as their values.
+    if (layout->reach > tiff.size() && growth(plan.changes) != 0)
+        return refused(Refusal::ExifOutsideBlock);
     return plan;
 }
 

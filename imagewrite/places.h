@@ -15,9 +15,8 @@ namespace dimvaro::imagewrite {
 // EXIF data: the TIFF structure, from its byte-order mark on. Refused as
 // DamagedExif when the structure cannot be read or written, or its
 // directories lead back to one already seen. Where an offset in it points
-// beyond the block, at bytes that follow it, the plan's changes keep the
-// block's length, or it is refused as ExifOutsideBlock; the plan then says
-// so (ifMoved) for the rest of the file too.
+// beyond the block, the plan's changes keep the block's length (the values
+// patched where they stand), or it is refused as ExifOutsideBlock.
 Plan planExif(const QByteArray &tiff, const Target &target);
 
 // EXIF data stored as HEIF and JPEG XL store it: a 32-bit big-endian count

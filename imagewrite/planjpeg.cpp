@@ -107,6 +107,12 @@ Plan planJpeg(Source &source, const Target &target)
             const Plan exif = planExif(payload, target);
             if (exif.refusal)
                 return exif;
+            // Offsets beyond the segment point at the segments that follow
+            // it, which then must not move either.
+            BytesSource structure(payload);
+            const auto layout = tiffLayout(structure);
+            if (layout && layout->reach > payload.size() && !plan.ifMoved)
+                plan.ifMoved = Refusal::ExifOutsideBlock;
             const qint64 grown = growth(exif.changes);
             if (grown != 0) {
                 if (s.dataLength + 2 + grown > 0xffff)

@@ -291,7 +291,7 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     const auto pad = [&](qint64 to) { added += QByteArray(to - end - added.size(), '\0'); };
     if (newIfd0) {
         for (const Moved &m : moved)
-            kept[std::find(kept.begin(), kept.end(), m.entry->raw) - kept.begin()] = movedEntry(m);
+            std::replace(kept.begin(), kept.end(), m.entry->raw, movedEntry(m));
         const qint64 rationals = newIfd + 2 + qint64(kept.size() + 3) * 12 + 4;
         kept.push_back(entryBytes(tagXResolution, typeRational, 1, o.of32(std::uint32_t(rationals)), o));
         kept.push_back(entryBytes(tagYResolution, typeRational, 1, o.of32(std::uint32_t(rationals + 8)), o));
