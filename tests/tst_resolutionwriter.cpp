@@ -595,6 +595,8 @@ private slots:
     void sharedRationalNotPatched();
     void damagedNotMadeWorse_data();
     void damagedNotMadeWorse();
+    void tiffNotWrittenHalf_data();
+    void tiffNotWrittenHalf();
     void faults_data();
     void faults();
     void bufferedCopy();
@@ -1407,6 +1409,82 @@ void TestResolutionWriter::damagedNotMadeWorse()
     if (damage == Damage::Afcp)
         QVERIFY(metadataBefore.contains(u"[AFCP] Text : Ciao mare"_qs));
     QCOMPARE(pixelSignatures(path), pixelsBefore);
+}
+
+void TestResolutionWriter::tiffNotWrittenHalf_data()
+{
+    QTest::addColumn<QByteArray>("packet"); // the first image's XMP
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<Refusal>("refusal");
+
+    const auto packetOf = [](const QByteArray &prefix) {
+        return xmpSegment(prefix).mid(4 + 29); // past marker, length and signature
+    };
+    QTest::newRow("XMP that cannot be edited as text") << packetOf("t") << 300.0 << Refusal::XmpNotEditable;
+    QTest::newRow("XMP that is no XMP") << QByteArray("<?xpacket begin=\"\"?><x:xmpmeta") << 300.0
+                                        << Refusal::DamagedXmp;
+    QTest::newRow("beyond Photoshop's record") << packetOf("tiff") << 40000.0 << Refusal::PhotoshopLimit;
+}
+
+void TestResolutionWriter::tiffNotWrittenHalf()
+{
+    // A grey pixel whose tags could be patched where they are, beside an XMP
+    // packet and Photoshop's record: one that cannot take the value keeps
+    // the others from being written.
+    QFETCH(QByteArray, packet);
+    QFETCH(double, dpi);
+    QFETCH(Refusal, refusal);
+
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        QByteArray e(12, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(type, e.data() + 2);
+        qToLittleEndian(count, e.data() + 4);
+        if (type == 3 && count == 1)
+            qToLittleEndian(quint16(value), e.data() + 8);
+        else
+            qToLittleEndian(value, e.data() + 8);
+        return e;
+    };
+    const QByteArray record("8BIM\x03\xed\0\0\0\0\0\x10\0\x48\0\0\0\x01\0\x01\0\x48\0\0\0\x01\0\x01", 28);
+    const quint16 entryCount = 13;
+    const quint32 pixel = 8 + 2 + entryCount * 12 + 4, rationals = pixel + 2, xmp = rationals + 16,
+                  photoshop = xmp + quint32(packet.size() + packet.size() % 2);
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += char(entryCount);
+    tiff += char(0);
+    tiff += entry(256, 3, 1, 1) + entry(257, 3, 1, 1) + entry(258, 3, 1, 8) + entry(262, 3, 1, 1)
+            + entry(273, 4, 1, pixel) + entry(277, 3, 1, 1) + entry(278, 3, 1, 1) + entry(279, 4, 1, 1)
+            + entry(282, 5, 1, rationals) + entry(283, 5, 1, rationals + 8) + entry(296, 3, 1, 2)
+            + entry(700, 1, quint32(packet.size()), xmp) + entry(34377, 7, quint32(record.size()), photoshop);
+    tiff += QByteArray(4, '\0');
+    tiff += QByteArray("\x80\0", 2); // the pixel, and a byte to keep the rationals at an even offset
+    tiff += QByteArray("\x48\0\0\0\x01\0\0\0\x48\0\0\0\x01\0\0\0", 16);
+    tiff += packet;
+    if (packet.size() % 2)
+        tiff += '\0';
+    QCOMPARE(tiff.size(), qsizetype(photoshop));
+    tiff += record;
+
+    const QString path = m_dir.filePath(u"%1/image.tif"_qs.arg(++m_made));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(tiff) == tiff.size());
+    }
+    // Sound but for the refused place: the same file with a value each
+    // place takes is written.
+    if (refusal != Refusal::DamagedXmp && refusal != Refusal::XmpNotEditable) {
+        imagewrite::BytesSource source(tiff);
+        QCOMPARE(imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300)).refusal, std::nullopt);
+    }
+    const auto stamp = stampOf(path);
+    const WriteResult result = writeResolution(path, dpi, stamp);
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.refusal, refusal);
+    QCOMPARE(stampOf(path), stamp);
+    QCOMPARE(contents(path), tiff);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
 }
 
 void TestResolutionWriter::faults_data()
