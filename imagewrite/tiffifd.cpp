@@ -198,7 +198,9 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
         const auto range = e ? valueRange(*e, o) : std::nullopt;
         if (!range)
             continue;
-        if (typeSize(e->type) != 1)
+        // Bytes, and not over the header or IFD0, which patching them would spoil.
+        const qint64 ifdEnd = ifd + 2 + qint64(count) * 12 + 4;
+        if (typeSize(e->type) != 1 || range->first < 8 || (range->first < ifdEnd && range->second > ifd))
             return refused(Refusal::DamagedTiff);
         if (range->second - range->first > metadataLimit)
             return refused(Refusal::MetadataTooLarge);
