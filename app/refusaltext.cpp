@@ -95,6 +95,12 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("i dati EXIF o XMP del file sono divisi in più parti");
     case Refusal::FileTooLarge:
         return QStringLiteral("il file è troppo grande per aggiungere la risoluzione");
+    case Refusal::TiffChainLoops:
+        return QStringLiteral("la catena delle directory TIFF del file è circolare");
+    case Refusal::ExifOutsideBlock:
+        return QStringLiteral("i dati EXIF del file puntano fuori dal loro blocco");
+    case Refusal::TrailerWithOffsets:
+        return QStringLiteral("il file ha in coda dati con posizioni assolute che la scrittura sposterebbe");
     }
     return {};
 }

@@ -16,9 +16,16 @@ namespace dimvaro::imagewrite {
 Plan planExif(const QByteArray &tiff, const Target &target)
 {
     BytesSource source(tiff);
+    const auto layout = tiffLayout(source);
+    if (!layout || layout->loops)
+        return refused(Refusal::DamagedExif);
     Plan plan = planIfdResolution(source, target, Place::Kind::Exif);
     if (plan.refusal)
         return refused(Refusal::DamagedExif);
+    // Grown, the block would reach where its offsets point, and they would
+    // read the bytes added as their values.
+    if (layout->reach > tiff.size() && growth(plan.changes) != 0)
+        return refused(Refusal::ExifOutsideBlock);
     return plan;
 }
 
@@ -81,6 +88,19 @@ Plan planPhotoshopRecord(const QByteArray &record, const Target &target)
     plan.found(Place::Kind::Photoshop, saying);
     if (!saying)
         plan.changes = {{0, 4, bigEndianBytes(*fixed)}, {8, 4, bigEndianBytes(*fixed)}};
+    return plan;
+}
+
+Plan planPhotoshopResources(const QByteArray &run, const Target &target)
+{
+    const auto record = containers::resolutionInfoOffset(run);
+    if (!record)
+        return {};
+    const Plan inRecord = planPhotoshopRecord(run.mid(*record, containers::resolutionInfoSize), target);
+    if (inRecord.refusal)
+        return inRecord;
+    Plan plan;
+    plan.include(inRecord, *record);
     return plan;
 }
 

@@ -13,7 +13,10 @@
 namespace dimvaro::imagewrite {
 
 // EXIF data: the TIFF structure, from its byte-order mark on. Refused as
-// DamagedExif when the structure cannot be read or written.
+// DamagedExif when the structure cannot be read or written, or its
+// directories lead back to one already seen. Where an offset in it points
+// beyond the block, the plan's changes keep the block's length (the values
+// patched where they stand), or it is refused as ExifOutsideBlock.
 Plan planExif(const QByteArray &tiff, const Target &target);
 
 // EXIF data stored as HEIF and JPEG XL store it: a 32-bit big-endian count
@@ -32,6 +35,11 @@ Plan planXmpInPlace(const QByteArray &packet, const Target &target);
 // its units, which only say how Photoshop shows them: the units stay as they
 // are. Refused as PhotoshopLimit above 32767 dpi.
 Plan planPhotoshopRecord(const QByteArray &record, const Target &target);
+
+// A run of Photoshop's image resources (a TIFF file's tag 34377): the first
+// resolution record among them patched where it is, as planPhotoshopRecord
+// does; no place without one.
+Plan planPhotoshopResources(const QByteArray &run, const Target &target);
 
 // A whole resolution record resource ("8BIM", id, empty name, size, data),
 // units in inches, for a file that has none; empty above 32767 dpi.

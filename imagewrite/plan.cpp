@@ -13,6 +13,13 @@ bool Plan::alreadySo() const
            && std::all_of(places.begin(), places.end(), [](const Place &p) { return p.saying; });
 }
 
+void Plan::adopt(const Plan &piece)
+{
+    places.insert(places.end(), piece.places.begin(), piece.places.end());
+    if (!ifMoved)
+        ifMoved = piece.ifMoved;
+}
+
 void Plan::include(const Plan &piece, qint64 offset)
 {
     adopt(piece);
@@ -56,7 +63,16 @@ qint64 growth(const std::vector<Change> &changes)
     return grown;
 }
 
-Plan planFor(Source &source, const Target &target)
+bool movesBytes(const std::vector<Change> &changes, qint64 size)
+{
+    return std::any_of(changes.begin(), changes.end(), [size](const Change &c) {
+        return c.inserted.size() != c.removed && c.offset + c.removed < size;
+    });
+}
+
+namespace {
+
+Plan planByType(Source &source, const Target &target)
 {
     const auto signature = source.read(0, std::min<qint64>(source.size(), 12)).value_or(QByteArray());
     if (signature.startsWith("\xff\xd8\xff"))
@@ -77,6 +93,16 @@ Plan planFor(Source &source, const Target &target)
     if (signature.startsWith(QByteArray("\xff\x0a", 2)) || signature.startsWith(containers::jxlContainerSignature))
         return planJxl(source, target);
     return refused(signature.startsWith("GIF8") ? Refusal::Gif : Refusal::NotAWritableType);
+}
+
+} // namespace
+
+Plan planFor(Source &source, const Target &target)
+{
+    Plan plan = planByType(source, target);
+    if (!plan.refusal && plan.ifMoved && movesBytes(plan.changes, source.size()))
+        return refused(*plan.ifMoved);
+    return plan;
 }
 
 } // namespace dimvaro::imagewrite

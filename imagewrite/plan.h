@@ -56,6 +56,11 @@ struct Plan
     std::optional<Refusal> refusal; // the file cannot take the value
     std::vector<Change> changes;
     std::vector<Place> places;
+    // Why the file is refused if a change moves bytes that follow it: it
+    // holds offsets that would then point at something else (EXIF data that
+    // points beyond its own block, a trailer with offsets from the file's
+    // start). planFor refuses such a plan.
+    std::optional<Refusal> ifMoved;
 
     // Every place says the value, and there is at least one: nothing to write.
     bool alreadySo() const;
@@ -65,8 +70,8 @@ struct Plan
     // A place the changes add.
     void adding(Place::Kind kind) { places.push_back({kind, false, true}); }
     // The places of a piece planned on its own, whose bytes are replaced
-    // whole by the caller.
-    void adopt(const Plan &piece) { places.insert(places.end(), piece.places.begin(), piece.places.end()); }
+    // whole by the caller, and what it says of moving bytes.
+    void adopt(const Plan &piece);
     // The places of a piece that starts at `offset`, and its changes, moved there.
     void include(const Plan &piece, qint64 offset);
     // The changes in order of offset, an insertion before a replacement at
@@ -77,7 +82,8 @@ struct Plan
 // A plan that refuses the file.
 Plan refused(Refusal why);
 
-// Works out how to write `target` into the image held by `source`, by its type.
+// Works out how to write `target` into the image held by `source`, by its
+// type; refused with its ifMoved reason where the changes move bytes.
 Plan planFor(Source &source, const Target &target);
 
 // The original with the changes applied: what the new file must be.
@@ -85,6 +91,10 @@ QByteArray applied(const QByteArray &original, const std::vector<Change> &change
 
 // How much longer the changes make what they apply to.
 qint64 growth(const std::vector<Change> &changes);
+
+// Whether a change to a source of `size` bytes moves bytes that follow it:
+// one that inserts more or fewer bytes than it removes, anywhere but at the end.
+bool movesBytes(const std::vector<Change> &changes, qint64 size);
 
 // Metadata is read into memory whole; no real file has this much of it.
 inline constexpr qint64 metadataLimit = 64 << 20;

@@ -1,6 +1,9 @@
 // The resolution in a JPEG file: the JFIF density, EXIF and XMP in APP1
 // segments, Photoshop's record in APP13 segments; a JFIF segment (or EXIF,
 // for a value with decimals) added where none of them is there, or only XMP.
+// A file whose EXIF points beyond its segment, or that ends with a trailer
+// holding offsets from the file's start, is written only where no byte
+// moves.
 #include "places.h"
 #include "tiffifd.h"
 #include "xmppacket.h"
@@ -44,6 +47,18 @@ std::optional<QByteArray> segmentBytes(int marker, const QByteArray &data)
     return segment;
 }
 
+// Whether the file, whose last bytes are `tail`, ends with a trailer that
+// holds offsets from the file's start, as exiftool knows them: AFCP's (its
+// closing record, "AXS!" or "AXS*" and eight bytes, last in the file) and
+// Samsung's (ending "\0\0SEFT", or "QDIOBS" where a QDIO block holds the
+// offsets of a sound recording).
+bool endsWithTrailerWithOffsets(const QByteArray &tail)
+{
+    const QByteArray closing = tail.right(12);
+    return (closing.size() == 12 && (closing.startsWith("AXS!") || closing.startsWith("AXS*")))
+           || tail.endsWith(QByteArray("\0\0SEFT", 6)) || tail.endsWith("QDIOBS");
+}
+
 } // namespace
 
 Plan planJpeg(Source &source, const Target &target)
@@ -61,6 +76,10 @@ Plan planJpeg(Source &source, const Target &target)
         return refused(Refusal::Damaged);
 
     Plan plan;
+    // Such a trailer's offsets hold only while nothing before it moves:
+    // values patched where they are, or nothing.
+    if (endsWithTrailerWithOffsets(*end))
+        plan.ifMoved = Refusal::TrailerWithOffsets;
     // Photoshop's resources: where each APP13 segment's part starts in the
     // file and in the resources joined.
     std::vector<std::pair<qint64, qint64>> resources;
@@ -88,6 +107,12 @@ Plan planJpeg(Source &source, const Target &target)
             const Plan exif = planExif(payload, target);
             if (exif.refusal)
                 return exif;
+            // Offsets beyond the segment point at the segments that follow
+            // it, which then must not move either.
+            BytesSource structure(payload);
+            const auto layout = tiffLayout(structure);
+            if (layout && layout->reach > payload.size() && !plan.ifMoved)
+                plan.ifMoved = Refusal::ExifOutsideBlock;
             const qint64 grown = growth(exif.changes);
             if (grown != 0) {
                 if (s.dataLength + 2 + grown > 0xffff)

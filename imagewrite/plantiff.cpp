@@ -1,7 +1,13 @@
-// The resolution in a TIFF file: the tags of its first image (tiffifd.h).
-// BigTIFF, with its 64-bit offsets, is refused.
+// The resolution in a TIFF file: the tags of its first image (tiffifd.h),
+// and beside them that image's XMP packet (tag 700) and Photoshop's
+// resolution record among its image resources (tag 34377), so that every
+// place a reader may take the resolution from says the same. BigTIFF, with
+// its 64-bit offsets, is refused, and so is a file whose directories lead
+// back to one already seen: a new first directory would add a page.
+#include "places.h"
 #include "plan.h"
 #include "tiffifd.h"
+#include "xmppacket.h"
 
 namespace dimvaro::imagewrite {
 
@@ -9,8 +15,23 @@ Plan planTiff(Source &source, const Target &target)
 {
     if (source.read(2, 2) == QByteArray("+\0", 2) || source.read(2, 2) == QByteArray("\0+", 2))
         return refused(Refusal::BigTiff);
-    Plan plan = planIfdResolution(source, target, Place::Kind::Tiff);
+    const auto layout = tiffLayout(source);
+    if (!layout)
+        return refused(Refusal::Damaged);
+    if (layout->loops)
+        return refused(Refusal::TiffChainLoops);
+    const std::vector<IfdValuePlanner> values = {
+        {tiffTagXmp, [&target](const QByteArray &packet) { return planXmp(packet, target); }},
+        {tiffTagPhotoshop, [&target](const QByteArray &run) { return planPhotoshopResources(run, target); }},
+    };
+    Plan plan = planIfdResolution(source, target, Place::Kind::Tiff, values);
+    if (plan.refusal == Refusal::DamagedTiff)
+        return refused(Refusal::Damaged);
     if (plan.refusal)
+        return plan;
+    // Bytes appended where an offset already points past the end would be
+    // read in place of what it was meant to find.
+    if (layout->reach > source.size() && growth(plan.changes) != 0)
         return refused(Refusal::Damaged);
     return plan;
 }

@@ -55,6 +55,9 @@ enum class Refusal {
     CompressedMetadata,  // its EXIF or XMP is compressed (JPEG XL's Brotli boxes)
     MetadataInPieces,    // its EXIF or XMP is stored in several pieces, or built from other items
     FileTooLarge,        // a new directory at the end would pass 4 GiB
+    TiffChainLoops,      // the chain of a TIFF file's directories leads back to one already seen
+    ExifOutsideBlock,    // its EXIF offsets point outside the EXIF block, and the block would move or grow
+    TrailerWithOffsets,  // a trailer after the image holds offsets from the file's start, and bytes would move
 };
 
 } // namespace dimvaro

@@ -1,8 +1,11 @@
-// Finding and writing the resolution tags of a TIFF structure's first IFD.
+// Finding and writing the resolution tags of a TIFF structure's first IFD
+// and the values the caller plans beside them, and the walk over every
+// directory of a structure.
 #include "tiffifd.h"
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 namespace dimvaro::imagewrite {
 
@@ -28,7 +31,43 @@ constexpr std::uint16_t typeShort = 3;
 constexpr std::uint16_t typeLong = 4;
 constexpr std::uint16_t typeRational = 5;
 constexpr std::uint16_t typeSignedRational = 10;
+constexpr std::uint16_t typeIfd = 13;
 constexpr std::uint16_t unitInch = 2;
+// The JPEG thumbnail of EXIF's IFD1: its offset and length.
+constexpr std::uint16_t tagThumbnail = 513;
+constexpr std::uint16_t tagThumbnailLength = 514;
+// Tags whose values are offsets of directories: SubIFDs, EXIF, GPS, interoperability.
+constexpr std::uint16_t directoryTags[] = {330, 34665, 34853, 40965};
+// More directories than any real file has: a walk stops there.
+constexpr size_t maxDirectories = 65536;
+
+std::optional<Order> orderOf(const QByteArray &header)
+{
+    if (header.startsWith(QByteArray("II*\0", 4)))
+        return Order{false};
+    if (header.startsWith(QByteArray("MM\0*", 4)))
+        return Order{true};
+    return std::nullopt;
+}
+
+// The size of one value of a type (BigTIFF's 64-bit ones among them); 0 for
+// a type TIFF does not define.
+int typeSize(std::uint16_t type)
+{
+    static const int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < std::size(sizes) ? sizes[type] : 0;
+}
+
+// Whether any of the changes, sorted by offset, runs into the next.
+bool overlapping(std::vector<Change> changes)
+{
+    std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < changes.size(); ++i) {
+        if (changes[i - 1].offset + changes[i - 1].removed > changes[i].offset)
+            return true;
+    }
+    return false;
+}
 
 struct Entry
 {
@@ -53,7 +92,8 @@ bool rationalSays(Source &source, const Entry &entry, const Order &o, const Targ
     return target.equals(numerator, denominator);
 }
 
-std::optional<std::uint32_t> unitOf(const Entry &entry, const Order &o)
+// The one SHORT or LONG an entry holds.
+std::optional<std::uint32_t> numberOf(const Entry &entry, const Order &o)
 {
     if (entry.count != 1)
         return std::nullopt;
@@ -78,9 +118,7 @@ QByteArray entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count
 // Where an entry's value lies when it is not inside the entry: [start, end).
 std::optional<std::pair<qint64, qint64>> valueRange(const Entry &entry, const Order &o)
 {
-    static const int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
-    const int size = entry.type < std::size(sizes) ? sizes[entry.type] : 0;
-    const qint64 length = qint64(size) * entry.count;
+    const qint64 length = qint64(typeSize(entry.type)) * entry.count;
     if (length <= 4)
         return std::nullopt;
     const qint64 start = o.u32(entry.raw, 8);
@@ -116,19 +154,17 @@ std::vector<Entry> entriesOf(Source &source, qint64 offset, const Order &o)
 
 } // namespace
 
-Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind)
+Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
+                       const std::vector<IfdValuePlanner> &values)
 {
     Plan plan;
     const auto header = source.read(0, 8);
     if (!header)
         return refused(Refusal::DamagedTiff);
-    Order o;
-    if (header->startsWith(QByteArray("II*\0", 4)))
-        o.big = false;
-    else if (header->startsWith(QByteArray("MM\0*", 4)))
-        o.big = true;
-    else
+    const auto order = orderOf(*header);
+    if (!order)
         return refused(Refusal::DamagedTiff);
+    const Order o = *order;
     const qint64 ifd = o.u32(*header, 4);
     const auto countBytes = ifd >= 8 ? source.read(ifd, 2) : std::nullopt;
     if (!countBytes)
@@ -138,90 +174,223 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind)
     if (!table)
         return refused(Refusal::DamagedTiff);
     const std::vector<Entry> entries = parseEntries(*table, count, ifd, o);
-    const Entry *x = nullptr, *y = nullptr, *unit = nullptr;
-    for (const Entry &e : entries) {
-        if (e.tag == tagXResolution && !x)
-            x = &e;
-        else if (e.tag == tagYResolution && !y)
-            y = &e;
-        else if (e.tag == tagResolutionUnit && !unit)
-            unit = &e;
-    }
-    const auto unitValue = unit ? unitOf(*unit, o) : std::optional<std::uint32_t>(unitInch);
+    const auto first = [&](std::uint16_t tag) -> const Entry * {
+        const auto found = std::find_if(entries.begin(), entries.end(), [tag](const Entry &e) { return e.tag == tag; });
+        return found == entries.end() ? nullptr : &*found;
+    };
+    const Entry *x = first(tagXResolution), *y = first(tagYResolution), *unit = first(tagResolutionUnit);
+    const auto unitValue = unit ? numberOf(*unit, o) : std::optional<std::uint32_t>(unitInch);
     const bool saying = x && y && rationalSays(source, *x, o, target) && rationalSays(source, *y, o, target)
                         && unitValue == unitInch;
     plan.found(kind, saying);
-    if (saying)
+
+    // The values the caller plans: patched where they are, or moved.
+    std::vector<Change> changes;
+    struct Moved
+    {
+        const Entry *entry;
+        QByteArray bytes;
+        qint64 offset = 0; // where it goes
+    };
+    std::vector<Moved> moved;
+    for (const IfdValuePlanner &planner : values) {
+        const Entry *e = first(planner.tag);
+        const auto range = e ? valueRange(*e, o) : std::nullopt;
+        if (!range)
+            continue;
+        // Bytes, and not over the header or IFD0, which patching them would spoil.
+        const qint64 ifdEnd = ifd + 2 + qint64(count) * 12 + 4;
+        if (typeSize(e->type) != 1 || range->first < 8 || (range->first < ifdEnd && range->second > ifd))
+            return refused(Refusal::DamagedTiff);
+        if (range->second - range->first > metadataLimit)
+            return refused(Refusal::MetadataTooLarge);
+        const auto bytes = source.read(range->first, range->second - range->first);
+        if (!bytes)
+            return refused(Refusal::DamagedTiff);
+        const Plan piece = planner.plan(*bytes);
+        if (piece.refusal)
+            return piece;
+        plan.adopt(piece);
+        if (piece.changes.empty())
+            continue;
+        if (growth(piece.changes) == 0) {
+            for (const Change &change : piece.changes)
+                changes.push_back({change.offset + range->first, change.removed, change.inserted});
+        } else {
+            moved.push_back({e, applied(*bytes, piece.changes)});
+        }
+    }
+    if (saying && changes.empty() && moved.empty())
         return plan;
 
-    // Patched where they are, when they have the layout that holds the value
-    // and no other value shares their bytes (a writer may point the
-    // thumbnail's resolution in IFD1 at the same rational as the image's).
-    const std::vector<Entry> next = entriesOf(source, o.u32(*table, count * 12), o);
-    const auto shared = [&](qint64 at) {
-        for (const std::vector<Entry> *list : {&entries, &next}) {
-            for (const Entry &e : *list) {
-                const auto range = valueRange(e, o);
-                if (&e != x && &e != y && range && range->first < at + 8 && range->second > at)
-                    return true;
+    // The tags patched where they are, when they have the layout that holds
+    // the value and no other value shares their bytes (a writer may point
+    // the thumbnail's resolution in IFD1 at the same rational as the
+    // image's); else a new IFD0 at the end.
+    bool newIfd0 = false;
+    if (!saying) {
+        const std::vector<Entry> next = entriesOf(source, o.u32(*table, count * 12), o);
+        const auto shared = [&](qint64 at) {
+            for (const std::vector<Entry> *list : {&entries, &next}) {
+                for (const Entry &e : *list) {
+                    const auto range = valueRange(e, o);
+                    if (&e != x && &e != y && range && range->first < at + 8 && range->second > at)
+                        return true;
+                }
             }
-        }
-        return false;
-    };
-    const auto patchable = [&](const Entry *e) {
-        if (!e || e->type != typeRational || e->count != 1)
             return false;
-        const qint64 at = o.u32(e->raw, 8);
-        // Not over the header or the IFD itself.
-        return at >= 8 && at + 8 <= source.size() && (at + 8 <= ifd || at >= ifd + 2 + qint64(count) * 12 + 4)
-               && !shared(at);
-    };
-    if (patchable(x) && patchable(y) && unit && unit->type == typeShort && unit->count == 1) {
-        const qint64 xAt = o.u32(x->raw, 8), yAt = o.u32(y->raw, 8);
-        const QByteArray value = rationalBytes(target, o);
-        std::vector<Change> changes;
-        changes.push_back({xAt, 8, value});
-        if (yAt != xAt)
-            changes.push_back({yAt, 8, value});
-        changes.push_back({unit->position + 8, 2, o.of16(unitInch)});
-        std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.offset < b.offset; });
-        bool overlapping = false;
-        for (size_t i = 1; i < changes.size(); ++i)
-            overlapping |= changes[i - 1].offset + changes[i - 1].removed > changes[i].offset;
-        if (!overlapping) {
-            plan.changes = std::move(changes);
-            return plan;
+        };
+        const auto patchable = [&](const Entry *e) {
+            if (!e || e->type != typeRational || e->count != 1)
+                return false;
+            const qint64 at = o.u32(e->raw, 8);
+            // Not over the header or the IFD itself.
+            return at >= 8 && at + 8 <= source.size()
+                   && (at + 8 <= ifd || at >= ifd + 2 + qint64(count) * 12 + 4) && !shared(at);
+        };
+        std::vector<Change> tags;
+        if (patchable(x) && patchable(y) && unit && unit->type == typeShort && unit->count == 1) {
+            const qint64 xAt = o.u32(x->raw, 8), yAt = o.u32(y->raw, 8);
+            const QByteArray value = rationalBytes(target, o);
+            tags.push_back({xAt, 8, value});
+            if (yAt != xAt)
+                tags.push_back({yAt, 8, value});
+            tags.push_back({unit->position + 8, 2, o.of16(unitInch)});
         }
+        if (!tags.empty() && !overlapping(tags))
+            changes.insert(changes.end(), tags.begin(), tags.end());
+        else
+            newIfd0 = true;
     }
 
-    // A new IFD0 at the end.
+    // What goes at the end, each piece at an even offset: the new IFD0 and
+    // its two rationals, then the values moved.
     const qint64 end = source.size();
-    const qint64 padding = end % 2;
-    const qint64 newIfd = end + padding;
+    qint64 cursor = end;
+    const auto aligned = [&cursor] { return cursor += cursor % 2; };
     std::vector<QByteArray> kept;
-    for (const Entry &e : entries) {
-        if (e.tag != tagXResolution && e.tag != tagYResolution && e.tag != tagResolutionUnit)
-            kept.push_back(e.raw);
+    qint64 newIfd = 0;
+    if (newIfd0) {
+        for (const Entry &e : entries) {
+            if (e.tag != tagXResolution && e.tag != tagYResolution && e.tag != tagResolutionUnit)
+                kept.push_back(e.raw);
+        }
+        if (kept.size() + 3 > 0xffff)
+            return refused(Refusal::FileTooLarge);
+        newIfd = aligned();
+        cursor += 2 + qint64(kept.size() + 3) * 12 + 4 + 16;
     }
-    const qint64 newCount = qint64(kept.size()) + 3;
-    const qint64 values = newIfd + 2 + newCount * 12 + 4;
-    if (newCount > 0xffff || values + 16 > 0xffffffffLL)
+    for (Moved &m : moved)
+        cursor = (m.offset = aligned()) + m.bytes.size();
+    if (cursor > 0xffffffffLL)
         return refused(Refusal::FileTooLarge);
-    QByteArray unitValueBytes = o.of16(unitInch) + QByteArray(2, '\0');
-    kept.push_back(entryBytes(tagXResolution, typeRational, 1, o.of32(std::uint32_t(values)), o));
-    kept.push_back(entryBytes(tagYResolution, typeRational, 1, o.of32(std::uint32_t(values + 8)), o));
-    kept.push_back(entryBytes(tagResolutionUnit, typeShort, 1, unitValueBytes, o));
-    std::stable_sort(kept.begin(), kept.end(),
-                     [o](const QByteArray &a, const QByteArray &b) { return o.u16(a, 0) < o.u16(b, 0); });
-    QByteArray added(padding, '\0');
-    added += o.of16(std::uint16_t(newCount));
-    for (const QByteArray &e : kept)
-        added += e;
-    added += table->right(4); // the next IFD, as it was
-    added += rationalBytes(target, o) + rationalBytes(target, o);
-    plan.changes.push_back({4, 4, o.of32(std::uint32_t(newIfd))});
-    plan.changes.push_back({end, 0, added});
+    const auto movedEntry = [&](const Moved &m) {
+        return entryBytes(m.entry->tag, m.entry->type, std::uint32_t(m.bytes.size()), o.of32(std::uint32_t(m.offset)),
+                          o);
+    };
+
+    QByteArray added;
+    const auto pad = [&](qint64 to) { added += QByteArray(to - end - added.size(), '\0'); };
+    if (newIfd0) {
+        for (const Moved &m : moved)
+            std::replace(kept.begin(), kept.end(), m.entry->raw, movedEntry(m));
+        const qint64 rationals = newIfd + 2 + qint64(kept.size() + 3) * 12 + 4;
+        kept.push_back(entryBytes(tagXResolution, typeRational, 1, o.of32(std::uint32_t(rationals)), o));
+        kept.push_back(entryBytes(tagYResolution, typeRational, 1, o.of32(std::uint32_t(rationals + 8)), o));
+        kept.push_back(entryBytes(tagResolutionUnit, typeShort, 1, o.of16(unitInch) + QByteArray(2, '\0'), o));
+        std::stable_sort(kept.begin(), kept.end(),
+                         [o](const QByteArray &a, const QByteArray &b) { return o.u16(a, 0) < o.u16(b, 0); });
+        pad(newIfd);
+        added += o.of16(std::uint16_t(kept.size()));
+        for (const QByteArray &e : kept)
+            added += e;
+        added += table->right(4); // the next IFD, as it was
+        added += rationalBytes(target, o) + rationalBytes(target, o);
+        changes.push_back({4, 4, o.of32(std::uint32_t(newIfd))});
+    } else {
+        for (const Moved &m : moved)
+            changes.push_back({m.entry->position + 4, 8, movedEntry(m).mid(4)});
+    }
+    for (const Moved &m : moved) {
+        pad(m.offset);
+        added += m.bytes;
+    }
+    if (!added.isEmpty())
+        changes.push_back({end, 0, added});
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.offset < b.offset; });
+    // Values that share bytes with each other or with the tags cannot each
+    // be patched.
+    if (overlapping(changes))
+        return refused(Refusal::DamagedTiff);
+    plan.changes = std::move(changes);
     return plan;
+}
+
+std::optional<TiffLayout> tiffLayout(Source &source)
+{
+    const auto header = source.read(0, 8);
+    const auto order = header ? orderOf(*header) : std::nullopt;
+    if (!order)
+        return std::nullopt;
+    const Order o = *order;
+    TiffLayout layout;
+    const auto reached = [&layout](qint64 end) { layout.reach = std::max(layout.reach, end); };
+    reached(8);
+    std::unordered_set<qint64> seen;
+    // Directories still to visit, and whether each is in IFD0's chain (whose
+    // link to the next one counts as part of it).
+    std::vector<std::pair<qint64, bool>> pending{{o.u32(*header, 4), true}};
+    while (!pending.empty()) {
+        const auto [offset, inChain] = pending.back();
+        pending.pop_back();
+        if (offset < 8) // none, or nothing a directory can be
+            continue;
+        if (!seen.insert(offset).second) {
+            layout.loops = true;
+            continue;
+        }
+        if (seen.size() > maxDirectories)
+            return std::nullopt;
+        const auto countBytes = source.read(offset, 2);
+        if (!countBytes) {
+            reached(offset + 2);
+            continue;
+        }
+        const int count = o.u16(*countBytes, 0);
+        const qint64 tableLength = qint64(count) * 12 + (inChain ? 4 : 0);
+        reached(offset + 2 + tableLength);
+        const auto table = source.read(offset + 2, tableLength);
+        if (!table)
+            continue;
+        std::optional<qint64> thumbnail, thumbnailLength;
+        for (const Entry &e : parseEntries(*table, count, offset, o)) {
+            const auto range = valueRange(e, o);
+            if (range)
+                reached(range->second);
+            if (e.tag == tagThumbnail || e.tag == tagThumbnailLength) {
+                if (const auto value = numberOf(e, o))
+                    (e.tag == tagThumbnail ? thumbnail : thumbnailLength) = *value;
+            }
+            if (std::find(std::begin(directoryTags), std::end(directoryTags), e.tag) == std::end(directoryTags)
+                || (e.type != typeLong && e.type != typeIfd) || e.count == 0)
+                continue;
+            // Offsets of directories, in the entry or where it points.
+            if (range && range->second - range->first > qint64(maxDirectories) * 4)
+                return std::nullopt;
+            const auto pointers = range ? source.read(range->first, range->second - range->first)
+                                        : std::optional<QByteArray>(e.raw.mid(8, 4));
+            for (qsizetype i = 0; pointers && i + 4 <= pointers->size(); i += 4)
+                pending.push_back({o.u32(*pointers, i), false});
+        }
+        if (thumbnail && thumbnailLength && *thumbnailLength > 0)
+            reached(*thumbnail + *thumbnailLength);
+        if (inChain)
+            pending.push_back({o.u32(*table, qsizetype(count) * 12), true});
+        if (pending.size() > maxDirectories)
+            return std::nullopt;
+    }
+    return layout;
 }
 
 QByteArray minimalExif(const Target &target)

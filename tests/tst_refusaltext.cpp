@@ -76,6 +76,10 @@ void TestRefusalText::phrase_data()
     row("compressed metadata", Refusal::CompressedMetadata, "i dati EXIF o XMP del file sono compressi");
     row("metadata in pieces", Refusal::MetadataInPieces, "i dati EXIF o XMP del file sono divisi in più parti");
     row("file too large", Refusal::FileTooLarge, "il file è troppo grande per aggiungere la risoluzione");
+    row("TIFF chain loops", Refusal::TiffChainLoops, "la catena delle directory TIFF del file è circolare");
+    row("EXIF outside its block", Refusal::ExifOutsideBlock, "i dati EXIF del file puntano fuori dal loro blocco");
+    row("trailer with offsets", Refusal::TrailerWithOffsets,
+        "il file ha in coda dati con posizioni assolute che la scrittura sposterebbe");
 }
 
 void TestRefusalText::phrase()

@@ -421,6 +421,135 @@ QByteArray xmpSegment(const QByteArray &prefix, XmpEncoding encoding = XmpEncodi
     return segment + packet;
 }
 
+// A TIFF structure inside a file (a TIFF file's own, or the EXIF data of a
+// JPEG), walked here apart from the writer: where it starts and IFD0.
+struct TiffInFile
+{
+    qsizetype base = 0; // of its byte-order mark
+    bool little = true;
+    quint32 ifd0 = 0;
+    quint16 count = 0; // IFD0's entries
+
+    static TiffInFile at(const QByteArray &file, qsizetype base)
+    {
+        TiffInFile tiff;
+        tiff.base = base;
+        tiff.little = file.mid(base, 2) == "II";
+        tiff.ifd0 = tiff.get32(file, base + 4);
+        tiff.count = tiff.get16(file, base + tiff.ifd0);
+        return tiff;
+    }
+    quint16 get16(const QByteArray &file, qsizetype at) const
+    {
+        const char *p = file.constData() + at;
+        return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    }
+    quint32 get32(const QByteArray &file, qsizetype at) const
+    {
+        const char *p = file.constData() + at;
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    }
+    void put32(QByteArray &file, qsizetype at, quint32 value) const
+    {
+        if (little)
+            qToLittleEndian(value, file.data() + at);
+        else
+            qToBigEndian(value, file.data() + at);
+    }
+    // Where the value (or offset) of IFD0's entry for `tag` is in the file; -1 without one.
+    qsizetype valueField(const QByteArray &file, quint16 tag) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const qsizetype entry = base + ifd0 + 2 + 12 * i;
+            if (get16(file, entry) == tag)
+                return entry + 8;
+        }
+        return -1;
+    }
+    // Where IFD0's link to the next IFD is in the file.
+    qsizetype nextLink() const { return base + ifd0 + 2 + 12 * qsizetype(count); }
+};
+
+// A JPEG's EXIF data: where its TIFF structure starts, and how long its block is.
+std::pair<qsizetype, qsizetype> exifBlockOf(const QByteArray &jpeg)
+{
+    const qsizetype signature = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (signature < 4)
+        return {-1, 0};
+    const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + signature - 2);
+    return {signature + 6, length - 2 - 6};
+}
+
+// An AFCP trailer for a file of `size` bytes, as exiftool reads it: a header
+// ("AXS!", big-endian), one TEXT entry whose offset counts from the file's
+// start, the text, and the closing record that points back at the header.
+QByteArray afcpTrailer(qint64 size, const QByteArray &text)
+{
+    QByteArray trailer("AXS!");
+    trailer += QByteArray("\0\x01\0\x01\0\0\0\0", 8); // version, one entry, no checksum
+    trailer += "TEXT";
+    trailer += QByteArray(8, '\0');
+    qToBigEndian(quint32(text.size()), trailer.data() + 16);
+    qToBigEndian(quint32(size + 24), trailer.data() + 20);
+    trailer += text;
+    trailer += "AXS!";
+    trailer += QByteArray(8, '\0');
+    qToBigEndian(quint32(size), trailer.data() + trailer.size() - 8);
+    return trailer;
+}
+
+// Samsung's trailer, as its phones append it: a directory block of no
+// entries ("SEFH", version 101, a count), its length, "SEFT".
+const QByteArray samsungTrailer("SEFH\x65\0\0\0\0\0\0\0\x0c\0\0\0SEFT", 20);
+
+// How a fixture made by make() is damaged, or given a trailer, before it is written.
+enum class Damage {
+    ChainLoops,         // a TIFF's IFD0 links to itself as the next IFD
+    ExifIfdPointsBack,  // a TIFF's EXIF IFD pointer points at IFD0
+    ExifValueBeyond,    // a JPEG's EXIF: the Artist tag's text past the end of the block
+    ExifIfdBeyond,      // a JPEG's EXIF: the EXIF IFD past the end of the block
+    Afcp,               // an AFCP trailer appended
+    Samsung,            // Samsung's trailer appended
+};
+
+QByteArray damaged(QByteArray file, Damage damage)
+{
+    const auto [exif, exifLength] = exifBlockOf(file);
+    switch (damage) {
+    case Damage::ChainLoops: {
+        const TiffInFile tiff = TiffInFile::at(file, 0);
+        tiff.put32(file, tiff.nextLink(), tiff.ifd0);
+        break;
+    }
+    case Damage::ExifIfdPointsBack: {
+        const TiffInFile tiff = TiffInFile::at(file, 0);
+        const qsizetype field = tiff.valueField(file, 34665);
+        if (field < 0)
+            return {};
+        tiff.put32(file, field, tiff.ifd0);
+        break;
+    }
+    case Damage::ExifValueBeyond:
+    case Damage::ExifIfdBeyond: {
+        if (exif < 0)
+            return {};
+        const TiffInFile tiff = TiffInFile::at(file, exif);
+        const qsizetype field = tiff.valueField(file, damage == Damage::ExifValueBeyond ? 315 : 34665);
+        if (field < 0)
+            return {};
+        tiff.put32(file, field, quint32(exifLength + 16));
+        break;
+    }
+    case Damage::Afcp:
+        file += afcpTrailer(file.size(), "Ciao mare");
+        break;
+    case Damage::Samsung:
+        file += samsungTrailer;
+        break;
+    }
+    return file;
+}
+
 // What make() needs besides Qt for a file of `format` with these exiftool
 // arguments.
 QList<ExternalTool> toolsToMake(const QByteArray &format, const QStringList &exiftool)
@@ -437,6 +566,7 @@ QList<ExternalTool> toolsToMake(const QByteArray &format, const QStringList &exi
 } // namespace
 
 Q_DECLARE_METATYPE(XmpEncoding)
+Q_DECLARE_METATYPE(Damage)
 
 class TestResolutionWriter : public QObject
 {
@@ -463,6 +593,10 @@ private slots:
     void changedWhileWriting();
     void symlinkWritesItsTarget();
     void sharedRationalNotPatched();
+    void damagedNotMadeWorse_data();
+    void damagedNotMadeWorse();
+    void tiffNotWrittenHalf_data();
+    void tiffNotWrittenHalf();
     void faults_data();
     void faults();
     void bufferedCopy();
@@ -517,18 +651,29 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
     if (format.startsWith("magick")) {
         // ImageMagick: "magick:psd", "magick:gif", "magick:BMP2:bmp" (a file of
         // that type); "magick-from-jpeg:png" converts a JPEG that exiftool
-        // gave the metadata first, which ImageMagick then carries over.
+        // gave the metadata first, which ImageMagick then carries over;
+        // "magick-from-psd:tif" converts the merged image of a PSD that
+        // ImageMagick made, whose image resources (Photoshop's resolution
+        // record among them) it carries over.
         const QStringList parts = suffix.split(u':');
         const QString path = folder + u"/image."_qs + parts.last();
         const QString image = parts.size() == 3 ? parts[1] + u':' + path : path;
         const bool fromJpeg = parts.first() == u"magick-from-jpeg"_qs;
+        const bool fromPsd = parts.first() == u"magick-from-psd"_qs;
         const QString source = folder + (fromJpeg ? u"/.source.jpg"_qs : u"/.source.png"_qs);
+        const QString psd = folder + u"/.source.psd"_qs;
         const auto edit = [&](const QString &file) {
             return exiftool.isEmpty()
                    || run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{file});
         };
-        if (!picture().save(source) || (fromJpeg && !edit(source)) || !run(tool("convert"), {source, image})
-            || !QFile::remove(source) || (!fromJpeg && !edit(path)))
+        const auto convert = [&] {
+            if (!fromPsd)
+                return run(tool("convert"), {source, image});
+            return run(tool("convert"), {source, psd}) && run(tool("convert"), {psd + u"[0]"_qs, image})
+                   && QFile::remove(psd);
+        };
+        if (!picture().save(source) || (fromJpeg && !edit(source)) || !convert() || !QFile::remove(source)
+            || (!fromJpeg && !edit(path)))
             return {};
         return path;
     }
@@ -626,6 +771,17 @@ void TestResolutionWriter::written_data()
     row("tiff: no resolution tags", "tiff", dpm72,
         {u"-XResolution="_qs, u"-YResolution="_qs, u"-ResolutionUnit="_qs, u"-Artist=Ada"_qs}, 72, "72", {ifd0});
     row("tiff: big-endian", "magick:tif", 0, {u"-Artist=Ada"_qs}, 240, "240", {ifd0});
+    // And the first image's XMP packet and Photoshop's record beside them:
+    // the packet edited within its padding, or, without room there, written
+    // anew at the end with its entry pointing at it.
+    const QStringList noPadding{u"-api"_qs, u"Compact=NoPadding"_qs};
+    const QStringList noTags{u"-XResolution="_qs, u"-YResolution="_qs, u"-ResolutionUnit="_qs};
+    row("tiff: XMP and Photoshop's record", "magick-from-psd:tif", 0, xmp, 300, "300", {ifd0, ps, xmpTiff});
+    row("tiff: XMP and Photoshop's record, no tags", "magick-from-psd:tif", 0, noTags + xmp, 600.5, "600.5",
+        {ifd0, ps, xmpTiff});
+    row("tiff: XMP without padding", "magick:tif", 0, noPadding + xmp, 150.5, "150.5", {ifd0, xmpTiff});
+    row("tiff: XMP without padding or the tiff namespace, no tags", "magick:tif", 0,
+        noPadding + noTags + xmpWithoutResolution, 72, "72", {ifd0, xmpTiff});
 
     // BMP: pixels per metre.
     row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300", {u"File"_qs});
@@ -637,6 +793,7 @@ void TestResolutionWriter::written_data()
     // Photoshop: its record patched, or added; EXIF and XMP beside it.
     row("psd: record there", "magick:psd", 0, none, 300, "300", {ps});
     row("psd: record, EXIF and XMP", "magick:psd", 0, exif + xmp, 150.5, "150.5", {ifd0, ps, xmpTiff});
+    row("psd: EXIF without resolution tags", "magick:psd", 0, exifWithoutResolution, 300, "300", {ifd0, ps});
     row("psd: record shown in centimetres", "committed:photoshop-shown-in-cm.psd", 0, none, 72, "72", {ps});
 }
 
@@ -923,6 +1080,8 @@ void TestResolutionWriter::refused_data()
         Refusal::BmpCannotHoldExactly);
     row("psd: beyond Photoshop's fixed point", "magick:psd", none, 0, 40000,
         Refusal::PhotoshopLimit);
+    row("tiff with Photoshop's record: beyond its fixed point", "magick-from-psd:tif", none, 0, 40000,
+        Refusal::PhotoshopLimit);
     row("dpi zero", "png", none, 0, 0, Refusal::ResolutionOutOfRange);
     row("dpi negative", "png", none, 0, -300, Refusal::ResolutionOutOfRange);
     row("dpi rounds to zero", "png", none, 0, 0.004, Refusal::ResolutionOutOfRange);
@@ -1164,6 +1323,171 @@ void TestResolutionWriter::sharedRationalNotPatched()
     QCOMPARE(written.mid(ifd1, 2 + 3 * 12 + 4), tiff.mid(ifd1, 2 + 3 * 12 + 4)); // IFD1 as it was
     imagewrite::BytesSource again(written);
     QVERIFY(imagewrite::planFor(again, target).alreadySo());
+}
+
+void TestResolutionWriter::damagedNotMadeWorse_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QStringList>("exiftool");
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<std::optional<Refusal>>("refusal"); // none: written, no byte moved
+
+    const QStringList noJfif{u"-JFIF:all="_qs};
+    const QStringList artist{u"-EXIF:Artist=Ada Lovelace"_qs};
+    const QStringList exif{u"-EXIF:XResolution=72"_qs, u"-EXIF:YResolution=72"_qs, u"-EXIF:ResolutionUnit=inches"_qs};
+    const QStringList exifWithoutResolution{u"-EXIF:XResolution="_qs, u"-EXIF:YResolution="_qs,
+                                            u"-EXIF:ResolutionUnit="_qs};
+    const QStringList exifIfd{u"-EXIF:DateTimeOriginal=2024:05:01 10:00:00"_qs};
+    const auto row = [](const char *name, const char *format, const QStringList &tool, Damage damage, double dpi,
+                        std::optional<Refusal> refusal) {
+        QTest::newRow(name) << QByteArray(format) << tool << damage << dpi << refusal;
+    };
+
+    // A chain of directories that leads back: a new IFD0 would add a page,
+    // and even the tags patched in place would leave a file that no two
+    // readers read alike.
+    row("tiff: IFD0 links to itself", "tiff", {}, Damage::ChainLoops, 300, Refusal::TiffChainLoops);
+    row("tiff: the EXIF IFD is IFD0", "tiff", exifIfd, Damage::ExifIfdPointsBack, 300, Refusal::TiffChainLoops);
+
+    // EXIF offsets past the end of the EXIF block point at what follows it:
+    // its values patched where they are, or nothing.
+    row("jpeg: an EXIF value beyond its block, tags there", "jpeg", exif + artist, Damage::ExifValueBeyond, 300,
+        std::nullopt);
+    row("jpeg: an EXIF value beyond its block, tags to add", "jpeg", exifWithoutResolution + artist,
+        Damage::ExifValueBeyond, 300, Refusal::ExifOutsideBlock);
+    row("jpeg: the EXIF IFD beyond its block, tags to add", "jpeg", exifWithoutResolution + exifIfd,
+        Damage::ExifIfdBeyond, 300, Refusal::ExifOutsideBlock);
+
+    // A trailer with offsets from the file's start: patched in place, or nothing.
+    row("jpeg: AFCP trailer, JFIF patched", "jpeg", {}, Damage::Afcp, 300, std::nullopt);
+    row("jpeg: AFCP trailer, EXIF patched", "jpeg", noJfif + exif, Damage::Afcp, 300.5, std::nullopt);
+    row("jpeg: AFCP trailer, JFIF to add", "jpeg", noJfif, Damage::Afcp, 300, Refusal::TrailerWithOffsets);
+    row("jpeg: AFCP trailer, EXIF to grow", "jpeg", noJfif + exifWithoutResolution + artist, Damage::Afcp, 300,
+        Refusal::TrailerWithOffsets);
+    row("jpeg: Samsung trailer, JFIF patched", "jpeg", {}, Damage::Samsung, 600, std::nullopt);
+    row("jpeg: Samsung trailer, JFIF to add", "jpeg", noJfif, Damage::Samsung, 600, Refusal::TrailerWithOffsets);
+}
+
+void TestResolutionWriter::damagedNotMadeWorse()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, exiftool);
+    QFETCH(Damage, damage);
+    QFETCH(double, dpi);
+    QFETCH(std::optional<Refusal>, refusal);
+
+    REQUIRE_TOOL(exiftoolProgram);
+    REQUIRE_TOOL(imageMagickProgram);
+    const QString path = make(format, 2835, exiftool);
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = damaged(contents(path), damage);
+    QVERIFY(!before.isEmpty());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+    const QStringList folder = entries(QFileInfo(path).path());
+    const QStringList metadataBefore = otherMetadata(path);
+    const QStringList pixelsBefore = pixelSignatures(path);
+
+    const WriteResult result = writeResolution(path, dpi, stampOf(path));
+    QCOMPARE(result.refusal, refusal);
+    QCOMPARE(entries(QFileInfo(path).path()), folder);
+    const QByteArray after = contents(path);
+    if (refusal) {
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(after, before);
+        return;
+    }
+    // Written where the values stood: not a byte moved, and exiftool reads
+    // the new value, the rest as it was (the trailer's text, without a
+    // warning that its offsets were off), ImageMagick the same pixels.
+    QCOMPARE(result.outcome, Outcome::Written);
+    QCOMPARE(after.size(), before.size());
+    QString wrong;
+    QVERIFY(!groupsSaying(path, dpi, &wrong).isEmpty());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(otherMetadata(path, metadataBefore), metadataBefore);
+    if (damage == Damage::Afcp)
+        QVERIFY(metadataBefore.contains(u"[AFCP] Text : Ciao mare"_qs));
+    QCOMPARE(pixelSignatures(path), pixelsBefore);
+}
+
+void TestResolutionWriter::tiffNotWrittenHalf_data()
+{
+    QTest::addColumn<QByteArray>("packet"); // the first image's XMP
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<Refusal>("refusal");
+
+    const auto packetOf = [](const QByteArray &prefix) {
+        return xmpSegment(prefix).mid(4 + 29); // past marker, length and signature
+    };
+    QTest::newRow("XMP that cannot be edited as text") << packetOf("t") << 300.0 << Refusal::XmpNotEditable;
+    QTest::newRow("XMP that is no XMP") << QByteArray("<?xpacket begin=\"\"?><x:xmpmeta") << 300.0
+                                        << Refusal::DamagedXmp;
+    QTest::newRow("beyond Photoshop's record") << packetOf("tiff") << 40000.0 << Refusal::PhotoshopLimit;
+}
+
+void TestResolutionWriter::tiffNotWrittenHalf()
+{
+    // A grey pixel whose tags could be patched where they are, beside an XMP
+    // packet and Photoshop's record: one that cannot take the value keeps
+    // the others from being written.
+    QFETCH(QByteArray, packet);
+    QFETCH(double, dpi);
+    QFETCH(Refusal, refusal);
+
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        QByteArray e(12, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(type, e.data() + 2);
+        qToLittleEndian(count, e.data() + 4);
+        if (type == 3 && count == 1)
+            qToLittleEndian(quint16(value), e.data() + 8);
+        else
+            qToLittleEndian(value, e.data() + 8);
+        return e;
+    };
+    const QByteArray record("8BIM\x03\xed\0\0\0\0\0\x10\0\x48\0\0\0\x01\0\x01\0\x48\0\0\0\x01\0\x01", 28);
+    const quint16 entryCount = 13;
+    const quint32 pixel = 8 + 2 + entryCount * 12 + 4, rationals = pixel + 2, xmp = rationals + 16,
+                  photoshop = xmp + quint32(packet.size() + packet.size() % 2);
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += char(entryCount);
+    tiff += char(0);
+    tiff += entry(256, 3, 1, 1) + entry(257, 3, 1, 1) + entry(258, 3, 1, 8) + entry(262, 3, 1, 1)
+            + entry(273, 4, 1, pixel) + entry(277, 3, 1, 1) + entry(278, 3, 1, 1) + entry(279, 4, 1, 1)
+            + entry(282, 5, 1, rationals) + entry(283, 5, 1, rationals + 8) + entry(296, 3, 1, 2)
+            + entry(700, 1, quint32(packet.size()), xmp) + entry(34377, 7, quint32(record.size()), photoshop);
+    tiff += QByteArray(4, '\0');
+    tiff += QByteArray("\x80\0", 2); // the pixel, and a byte to keep the rationals at an even offset
+    tiff += QByteArray("\x48\0\0\0\x01\0\0\0\x48\0\0\0\x01\0\0\0", 16);
+    tiff += packet;
+    if (packet.size() % 2)
+        tiff += '\0';
+    QCOMPARE(tiff.size(), qsizetype(photoshop));
+    tiff += record;
+
+    const QString path = m_dir.filePath(u"%1/image.tif"_qs.arg(++m_made));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(tiff) == tiff.size());
+    }
+    // Sound but for the refused place: the same file with a value each
+    // place takes is written.
+    if (refusal != Refusal::DamagedXmp && refusal != Refusal::XmpNotEditable) {
+        imagewrite::BytesSource source(tiff);
+        QCOMPARE(imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300)).refusal, std::nullopt);
+    }
+    const auto stamp = stampOf(path);
+    const WriteResult result = writeResolution(path, dpi, stamp);
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.refusal, refusal);
+    QCOMPARE(stampOf(path), stamp);
+    QCOMPARE(contents(path), tiff);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
 }
 
 void TestResolutionWriter::faults_data()
