@@ -1,6 +1,6 @@
 // Reading an image file's header: the walks over containers (containers/)
-// and the format fields read through them for BMP, PNG, JPEG and Photoshop's
-// resolution record; libheif and libjxl for HEIF, AVIF and JPEG XL
+// and the format fields read through them for BMP, PNG, JPEG, plain TIFF and
+// Photoshop's resolution record; libheif and libjxl for HEIF, AVIF and JPEG XL
 // (boxedimage.h); Exiv2 for the type, for the size of the other types, and
 // for EXIF and XMP. The size is the image's as it is seen, turned by its
 // EXIF orientation, or by its container's own.
@@ -14,6 +14,7 @@
 #include "containers/psdsections.h"
 #include "formatfields.h"
 #include "resolution.h"
+#include "tifffields.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -324,6 +325,20 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
         return boxedHeader(boxedimage::readHeif(source));
     if (boxedimage::isJpegXlFile(start))
         return boxedHeader(boxedimage::readJpegXl(source));
+
+    // A plain TIFF is read from its first directory, unless that leaves a
+    // question only Exiv2's full reading answers.
+    const tifffields::Reading tiff = tifffields::readPlainTiff(source, start);
+    if (tiff.outcome == tifffields::Outcome::CameraRaw) {
+        cameraRaw = true;
+        return std::nullopt;
+    }
+    if (tiff.outcome == tifffields::Outcome::Read) {
+        ImageHeader header{tiff.fields.width, tiff.fields.height, resolution::chosen({tiff.fields.declared})};
+        if (tiff.fields.turnedByAQuarter)
+            std::swap(header.width, header.height);
+        return header;
+    }
 
     // PNG and JPEG files are told by their signatures, as Exiv2 tells them
     // (no camera raw file starts with either), and walked first: the

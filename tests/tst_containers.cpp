@@ -9,6 +9,7 @@
 #include "containers/jpegsegments.h"
 #include "containers/photoshop.h"
 #include "containers/pngchunks.h"
+#include "containers/tiffdirectory.h"
 #include "containers/psdsections.h"
 #include "containerfixtures.h"
 
@@ -182,6 +183,8 @@ private slots:
     void photoshopRecord();
     void bmp_data();
     void bmp();
+    void tiffWalk_data();
+    void tiffWalk();
     void heifItems_data();
     void heifItems();
     void jxlBoxes_data();
@@ -486,6 +489,55 @@ void TestContainers::bmp()
                     .arg(read->pixelsOffset);
     }
     QCOMPARE(found, header);
+}
+
+// A TIFF structure in either byte order: the first directory's entries,
+// each value from inside its entry or from its offset, and the next link.
+void TestContainers::tiffWalk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("walk"); // tag:type*count=value bytes in hex ... -> next
+
+    // Width 5 (SHORT, inside the entry), XResolution 300/1 (RATIONAL, after
+    // the directory at 8 + 2 + 2 * 12 + 4 = 38), next directory at 0.
+    const auto structure = [](bool big) {
+        const auto u16 = [big](quint16 v) { return big ? be16(v) : le16(v); };
+        const auto u32 = [big](quint32 v) { return big ? be32(v) : le32(v); };
+        return QByteArray(big ? "MM\0*" : "II*\0", 4) + u32(8) + u16(2) + u16(256) + u16(3) + u32(1) + u16(5)
+               + u16(0) + u16(282) + u16(5) + u32(1) + u32(38) + u32(0) + u32(300) + u32(1);
+    };
+    QTest::newRow("little-endian") << structure(false)
+                                   << u"256:3*1=0500 282:5*1=2c01000001000000 -> 0"_qs;
+    QTest::newRow("big-endian") << structure(true) << u"256:3*1=0005 282:5*1=0000012c00000001 -> 0"_qs;
+    QTest::newRow("value past the end") << structure(false).chopped(1) << u"256:3*1=0500 282:5*1=none -> 0"_qs;
+    QTest::newRow("directory cut short") << structure(false).left(8 + 2 + 12) << u"none"_qs;
+    QTest::newRow("directory inside the header")
+        << QByteArray(structure(false)).replace(4, 4, le32(4)) << u"none"_qs;
+    QTest::newRow("unknown type") << QByteArray(structure(false)).replace(12, 2, le16(99))
+                                  << u"256:99*1=none 282:5*1=2c01000001000000 -> 0"_qs;
+    QTest::newRow("BigTIFF") << QByteArray(structure(false)).replace(2, 1, "+") << u"none"_qs;
+}
+
+void TestContainers::tiffWalk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, walk);
+    BytesSource source(bytes);
+    QString found = u"none"_qs;
+    const auto header = tiffHeader(bytes);
+    if (const auto directory = header ? tiffDirectory(source, header->firstDirectory, header->order) : std::nullopt) {
+        QStringList entries;
+        for (const TiffEntry &entry : directory->entries) {
+            const auto value = tiffValue(source, entry, header->order);
+            entries << QStringLiteral("%1:%2*%3=%4")
+                           .arg(entry.tag)
+                           .arg(entry.type)
+                           .arg(entry.count)
+                           .arg(value ? QString::fromLatin1(value->toHex()) : u"none"_qs);
+        }
+        found = entries.join(u' ') + u" -> "_qs + QString::number(directory->next);
+    }
+    QCOMPARE(found, walk);
 }
 
 // Reads of every size, forwards, backwards, across the read-ahead window's

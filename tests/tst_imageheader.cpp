@@ -205,6 +205,10 @@ void TestImageHeader::committedFiles_data()
     // a page of a multi-page document is the picture.
     row("page-of-several.tif", 5, 3, 30000);
     row("maker-note.tif", 5, 3, 30000);
+    // A TIFF's XMP packet declares the resolution only where its own tags
+    // declare none.
+    row("tags-over-xmp.tif", 5, 3, 30000);
+    row("unit-none-then-xmp.tif", 5, 3, 60000);
     row("exif.webp", 5, 3, 30000);
     // Photoshop's ResolutionInfo record: the format's own field, before
     // EXIF; stored per inch whatever unit Photoshop shows it in.

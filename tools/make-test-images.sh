@@ -168,10 +168,10 @@ def packed(kind, value):
     return {SHORT: '<H', LONG: '<I', SSHORT: '<h', SLONG: '<i', FLOAT: '<f', DOUBLE: '<d',
             RATIONAL: '<II', BYTE: '<B'}[kind]
 
-def raw_tiff(name, kind, x, y, extra=(), header=b'II*\x00' + struct.pack('<I', 8), tail=b''):
+def raw_tiff(name, kind, x, y, extra=(), header=b'II*\x00' + struct.pack('<I', 8), tail=b'', unit=2):
     start = len(header)
     entries = [(256, SHORT, [5]), (257, SHORT, [3])] + list(extra) \
-        + [(282, kind, x), (283, kind, y), (296, SHORT, [2])]
+        + [(282, kind, x), (283, kind, y), (296, SHORT, [unit])]
     entries.sort()
     after = start + 2 + 12 * len(entries) + 4
     directory, values = b'', b''
@@ -212,6 +212,24 @@ def with_maker_note(name, note):
              tail=struct.pack('<H', 1) + entry + struct.pack('<I', 0) + note)
 with_maker_note('phase-one.tif', b'IIIITwaR' + bytes(24))
 with_maker_note('maker-note.tif', b'Nikon\0\x02\x10\0\0' + bytes(22))
+# TIFF headers with an XMP packet (tag 700): it declares the resolution only
+# where the directory's own tags declare none.
+def xmp_packet(dpi):
+    return ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+            '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+            '<rdf:Description rdf:about="" xmlns:tiff="http://ns.adobe.com/tiff/1.0/" '
+            f'tiff:XResolution="{dpi}/1" tiff:YResolution="{dpi}/1" tiff:ResolutionUnit="2"/>'
+            '</rdf:RDF></x:xmpmeta><?xpacket end="w"?>').encode()
+def with_xmp(name, x, y, unit, dpi):
+    at = raw_tiff(name, RATIONAL, x, y, [(700, BYTE, [0] * 5)], unit=unit)
+    raw_tiff(name, RATIONAL, x, y, [(700, BYTE, [0] * 5)], unit=unit, tail=xmp_packet(dpi))
+    data = bytearray(open(name, 'rb').read())
+    packet = xmp_packet(dpi)
+    entry = data.index(struct.pack('<HHI', 700, BYTE, 5))
+    data[entry:entry + 12] = struct.pack('<HHII', 700, BYTE, len(packet), at)
+    open(name, 'wb').write(data)
+with_xmp('tags-over-xmp.tif', [(300, 1)], [(300, 1)], 2, 72)
+with_xmp('unit-none-then-xmp.tif', [(300, 1)], [(300, 1)], 1, 600)
 # Canon CR2: "CR", version 2.0 and the raw directory's offset after the TIFF header.
 raw_tiff('canon.cr2', RATIONAL, [(300, 1)], [(300, 1)],
          header=b'II*\x00' + struct.pack('<I', 16) + b'CR\x02\x00' + struct.pack('<I', 0))

@@ -1,0 +1,157 @@
+// Reading a plain TIFF's size, orientation and resolution from its first
+// directory.
+#include "tifffields.h"
+
+#include "containers/tiffdirectory.h"
+
+#include <cstring>
+
+namespace dimvaro::tifffields {
+
+namespace {
+
+using containers::TiffByteOrder;
+using containers::TiffDirectory;
+using containers::TiffEntry;
+
+enum Tag : std::uint16_t {
+    newSubfileType = 254, imageWidth = 256, imageLength = 257, orientation = 274, xResolution = 282,
+    yResolution = 283, resolutionUnit = 296, subIfds = 330, xmpPacket = 700, exifIfd = 34665, makerNote = 37500,
+    dngVersion = 50706,
+};
+
+constexpr Reading fullReading{};
+constexpr Reading cameraRaw{Outcome::CameraRaw, {}};
+
+// A resolution field's first value as a number: a rational, as it should be,
+// or a whole number, as some writers store it. Empty for a zero denominator
+// or a count of 0; `unusual` is set for a type of another kind.
+std::optional<double> ratioOf(containers::Source &source, const TiffEntry &entry, const TiffByteOrder &order,
+                              bool &unusual)
+{
+    if (entry.count < 1)
+        return std::nullopt;
+    if (const auto whole = containers::tiffUnsigned(entry, order))
+        return double(*whole);
+    if (entry.type != containers::tiffRational && entry.type != containers::tiffSignedRational) {
+        unusual = true;
+        return std::nullopt;
+    }
+    const auto value = source.read(order.u32(entry.field), 8);
+    if (!value) {
+        unusual = true;
+        return std::nullopt;
+    }
+    const std::uint32_t numerator = order.u32(value->constData()), denominator = order.u32(value->constData() + 4);
+    if (denominator == 0)
+        return std::nullopt;
+    if (entry.type == containers::tiffSignedRational)
+        return double(std::int32_t(numerator)) / double(std::int32_t(denominator));
+    return double(numerator) / double(denominator);
+}
+
+// Whether the EXIF directory holds Phase One's raw data as its maker note
+// ("IIII", a byte and "waR", or "MMMMRaw" and a byte). Empty when the
+// directory cannot be read.
+std::optional<bool> holdsPhaseOneRaw(containers::Source &source, const TiffDirectory &first,
+                                     const TiffByteOrder &order)
+{
+    const TiffEntry *pointer = first.find(exifIfd);
+    if (!pointer)
+        return false;
+    if ((pointer->type != containers::tiffLong && pointer->type != containers::tiffIfd) || pointer->count != 1)
+        return std::nullopt;
+    const auto exif = containers::tiffDirectory(source, order.u32(pointer->field), order);
+    if (!exif)
+        return std::nullopt;
+    const TiffEntry *note = exif->find(makerNote);
+    if (!note || note->type != containers::tiffUndefined || note->count < 8)
+        return false;
+    const auto start = source.read(note->valueOffset(order), 8);
+    if (!start)
+        return std::nullopt;
+    const char *p = start->constData();
+    return (std::memcmp(p, "IIII", 4) == 0 && std::memcmp(p + 5, "waR", 3) == 0) || std::memcmp(p, "MMMMRaw", 7) == 0;
+}
+
+} // namespace
+
+Reading readPlainTiff(containers::Source &source, QByteArrayView start)
+{
+    const auto header = containers::tiffHeader(start);
+    if (!header || (start.size() >= 12 && start.sliced(8, 4) == QByteArrayView("CR\x02\0", 4)))
+        return fullReading;
+    const TiffByteOrder order = header->order;
+    const auto first = containers::tiffDirectory(source, header->firstDirectory, order);
+    if (!first)
+        return fullReading;
+
+    if (first->find(dngVersion))
+        return cameraRaw;
+    if (const TiffEntry *subfile = first->find(newSubfileType)) {
+        const auto value = containers::tiffUnsigned(*subfile, order);
+        if (!value)
+            return fullReading;
+        if (*value & 1)
+            return cameraRaw;
+    }
+    const auto phaseOne = holdsPhaseOneRaw(source, *first, order);
+    if (!phaseOne)
+        return fullReading;
+    if (*phaseOne)
+        return cameraRaw;
+    // Sub-images may hold the main picture, with the first directory only a
+    // preview of it.
+    if (first->find(subIfds))
+        return fullReading;
+
+    Reading reading{Outcome::Read, {}};
+    Fields &fields = reading.fields;
+    const TiffEntry *width = first->find(imageWidth);
+    const TiffEntry *height = first->find(imageLength);
+    const auto w = width ? containers::tiffUnsigned(*width, order) : std::nullopt;
+    const auto h = height ? containers::tiffUnsigned(*height, order) : std::nullopt;
+    if (!w || !h || *w == 0 || *h == 0)
+        return fullReading;
+    fields.width = *w;
+    fields.height = *h;
+
+    if (const TiffEntry *turn = first->find(orientation)) {
+        const auto value = containers::tiffUnsigned(*turn, order);
+        if (!value && turn->count > 0)
+            return fullReading;
+        fields.turnedByAQuarter = value && *value >= 5 && *value <= 8;
+    }
+
+    const TiffEntry *x = first->find(xResolution);
+    const TiffEntry *y = first->find(yResolution);
+    if (x && y) {
+        double unitsPerInch = 1;
+        bool usableUnit = true;
+        if (const TiffEntry *unit = first->find(resolutionUnit)) {
+            const auto code = containers::tiffUnsigned(*unit, order);
+            if (!code && unit->count > 0)
+                return fullReading;
+            usableUnit = code && (*code == 2 || *code == 3);
+            unitsPerInch = code && *code == 3 ? resolution::centimetresPerInch : 1;
+        }
+        bool unusual = false;
+        const auto side = [&](const TiffEntry &entry) -> std::optional<DotsPerInch> {
+            const auto dotsPerUnit = ratioOf(source, entry, order, unusual);
+            return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch) : std::nullopt;
+        };
+        if (usableUnit) {
+            const auto horizontal = side(*x);
+            const auto vertical = side(*y);
+            if (unusual)
+                return fullReading;
+            fields.declared = resolution::declared(horizontal, vertical);
+        }
+    }
+    // Where the directory declares none, an XMP packet may.
+    if (!fields.declared && first->find(xmpPacket))
+        return fullReading;
+    return reading;
+}
+
+} // namespace dimvaro::tifffields
