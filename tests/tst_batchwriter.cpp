@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTestEventLoop>
 #include <QThread>
 
 #include <memory>
@@ -58,6 +60,8 @@ private slots:
     void writing_data();
     void writing();
     void cancelFromTheFirstReport();
+    void fromTheFirstReport_data();
+    void fromTheFirstReport();
     void changedSinceListed();
     void readOnlyFile();
     void destroyedWithAFileInHand();
@@ -198,6 +202,62 @@ void TestBatchWriter::cancelFromTheFirstReport()
     for (int i : {1, 2, 3})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
     QCOMPARE(finished[0], (QVariantList{1, 0, 0, 3}));
+}
+
+void TestBatchWriter::fromTheFirstReport_data()
+{
+    QTest::addColumn<QString>("action"); // what a slot does on the first report
+    QTest::addColumn<int>("reports");
+
+    // The writer goes from under its own report: nothing after it.
+    QTest::newRow("destroyed") << "destroy" << 1;
+    // The report's slot waits for the end: the others come inside it, in order.
+    QTest::newRow("waited for") << "wait" << 4;
+}
+
+void TestBatchWriter::fromTheFirstReport()
+{
+    QFETCH(QString, action);
+    QFETCH(int, reports);
+
+    auto *writer = new BatchWriter(m_writer);
+    const auto cleanup = qScopeGuard([&] { delete writer; });
+    record(*writer);
+    int finishedWithin = -1; // the reports when finished came
+    connect(writer, &BatchWriter::finished, this, [&] { finishedWithin = int(m_reports.size()); });
+    connect(writer, &BatchWriter::fileDone, this, [&](int index) {
+        if (index != 0)
+            return;
+        if (action == u"destroy") {
+            delete std::exchange(writer, nullptr);
+        } else {
+            writer->waitForFinished();
+            QVERIFY(!writer->isRunning());
+        }
+    });
+    const QList<int> order{0, 3, 2, 1};
+    QList<BatchItem> items;
+    for (int fixture : order)
+        items << item(fixture, 301);
+    QTestEventLoop &loop = QTestEventLoop::instance();
+    connect(writer, &BatchWriter::finished, &loop, &QTestEventLoop::exitLoop);
+    connect(writer, &QObject::destroyed, &loop, &QTestEventLoop::exitLoop);
+    writer->start(items);
+    loop.enterLoop(60);
+    QVERIFY(!loop.timeout());
+    QCOMPARE(m_reports.size(), reports);
+
+    for (int i = 0; i < order.size(); ++i) {
+        if (i < reports) {
+            QCOMPARE(m_reports[i].index, i);
+            QCOMPARE(declared(order[i]), 301.0);
+        } else {
+            QCOMPARE(bytesOf(path(order[i])), m_original[order[i]]);
+        }
+    }
+    QCOMPARE(finishedWithin, writer ? reports : -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_reports.size(), reports);
 }
 
 void TestBatchWriter::changedSinceListed()
