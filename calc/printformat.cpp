@@ -147,4 +147,9 @@ std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QString
     return result;
 }
 
+double wholeDotsPerInchToFit(double fitDotsPerInch)
+{
+    return std::ceil(fitDotsPerInch - 1e-9);
+}
+
 } // namespace dimvaro

@@ -52,6 +52,8 @@ private slots:
     void formatForImage_data();
     void formatForImage();
     void customHasNoSides();
+    void wholeDotsPerInchToFit_data();
+    void wholeDotsPerInchToFit();
 };
 
 void TestPrintFormat::resolutions_data()
@@ -326,6 +328,29 @@ void TestPrintFormat::customHasNoSides()
 {
     const PrintFormat &custom = printFormats().front();
     QVERIFY(!dimvaro::formatForImage(custom, u"6000", u"4000", pointSeparators));
+}
+
+void TestPrintFormat::wholeDotsPerInchToFit_data()
+{
+    QTest::addColumn<double>("fit");
+    QTest::addColumn<double>("whole");
+
+    QTest::newRow("a fraction rounds up") << 102.63 << 103.0;
+    QTest::newRow("just over a whole number") << 103.01 << 104.0;
+    QTest::newRow("whole") << 103.0 << 103.0;
+    QTest::newRow("a hair below whole") << 102.9999999999 << 103.0;
+    QTest::newRow("a hair above whole") << 103.0000000001 << 103.0;
+    // 127 dpi as the arithmetic gives it: 127.00000000000001.
+    QTest::newRow("1050 px over 21 cm") << 1050 / (21 / 2.54) << 127.0;
+    QTest::newRow("below one") << 0.2 << 1.0;
+    QTest::newRow("the largest writable") << 65534.5 << 65535.0;
+}
+
+void TestPrintFormat::wholeDotsPerInchToFit()
+{
+    QFETCH(double, fit);
+    QFETCH(double, whole);
+    QCOMPARE(dimvaro::wholeDotsPerInchToFit(fit), whole);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFormat)

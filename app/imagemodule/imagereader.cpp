@@ -7,6 +7,7 @@
 #include <QLibrary>
 
 #include <memory>
+#include <mutex>
 
 namespace dimvaro {
 namespace {
@@ -18,10 +19,13 @@ public:
     explicit Module(QStringList folders) : m_folders(std::move(folders)) {}
 
     // The module's function of that name, or null where the module cannot
-    // be loaded (said once, on standard error).
+    // be loaded (said once, on standard error). Safe to call from several
+    // threads at once: a batch of files is written on a thread of its own
+    // while the window reads others.
     template<typename Function>
     Function function(const char *name)
     {
+        const std::lock_guard lock(m_mutex);
         if (!m_tried) {
             m_tried = true;
             m_loaded = load();
@@ -45,6 +49,7 @@ private:
     }
 
     const QStringList m_folders;
+    std::mutex m_mutex;
     QLibrary m_library;
     bool m_tried = false;
     bool m_loaded = false;
