@@ -109,12 +109,10 @@ Reading readPlainTiff(containers::Source &source, QByteArrayView start)
     Fields &fields = reading.fields;
     const TiffEntry *width = first->find(imageWidth);
     const TiffEntry *height = first->find(imageLength);
-    const auto w = width ? containers::tiffUnsigned(*width, order) : std::nullopt;
-    const auto h = height ? containers::tiffUnsigned(*height, order) : std::nullopt;
-    if (!w || !h || *w == 0 || *h == 0)
+    fields.width = width ? containers::tiffUnsigned(*width, order).value_or(0) : 0;
+    fields.height = height ? containers::tiffUnsigned(*height, order).value_or(0) : 0;
+    if (fields.width == 0 || fields.height == 0)
         return fullReading;
-    fields.width = *w;
-    fields.height = *h;
 
     if (const TiffEntry *turn = first->find(orientation)) {
         const auto value = containers::tiffUnsigned(*turn, order);
