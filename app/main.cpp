@@ -1,5 +1,6 @@
 // The program's start: the command line's answer with no window (and no
-// display) where it asks for one, otherwise the window, with the image named.
+// display) where it asks for one, otherwise the window, with the image named,
+// or the list of the images and folders named.
 #include "commandline.h"
 #include "filecommands.h"
 #include "localeseparators.h"
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
     dimvaro::quitAfterFirstPaintWhenAsked(&window); // for the start-up benchmark only
     window.showCentred();
-    if (!command.file.isEmpty())
-        window.openImage(command.file); // any message shows over the window
+    // Any message shows over the window.
+    window.openImages(command.file.isEmpty() ? command.files : QStringList{command.file});
     return app.exec();
 }

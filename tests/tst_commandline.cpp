@@ -3,6 +3,7 @@
 // itself, with and without a display.
 
 #include "commandline.h"
+#include "quitafterfirstpaint.h"
 #include "translation.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ void TestCommandLine::parsing_data()
     QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0 << false;
     QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "" << 0 << "-foto.png" << none << 0.0 << false;
     QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "" << 0 << "--help" << none << 0.0 << false;
-    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "Un solo FILE alla volta." << 2 << "" << none << 0.0 << false;
+    QTest::newRow("two files, for the list") << QStringList{"dimvaro", "a.png", "b.jpg"} << open << "" << 0 << "" << two << 0.0 << false;
 
     // Help and the version.
     QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << usage << 0 << "" << none << 0.0 << true;
@@ -153,7 +154,7 @@ void TestCommandLine::executable_data()
     QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
                                       << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << false;
     QTest::newRow("an unknown option") << QStringList{"--grande"} << true << 2 << "" << true;
-    QTest::newRow("two files") << QStringList{"a.png", "b.png"} << true << 2 << "" << true;
+    QTest::newRow("two files: the window and its list") << QStringList{"a.png", "b.png"} << true << 0 << "" << false;
     QTest::newRow("a resolution too large, no display") << QStringList{"--set-dpi", "65535.01", "a.png"} << false << 2 << "" << true;
     QTest::newRow("info without a file, no display") << QStringList{"--info"} << false << 2 << "" << true;
 }
@@ -170,8 +171,13 @@ void TestCommandLine::executable()
     environment.remove(u"DISPLAY"_qs);
     environment.remove(u"WAYLAND_DISPLAY"_qs);
     environment.remove(u"QT_QPA_PLATFORM"_qs);
-    if (display)
+    if (display) {
         environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        // A window that opens closes again once painted; what the offscreen
+        // platform says of the windows it cannot raise is not the program's.
+        environment.insert(QString::fromLatin1(quitAfterFirstPaintVariable), u"1"_qs);
+        environment.insert(u"QT_LOGGING_RULES"_qs, u"default.warning=false"_qs);
+    }
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(20000));

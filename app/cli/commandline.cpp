@@ -65,6 +65,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("FILE"),
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD, HEIF, AVIF, JPEG XL): le sue dimensioni "
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
+                       "Più file, o una cartella, si aprono nella finestra \"Elenco immagini\". "
                        "Con --info e --set-dpi, uno o più file."),
         QStringLiteral("[FILE]"));
 
@@ -99,7 +100,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return {CommandLine::Outcome::SetResolution, {}, {}, files, *dotsPerInch};
     }
     if (files.size() > 1)
-        return fail(QStringLiteral("Un solo FILE alla volta."));
+        return {CommandLine::Outcome::OpenWindow, {}, {}, files, 0};
     return {CommandLine::Outcome::OpenWindow, files.value(0), {}, {}, 0};
 }
 

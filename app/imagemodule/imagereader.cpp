@@ -7,6 +7,7 @@
 #include <QLibrary>
 
 #include <memory>
+#include <mutex>
 
 namespace dimvaro {
 namespace {
@@ -18,14 +19,12 @@ public:
     explicit Module(QStringList folders) : m_folders(std::move(folders)) {}
 
     // The module's function of that name, or null where the module cannot
-    // be loaded (said once, on standard error).
+    // be loaded (said once, on standard error). Any thread may ask: the
+    // window's list reads its images on a thread of its own.
     template<typename Function>
     Function function(const char *name)
     {
-        if (!m_tried) {
-            m_tried = true;
-            m_loaded = load();
-        }
+        std::call_once(m_tried, [this] { m_loaded = load(); });
         return m_loaded ? reinterpret_cast<Function>(m_library.resolve(name)) : nullptr;
     }
 
@@ -46,7 +45,7 @@ private:
 
     const QStringList m_folders;
     QLibrary m_library;
-    bool m_tried = false;
+    std::once_flag m_tried;
     bool m_loaded = false;
 };
 

@@ -5,6 +5,7 @@
 #include "cmtopixelspage.h"
 #include "controlfactory.h"
 #include "controlinventory.h"
+#include "imagelistwindow.h"
 #include "instructionspage.h"
 #include "lightpalette.h"
 #include "logo.h"
@@ -54,11 +55,11 @@ constexpr int pixelsToCmIndex = 1;
 constexpr int printFormatIndex = 2;
 constexpr int instructionsIndex = 3;
 
-// The first file a drag carries, when it is a file on this machine, which
-// the drag then takes as a copy or a link, never as a move: the file stays
-// where it is. Empty, and the drag refused, for anything else (text, a web
-// address, a file that can only be moved).
-QString acceptedFile(QDropEvent *event)
+// The files a drag carries, when they are files on this machine, which the
+// drag then takes as a copy or a link, never as a move: the files stay
+// where they are. Empty, and the drag refused, for anything else (text, a
+// web address, files that can only be moved).
+QStringList acceptedFiles(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
@@ -71,16 +72,12 @@ QString acceptedFile(QDropEvent *event)
     else
         return {};
     event->accept();
-    return urls.front().toLocalFile();
-}
-
-// The file dialog's filters: the image types read, and every file.
-QString imageFileFilters()
-{
-    QStringList patterns;
-    for (const ImageType &type : readableImageTypes())
-        patterns << QString::fromLatin1(type.patterns);
-    return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
 template<typename T = QWidget>
@@ -185,11 +182,15 @@ void MainWindow::setFileChooser(FileChooser chooser)
 void MainWindow::setImageReader(ImageReader reader)
 {
     m_readImage = std::move(reader);
+    if (m_list)
+        m_list->setImageReader(m_readImage);
 }
 
 void MainWindow::setImageWriter(ImageWriter writer)
 {
     m_writer = std::move(writer);
+    if (m_list)
+        m_list->setImageWriter(m_writer);
 }
 
 void MainWindow::setQuestionAsker(Question ask)
@@ -220,6 +221,48 @@ void MainWindow::openImage(const QString &path)
     ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
     filled.showImage(*image);
     m_writeCommand->update();
+}
+
+void MainWindow::openImages(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() == 1 && !QFileInfo(paths.front()).isDir()) {
+        openImage(paths.front());
+        return;
+    }
+    ImageListWindow *list = imageList();
+    list->addPaths(paths);
+    if (!list->isVisible()) {
+        // Beside the window, where the screen has room for it.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        QRect placed(QPoint(frame.right() + 1, frame.top()), list->size());
+        if (screen.isValid() && placed.right() > screen.right())
+            placed.moveRight(screen.right());
+        if (screen.isValid() && placed.left() < screen.left())
+            placed.moveLeft(screen.left());
+        list->move(placed.topLeft());
+        list->show();
+    }
+    list->raise();
+    list->activateWindow();
+}
+
+ImageListWindow *MainWindow::imageList()
+{
+    if (!m_list) {
+        m_list = new ImageListWindow(m_separators, m_dialogs, m_readImage, m_writer, this);
+        connect(m_list, &ImageListWindow::openRequested, this, &MainWindow::onListRowOpened);
+    }
+    return m_list;
+}
+
+void MainWindow::onListRowOpened(const QString &path)
+{
+    openImage(path);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::createKeys()
@@ -352,9 +395,9 @@ void MainWindow::onOpenKey()
     const QString folder = m_opened.folder().isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
         : m_opened.folder();
-    const QString path = m_dialogs.chooseFile(this, folder, imageFileFilters());
-    if (!path.isEmpty())
-        openImage(path);
+    QStringList paths = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    paths.removeAll(QString());
+    openImages(paths);
 }
 
 void MainWindow::onWriteKey()
@@ -364,15 +407,16 @@ void MainWindow::onWriteKey()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    acceptedFile(event); // otherwise the no-drop cursor
+    acceptedFiles(event); // otherwise the no-drop cursor
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString file = acceptedFile(event);
-    if (file.isEmpty())
+    const QStringList files = acceptedFiles(event);
+    if (files.isEmpty())
         return;
-    openImage(file);
+    // One image fills the page; several, or a folder, go to the list.
+    openImages(files);
     // The drop came from another program, which still has the keyboard:
     // what the user types next belongs here.
     raise();
