@@ -1,4 +1,5 @@
-// The Italian phrase for each reason the writer gives for not writing.
+// The Italian phrase for each reason the writer gives for not writing, and
+// for each reason the reader gives for reading no header.
 #include "refusaltext.h"
 
 namespace dimvaro {
@@ -88,6 +89,47 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("il file è troppo grande per aggiungere la risoluzione");
     }
     return {};
+}
+
+QString readFailureText(ReadFailure failure)
+{
+    switch (failure) {
+    case ReadFailure::Missing:
+        return refusalText(Refusal::Missing);
+    case ReadFailure::Folder:
+        return QStringLiteral("è una cartella, non un file");
+    case ReadFailure::NotAFile:
+        return refusalText(Refusal::NotAFile);
+    case ReadFailure::NoPermission:
+        return refusalText(Refusal::Unreadable);
+    case ReadFailure::NotAnImage:
+        return QStringLiteral("il file non è un'immagine");
+    case ReadFailure::Damaged:
+        return refusalText(Refusal::Damaged);
+    case ReadFailure::UnsupportedKind:
+        return QStringLiteral("il file è un'immagine di un tipo che il programma non sa leggere");
+    }
+    return {};
+}
+
+QString unreadText(const ImageRead &read)
+{
+    if (read.moduleMissing)
+        return QStringLiteral("il modulo che legge le immagini non si carica");
+    return readFailureText(read.failure);
+}
+
+QString unreadableImageMessage(const QString &fileName, const ImageRead &read)
+{
+    return QStringLiteral("Impossibile leggere l'immagine «%1»: %2.").arg(fileName, unreadText(read));
+}
+
+QString notWrittenText(const WriteResult &result)
+{
+    const Refusal refusal = result.refusal.value_or(Refusal::WriteError);
+    if (refusal == Refusal::NotAReadableImage && result.readFailure)
+        return readFailureText(*result.readFailure);
+    return refusalText(refusal);
 }
 
 } // namespace dimvaro

@@ -1,16 +1,35 @@
 #pragma once
 
-// The words a person reads for each reason a resolution was not written into
-// a file: a short phrase in Italian, lower case, without the file's name and
-// without a final full stop, for the window's message and the command line's
-// line to put after their own words.
+// The words a person reads for each reason a file could not be read as an
+// image, or a resolution was not written into it: a short phrase in Italian,
+// lower case, without the file's name and without a final full stop, for the
+// window's message and the command line's line to put after their own words.
+// One table for both, so that the same reason reads the same everywhere.
 
+#include "imageheader.h"
+#include "imagereader.h"
 #include "refusal.h"
+#include "resolutionwriter.h"
 
 #include <QString>
 
 namespace dimvaro {
 
 QString refusalText(Refusal refusal);
+
+// Why a file gives no header.
+QString readFailureText(ReadFailure failure);
+
+// Why the image module gave no header: the reader's reason, or the module
+// that could not be loaded.
+QString unreadText(const ImageRead &read);
+
+// Why a resolution was not written: the refusal's words, and for a file the
+// reader gives no header for, the reader's reason in its own words.
+QString notWrittenText(const WriteResult &result);
+
+// The window's message for an image file, named `fileName`, that it could
+// not open: its sentence, then the reason.
+QString unreadableImageMessage(const QString &fileName, const ImageRead &read);
 
 } // namespace dimvaro

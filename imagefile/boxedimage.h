@@ -42,6 +42,13 @@ QByteArray exifStructure(QByteArrayView stored);
 // camera raw files such as Canon's CR3.
 bool isIsoMediaFile(QByteArrayView start);
 
+// What the brands in the "ftyp" box of an ISO media file make of it: an
+// image that readHeif reads (HEIF, AVIF), an image of another kind (a camera
+// raw file, brand "crx ", or a HEIF brand that libheif does not read), or no
+// image (a movie, or no brand at all).
+enum class IsoMediaKind { ReadImage, OtherImage, NoImage };
+IsoMediaKind isoMediaKind(QByteArrayView start);
+
 // A HEIF or AVIF file's primary image, read by libheif within limits on the
 // size of image and of boxes it accepts. Empty for a file of any other brand
 // (a camera raw file such as CR3, brand "crx ", a movie), or one that is

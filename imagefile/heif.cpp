@@ -115,6 +115,23 @@ bool isIsoMediaFile(QByteArrayView start)
     return start.size() >= 8 && start.sliced(4, 4) == "ftyp";
 }
 
+IsoMediaKind isoMediaKind(QByteArrayView start)
+{
+    const QList<QByteArray> named = brands(start);
+    if (named.isEmpty())
+        return IsoMediaKind::NoImage;
+    if (named.contains("crx "))
+        return IsoMediaKind::OtherImage;
+    switch (heif_check_filetype(reinterpret_cast<const uint8_t *>(start.data()), int(start.size()))) {
+    case heif_filetype_yes_supported:
+        return IsoMediaKind::ReadImage;
+    case heif_filetype_yes_unsupported:
+        return IsoMediaKind::OtherImage;
+    default:
+        return IsoMediaKind::NoImage;
+    }
+}
+
 QByteArray exifStructure(QByteArrayView stored)
 {
     if (stored.size() < 4)

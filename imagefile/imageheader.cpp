@@ -21,10 +21,17 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace dimvaro {
 
@@ -73,8 +80,9 @@ bool (*const cameraRawTypes[])(Exiv2::BasicIo &io, bool advance) = {
     Exiv2::isCr2Type, Exiv2::isCrwType, Exiv2::isMrwType, Exiv2::isOrfType, Exiv2::isRafType, Exiv2::isRw2Type,
 };
 
-// Exiv2's reader for the file, or none when it is of no type offered.
-ImageHolder openWithExiv2(const std::string &path)
+// Exiv2's reader for the file, or none when it is of no type offered;
+// `cameraRaw` is set when it is a camera raw file.
+ImageHolder openWithExiv2(const std::string &path, bool &cameraRaw)
 {
     // A local file always, whatever the name: Exiv2's own factory would take
     // a path beginning with "http://" or "data://" for something else.
@@ -82,8 +90,12 @@ ImageHolder openWithExiv2(const std::string &path)
     if (io->open() != 0)
         return ImageHolder();
     for (const auto isCameraRaw : cameraRawTypes) {
-        if (io->seek(0, Exiv2::BasicIo::beg) != 0 || isCameraRaw(*io, false))
+        if (io->seek(0, Exiv2::BasicIo::beg) != 0)
             return ImageHolder();
+        if (isCameraRaw(*io, false)) {
+            cameraRaw = true;
+            return ImageHolder();
+        }
     }
     for (const Exiv2Type &candidate : exiv2Types) {
         if (io->seek(0, Exiv2::BasicIo::beg) != 0)
@@ -300,16 +312,14 @@ bool tiffIsCameraRaw(const Exiv2::ExifData &exif)
     return note != exif.end() && isPhaseOneRaw(note->value());
 }
 
-std::optional<ImageHeader> readHeader(const QString &path)
+// The header of the file open in `source`, whose first bytes are `start`
+// and whose name is `path`; `cameraRaw` is set when it is found to be a
+// camera raw file.
+std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByteArray &start, const QString &path,
+                                      bool &cameraRaw)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    containers::FileSource source(file.handle());
-
     // HEIF, AVIF and JPEG XL files are told by their first bytes (a "ftyp"
     // box; JPEG XL's signatures) and read by libraries of their own.
-    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 64)).value_or(QByteArray());
     if (boxedimage::isIsoMediaFile(start))
         return boxedHeader(boxedimage::readHeif(source));
     if (boxedimage::isJpegXlFile(start))
@@ -341,7 +351,7 @@ std::optional<ImageHeader> readHeader(const QString &path)
             return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
     }
 
-    ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString());
+    ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString(), cameraRaw);
     if (!image.get())
         return std::nullopt;
     const int type = image->imageType();
@@ -399,8 +409,10 @@ std::optional<ImageHeader> readHeader(const QString &path)
     }
     if (header.width <= 0 || header.height <= 0)
         return std::nullopt;
-    if (type == Exiv2::ImageType::tiff && tiffIsCameraRaw(image->exifData()))
+    if (type == Exiv2::ImageType::tiff && tiffIsCameraRaw(image->exifData())) {
+        cameraRaw = true;
         return std::nullopt;
+    }
 
     if (type == Exiv2::ImageType::psd)
         own = declaredByPhotoshop(psdResources(source));
@@ -421,21 +433,113 @@ std::optional<ImageHeader> readHeader(const QString &path)
 
 #pragma GCC diagnostic pop
 
+// Why a file that gives no header gives none, told by its first bytes: the
+// signature of a type that is read makes it damaged, that of another image
+// a kind not read, anything else no image.
+ReadFailure failureOf(QByteArrayView start)
+{
+    const auto startsWith = [&](QByteArrayView signature) { return start.startsWith(signature); };
+    if (boxedimage::isIsoMediaFile(start)) {
+        switch (boxedimage::isoMediaKind(start)) {
+        case boxedimage::IsoMediaKind::ReadImage:
+            return ReadFailure::Damaged;
+        case boxedimage::IsoMediaKind::OtherImage:
+            return ReadFailure::UnsupportedKind;
+        case boxedimage::IsoMediaKind::NoImage:
+            return ReadFailure::NotAnImage;
+        }
+    }
+    // The types that are read (imagetypes.h).
+    const bool webp = startsWith("RIFF") && start.size() >= 12 && start.sliced(8, 4) == "WEBP";
+    if (startsWith("\xff\xd8") || startsWith(containers::pngSignature) || startsWith("II*\0") || startsWith("MM\0*")
+        || webp || startsWith("BM") || startsWith("GIF87a") || startsWith("GIF89a")
+        || startsWith(QByteArrayView("8BPS\0\1", 6)) || boxedimage::isJpegXlFile(start))
+        return ReadFailure::Damaged;
+    // Well-known images of other kinds: BigTIFF, Photoshop's large document
+    // format, JPEG 2000 (its file format and a bare codestream), OpenEXR,
+    // Windows icons and cursors (with at least one image).
+    const bool icon = (startsWith(QByteArrayView("\0\0\1\0", 4)) || startsWith(QByteArrayView("\0\0\2\0", 4)))
+                      && start.size() >= 6 && (start[4] != 0 || start[5] != 0);
+    if (startsWith("II+\0") || startsWith(QByteArrayView("MM\0+", 4)) || startsWith(QByteArrayView("8BPS\0\2", 6))
+        || startsWith(QByteArrayView("\0\0\0\x0cjP  \r\n\x87\n", 12)) || startsWith("\xff\x4f\xff\x51")
+        || startsWith("\x76\x2f\x31\x01") || icon)
+        return ReadFailure::UnsupportedKind;
+    return ReadFailure::NotAnImage;
+}
+
+HeaderRead failed(ReadFailure failure)
+{
+    return {std::nullopt, failure};
+}
+
+#ifdef Q_OS_UNIX
+// The file system's answer for the file at `path`, opened for reading into
+// `file`, or why it cannot be. A FIFO is never opened, so never waited on.
+std::optional<ReadFailure> openForReading(const QString &path, QFile &file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0)
+        return errno == EACCES ? ReadFailure::NoPermission : ReadFailure::Missing;
+    if (S_ISDIR(status.st_mode))
+        return ReadFailure::Folder;
+    if (!S_ISREG(status.st_mode))
+        return ReadFailure::NotAFile;
+    // Without blocking, should a FIFO have taken the file's place since.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return errno == ENOENT ? ReadFailure::Missing : ReadFailure::NoPermission;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return ReadFailure::NotAFile;
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return ReadFailure::NoPermission;
+    }
+    return std::nullopt;
+}
+#else
+std::optional<ReadFailure> openForReading(const QString &path, QFile &file)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ReadFailure::Missing;
+    if (info.isDir())
+        return ReadFailure::Folder;
+    if (!info.isFile())
+        return ReadFailure::NotAFile;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadFailure::NoPermission;
+    return std::nullopt;
+}
+#endif
+
 } // namespace
+
+HeaderRead readImageHeaderOrFailure(const QString &path)
+{
+    QFile file;
+    if (const auto failure = openForReading(path, file))
+        return failed(*failure);
+    setUpExiv2();
+    containers::FileSource source(file.handle());
+    const QByteArray start = source.read(0, std::min<qint64>(source.size(), 64)).value_or(QByteArray());
+    bool cameraRaw = false;
+    try {
+        if (auto header = readHeader(source, start, QFileInfo(path).absoluteFilePath(), cameraRaw))
+            return {std::move(header), ReadFailure::NotAnImage};
+    } catch (const std::exception &) {
+        // Exiv2's errors (a file it cannot open or finds broken) and running
+        // out of memory alike: no header, and the first bytes say why.
+    }
+    return failed(cameraRaw ? ReadFailure::UnsupportedKind : failureOf(start));
+}
 
 std::optional<ImageHeader> readImageHeader(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) // missing, a folder, a broken symlink, a device
-        return std::nullopt;
-    setUpExiv2();
-    try {
-        return readHeader(info.absoluteFilePath());
-    } catch (const std::exception &) {
-        // Exiv2's errors (a file it cannot open or finds broken) and running
-        // out of memory alike: no header.
-        return std::nullopt;
-    }
+    return readImageHeaderOrFailure(path).header;
 }
 
 void setUpExiv2()

@@ -24,11 +24,36 @@ struct ImageHeader
     std::optional<DotsPerInch> resolution;
 };
 
+// Why a file gives no header.
+enum class ReadFailure {
+    Missing,         // no such file, or a symlink to nothing
+    Folder,          // a folder
+    NotAFile,        // a FIFO, a device, a socket
+    NoPermission,    // it cannot be opened for reading
+    NotAnImage,      // text, an empty file, zeros: no image signature at all
+    Damaged,         // it starts like a type that is read, but its header cannot be read
+    UnsupportedKind, // an image of a type that is not read: a camera raw file, JPEG 2000, ...
+};
+
+// A file's header, or why there is none.
+struct HeaderRead
+{
+    std::optional<ImageHeader> header;
+    ReadFailure failure = ReadFailure::NotAnImage; // meaningful when there is no header
+};
+
 // Reads the header of the image file at `path` (a symlink is followed).
-// Empty when the file is missing, unreadable, a folder, not an image of a
-// readable type, truncated before its size, or declares a zero or negative
-// size; also for a camera raw file, even one in the form of a TIFF (CR2, DNG,
-// NEF, IIQ, ...) or of a HEIF (CR3), whose first image is a preview.
+// Without a header, the failure says why. The file system tells a file that
+// is missing (a symlink to nothing too), a folder, anything else that is not
+// a regular file, and one that cannot be opened (NoPermission); a FIFO is
+// never opened. Then the first bytes: a file that starts like a type that is
+// read but whose header cannot be read (cut short, a zero or negative size,
+// broken) is Damaged; a camera raw file, even one in the form of a TIFF (CR2,
+// DNG, NEF, IIQ, ...) or of a HEIF (CR3), whose first image is a preview, is
+// UnsupportedKind, as are other images with a well-known signature that are
+// not read (JPEG 2000, BigTIFF, large Photoshop documents, ICO and CUR,
+// OpenEXR, a HEIF brand that libheif does not read); anything else is
+// NotAnImage.
 //
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
@@ -50,11 +75,14 @@ struct ImageHeader
 // 6 is 3024 wide and 4032 high. A HEIF or AVIF file is turned, mirrored and
 // cropped by its own boxes (irot, imir, clap) and a JPEG XL file by its
 // codestream's orientation; the EXIF orientation in them turns nothing more.
+HeaderRead readImageHeaderOrFailure(const QString &path);
+
+// The header alone, for a caller to whom the reason makes no difference.
 std::optional<ImageHeader> readImageHeader(const QString &path);
 
 // Exiv2 prints its warnings and errors to stderr unless told not to, and its
 // XMP parser must be set up once before any thread uses it: whatever calls
-// Exiv2 calls this first. readImageHeader does.
+// Exiv2 calls this first. readImageHeaderOrFailure does.
 void setUpExiv2();
 
 } // namespace dimvaro

@@ -29,7 +29,13 @@ namespace {
 
 WriteResult failed(Refusal why)
 {
-    return {WriteResult::Outcome::Failed, why};
+    return {WriteResult::Outcome::Failed, why, std::nullopt};
+}
+
+// A file the reader gives no header for, and the reader's reason.
+WriteResult unreadable(ReadFailure why)
+{
+    return {WriteResult::Outcome::Failed, Refusal::NotAReadableImage, why};
 }
 
 // The original with the plan's changes, into the new file.
@@ -98,15 +104,24 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(Refusal::ChangedSinceOpened);
 
     const imagewrite::Plan plan = imagewrite::planFor(source, *target);
-    if (plan.refusal)
+    if (plan.refusal) {
+        // A file of no type the writer knows may be no image at all: the
+        // reader's reason says so.
+        if (*plan.refusal == Refusal::NotAWritableType) {
+            const HeaderRead read = readImageHeaderOrFailure(real.filePath());
+            if (!read.header)
+                return unreadable(read.failure);
+        }
         return failed(*plan.refusal);
+    }
     // What the program's reader makes of it: a file it does not open (a
     // camera's raw file in TIFF form, say) is not written either.
-    const auto header = readImageHeader(real.filePath());
-    if (!header)
-        return failed(Refusal::NotAReadableImage);
+    const HeaderRead read = readImageHeaderOrFailure(real.filePath());
+    if (!read.header)
+        return unreadable(read.failure);
+    const auto &header = read.header;
     if (plan.alreadySo() && header->resolution == target->value)
-        return {WriteResult::Outcome::AlreadySo, std::nullopt};
+        return {WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
@@ -132,7 +147,7 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
 
     if (const auto refusal = replacement.commit())
         return failed(*refusal);
-    return {WriteResult::Outcome::Written, std::nullopt};
+    return {WriteResult::Outcome::Written, std::nullopt, std::nullopt};
 }
 
 } // namespace dimvaro

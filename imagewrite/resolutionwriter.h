@@ -4,6 +4,7 @@
 // pixel: the one entry point of imagewrite/ for the rest of the program,
 // with the stamp that tells whether a file has changed since it was opened.
 
+#include "imageheader.h"
 #include "refusal.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ struct WriteResult
     Outcome outcome = Outcome::Failed;
     // For Failed: why.
     std::optional<Refusal> refusal;
+    // With NotAReadableImage: why the reader gives no header.
+    std::optional<ReadFailure> readFailure;
 };
 
 // Writes dotsPerInch into the image file at path (a symlink writes its

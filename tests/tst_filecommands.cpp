@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -45,6 +48,8 @@ private slots:
     void init();
 
     void info();
+    void reasons_data();
+    void reasons();
     void photosAsSeen();
     void setDpi();
     void setDpiValue_data();
@@ -78,12 +83,79 @@ void TestFileCommands::info()
     QCOMPARE(run.out, u"foto.png\t1920\t1080\t300\t16.26\t9.14\n"
                       "scansione.jpg\t600\t400\t72\t21.17\t14.11\n"
                       "senza.gif\t5\t3\t\t\t\n"_qs);
-    QCOMPARE(run.err, u"appunti.txt: impossibile leggere l'immagine\n"
-                      "mancante.png: impossibile leggere l'immagine\n"_qs);
+    QCOMPARE(run.err, u"appunti.txt: il file non è un'immagine\n"
+                      "mancante.png: il file non esiste\n"_qs);
 
     const Run allRead = dimvaro({u"--info"_qs, path(u"foto.png"_qs)});
     QCOMPARE(allRead.status, 0);
     QVERIFY(allRead.err.isEmpty());
+}
+
+// Why a file is not listed, or not written: the same words from --info and
+// --set-dpi, which leaves the file as it was.
+void TestFileCommands::reasons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("infoReason");
+    QTest::addColumn<QString>("setDpiReason");
+
+    const auto row = [](const char *name, const char *reason, const char *setDpiReason = nullptr) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(reason)
+                            << QString::fromUtf8(setDpiReason ? setDpiReason : reason);
+    };
+    row("mancante.png", "il file non esiste");
+    row("cartella.png", "è una cartella, non un file", "non è un file");
+    row("fifo.png", "non è un file");
+    row("chiuso.png", "il file non si può leggere");
+    row("appunti.txt", "il file non è un'immagine");
+    row("vuota.jpg", "il file non è un'immagine");
+    row("rotta.jpg", "il file è danneggiato o incompleto");
+    row("rotta.png", "il file è danneggiato o incompleto");
+    row("grezza.dng", "il file è un'immagine di un tipo che il programma non sa leggere");
+}
+
+void TestFileCommands::reasons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, infoReason);
+    QFETCH(QString, setDpiReason);
+    QDir::setCurrent(m_folder->path());
+    const auto copied = [&](const char *committed) {
+        QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/") + QLatin1String(committed), name));
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
+    };
+    if (name == u"cartella.png") {
+        QVERIFY(QDir().mkdir(name));
+    } else if (name == u"fifo.png") {
+        QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+    } else if (name == u"chiuso.png") {
+        if (geteuid() == 0)
+            QSKIP("Permissions do not stop root");
+        QVERIFY(QFile::copy(u"foto.png"_qs, name));
+        QVERIFY(QFile::setPermissions(name, {}));
+    } else if (name == u"vuota.jpg") {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (name == u"rotta.jpg") {
+        copied("truncated.jpg");
+    } else if (name == u"rotta.png") {
+        copied("truncated.png");
+    } else if (name == u"grezza.dng") {
+        copied("dng-version.tif");
+    }
+    const QByteArray before = QFileInfo(name).isFile() && QFileInfo(name).isReadable() ? bytesOf(name) : QByteArray();
+
+    const Run info = dimvaro({u"--info"_qs, name});
+    QCOMPARE(info.status, 1);
+    QVERIFY2(info.out.isEmpty(), qPrintable(info.out));
+    QCOMPARE(info.err, u"%1: %2\n"_qs.arg(name, infoReason));
+
+    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name});
+    QCOMPARE(setDpi.status, 1);
+    QVERIFY2(setDpi.out.isEmpty(), qPrintable(setDpi.out));
+    QCOMPARE(setDpi.err, u"%1: non scritto, %2\n"_qs.arg(name, setDpiReason));
+    if (!before.isEmpty())
+        QCOMPARE(bytesOf(name), before);
 }
 
 // Phones' photos listed as they are seen, and a HEIF file's resolution written.

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace dimvaro;
@@ -60,6 +61,7 @@ QString outputOf(const QString &program, const QStringList &arguments)
 } // namespace
 
 Q_DECLARE_METATYPE(Oracle)
+Q_DECLARE_METATYPE(dimvaro::ReadFailure)
 
 class TestImageHeader : public QObject
 {
@@ -355,40 +357,67 @@ void TestImageHeader::sizeAsSeen()
 void TestImageHeader::noHeader_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<ReadFailure>("failure");
 
-    for (const char *name : {"truncated.png", "truncated.jpg", "truncated.tif", "truncated.webp",
-                             "truncated.bmp", "truncated.gif", "truncated.psd", "not-an-image.png",
-                             "zero-width.gif",
-                             // no JPEG has 9 bits a sample; no BMP header is 13 bytes
-                             "nine-bit.jpg", "bmp-header-13.bmp",
-                             // camera raw files, whose first image is a preview
-                             "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif",
-                             // HEIF's form, brand "crx ": Canon's CR3, also one that names HEIF
-                             // brands, which libheif would read
-                             "camera.cr3", "crx-with-heif-brands.cr3",
-                             // cut short in the header, of each type that libheif and libjxl read
-                             "truncated.heic", "truncated.avif", "truncated.jxl", "truncated-container.jxl",
-                             // an image of 300000 x 300000 pixels
-                             "heif-huge.heic"})
-        QTest::newRow(name) << committed(QString::fromLatin1(name));
+    const auto committedRows = [](ReadFailure failure, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            QTest::newRow(name) << committed(QString::fromLatin1(name)) << failure;
+    };
+    committedRows(ReadFailure::Damaged,
+                  {"truncated.png", "truncated.jpg", "truncated.tif", "truncated.webp", "truncated.bmp",
+                   "truncated.gif", "truncated.psd", "zero-width.gif",
+                   // no JPEG has 9 bits a sample; no BMP header is 13 bytes
+                   "nine-bit.jpg", "bmp-header-13.bmp",
+                   // cut short in the header, of each type that libheif and libjxl read
+                   "truncated.heic", "truncated.avif", "truncated.jxl", "truncated-container.jxl",
+                   // an image of 300000 x 300000 pixels
+                   "heif-huge.heic"});
+    committedRows(ReadFailure::UnsupportedKind,
+                  {// camera raw files, whose first image is a preview
+                   "canon.cr2", "dng-version.tif", "reduced-resolution.tif", "phase-one.tif",
+                   // HEIF's form, brand "crx ": Canon's CR3, also one that names HEIF
+                   // brands, which libheif would read
+                   "camera.cr3", "crx-with-heif-brands.cr3"});
+    committedRows(ReadFailure::NotAnImage, {"not-an-image.png"});
 
-    QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs);
+    QTest::newRow("missing") << m_dir.filePath(u"missing.png"_qs) << ReadFailure::Missing;
     const QString folder = m_dir.filePath(u"folder.png"_qs);
     QVERIFY(QDir().mkpath(folder));
-    QTest::newRow("folder") << folder;
+    QTest::newRow("folder") << folder << ReadFailure::Folder;
     const QString dangling = m_dir.filePath(u"dangling.png"_qs);
     QVERIFY(QFile::link(m_dir.filePath(u"nowhere.png"_qs), dangling));
-    QTest::newRow("dangling symlink") << dangling;
-    const QString empty = m_dir.filePath(u"empty.png"_qs);
-    QFile emptyFile(empty);
-    QVERIFY(emptyFile.open(QIODevice::WriteOnly));
-    QTest::newRow("empty file") << empty;
+    QTest::newRow("dangling symlink") << dangling << ReadFailure::Missing;
+    // Never opened: opening a FIFO would wait for a writer.
+    const QString fifo = m_dir.filePath(u"fifo.png"_qs);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("FIFO") << fifo << ReadFailure::NotAFile;
+
+    // Files made of a few bytes: by their first bytes, no image, or an image
+    // of a kind that is not read.
+    const auto made = [this](const char *name, const QByteArray &bytes, ReadFailure failure) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name).replace(u' ', u'-'));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        QTest::newRow(name) << path << failure;
+    };
+    made("empty file", {}, ReadFailure::NotAnImage);
+    made("zeros", QByteArray(4096, '\0'), ReadFailure::NotAnImage);
+    made("a movie", be32(20) + "ftypisom" + be32(0) + "isom" + QByteArray(64, '\0'), ReadFailure::NotAnImage);
+    made("JPEG 2000", QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12) + be32(20) + "ftypjp2 " + QByteArray(64, '\0'),
+         ReadFailure::UnsupportedKind);
+    made("BigTIFF", QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, '\0'), ReadFailure::UnsupportedKind);
+    made("an icon", QByteArray("\0\0\1\0\1\0", 6) + QByteArray(64, '\0'), ReadFailure::UnsupportedKind);
 }
 
 void TestImageHeader::noHeader()
 {
     QFETCH(QString, path);
+    QFETCH(ReadFailure, failure);
     QVERIFY(!readImageHeader(path));
+    const HeaderRead read = readImageHeaderOrFailure(path);
+    QVERIFY(!read.header);
+    QCOMPARE(read.failure, failure);
 }
 
 namespace {
@@ -528,15 +557,19 @@ void TestImageHeader::unreadableFile()
     const QString path = m_dir.filePath(u"unreadable.png"_qs);
     QVERIFY(QFile::copy(committed(u"phys-over-exif.png"_qs), path));
     QVERIFY(QFile::setPermissions(path, {}));
+    const auto refused = [&] {
+        const HeaderRead read = readImageHeaderOrFailure(path);
+        return !readImageHeader(path) && !read.header && read.failure == ReadFailure::NoPermission;
+    };
     if (geteuid() != 0) {
-        QVERIFY(!readImageHeader(path));
+        QVERIFY(refused());
         return;
     }
     // Permissions do not stop root: read as nobody, in a child process, from
     // a folder that nobody may enter.
     QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                     | QFile::ReadOther | QFile::ExeOther));
-    QCOMPARE(asNobody([&] { return !readImageHeader(path); }), 0); // 1: a header came back
+    QCOMPARE(asNobody(refused), 0); // 1: a header came back, or another reason
 }
 
 void TestImageHeader::symlinkFollowed()

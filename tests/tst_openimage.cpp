@@ -238,21 +238,25 @@ void TestOpenImage::badFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // written as the file; empty: see name
+    QTest::addColumn<QString>("reason");     // after the message's sentence
 
     QFile png(m_photo);
     QVERIFY(png.open(QIODevice::ReadOnly));
     const QByteArray whole = png.readAll();
-    QTest::newRow("missing") << "mancante.png" << QByteArray();
-    QTest::newRow("a folder") << "cartella.png" << QByteArray();
-    QTest::newRow("not an image") << "appunti.png" << QByteArray("Dimensioni: 1920 x 1080 pixel\n");
-    QTest::newRow("truncated before its size") << "troncata.png" << whole.left(20);
-    QTest::newRow("a link to nothing") << "collegamento.png" << QByteArray();
+    QTest::newRow("missing") << "mancante.png" << QByteArray() << "il file non esiste";
+    QTest::newRow("a folder") << "cartella.png" << QByteArray() << "è una cartella, non un file";
+    QTest::newRow("not an image") << "appunti.png" << QByteArray("Dimensioni: 1920 x 1080 pixel\n")
+                                  << "il file non è un'immagine";
+    QTest::newRow("truncated before its size") << "troncata.png" << whole.left(20)
+                                               << "il file è danneggiato o incompleto";
+    QTest::newRow("a link to nothing") << "collegamento.png" << QByteArray() << "il file non esiste";
 }
 
 void TestOpenImage::badFiles()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     const QString path = m_folder.filePath(name);
     if (name == u"cartella.png")
         QVERIFY(QDir(m_folder.path()).mkpath(name));
@@ -273,7 +277,7 @@ void TestOpenImage::badFiles()
 
         m_window->openImage(path);
 
-        QCOMPARE(m_messages, QStringList{u"Impossibile leggere l'immagine «%1»"_qs.arg(name)});
+        QCOMPARE(m_messages, QStringList{u"Impossibile leggere l'immagine «%1»: %2."_qs.arg(name, reason)});
         QCOMPARE(pages()->currentIndex(), page); // nothing changes
         QCOMPARE(texts(), before);
     }
@@ -299,7 +303,8 @@ void TestOpenImage::readerModuleMissing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load the image reader: "_qs));
     m_window->openImage(m_photo);
     m_window->openImage(m_photo);
-    QCOMPARE(m_messages, QStringList(2, u"Impossibile leggere l'immagine «foto.png»"_qs));
+    QCOMPARE(m_messages, QStringList(2, u"Impossibile leggere l'immagine «foto.png»: il modulo che legge le "
+                                         "immagini non si carica."_qs));
     QCOMPARE(pages()->currentIndex(), 0);
     QCOMPARE(box(u"Text1"_qs)->text(), u"21");
 }

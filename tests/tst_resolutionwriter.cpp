@@ -935,7 +935,8 @@ void TestResolutionWriter::refused_data()
     row("png without its end", "png", none, -12, 300, Refusal::Damaged);
     row("tiff cut before its IFD", "tiff", none, 100, 300, Refusal::Damaged);
     row("bmp cut in its pixels", "bmp", none, 500, 300, Refusal::Damaged);
-    row("not an image", "text", none, 0, 300, Refusal::NotAWritableType);
+    // No image at all: the reader's refusal, with its reason.
+    row("not an image", "text", none, 0, 300, Refusal::NotAReadableImage);
     row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
         Refusal::NotAReadableImage);
     // HEIF, AVIF and JPEG XL: only EXIF and XMP can say it, changed where they stand.
@@ -1000,6 +1001,8 @@ void TestResolutionWriter::refused()
     const WriteResult result = writeResolution(path, dpi, stamp);
     QCOMPARE(result.outcome, Outcome::Failed);
     QCOMPARE(result.refusal, refusal);
+    // The reader's reason comes with the reader's refusal, and only with it.
+    QCOMPARE(result.readFailure.has_value(), refusal == Refusal::NotAReadableImage);
     QCOMPARE(stampOf(path), stamp);
     QCOMPARE(contents(path), before);
     QCOMPARE(entries(QFileInfo(path).path()), folder);

@@ -21,9 +21,10 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
 {
     int status = 0;
     for (const QString &file : files) {
-        const std::optional<ImageHeader> image = read(file);
+        const ImageRead result = read(file);
+        const std::optional<ImageHeader> &image = result.header;
         if (!image) {
-            err << file << ": impossibile leggere l'immagine\n";
+            err << file << ": " << unreadText(result) << '\n';
             status = 1;
             continue;
         }
@@ -55,7 +56,7 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
             out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
             break;
         case WriteResult::Outcome::Failed:
-            err << file << ": non scritto, " << refusalText(result.refusal.value_or(Refusal::WriteError)) << '\n';
+            err << file << ": non scritto, " << notWrittenText(result) << '\n';
             status = 1;
             break;
         }

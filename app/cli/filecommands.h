@@ -15,7 +15,7 @@ namespace dimvaro {
 // height in pixels, the resolution it declares in dpi (empty when none) and
 // its print width and height in centimetres at that resolution, to two
 // decimals (empty when none). A file that cannot be read gets a line on `err`
-// instead, naming it. Exit status 1 when any could not be read, else 0.
+// instead: its name and why. Exit status 1 when any could not be read, else 0.
 int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err);
 
 // dimvaro --set-dpi N FILE...: writes dotsPerInch into each file, a line

@@ -55,10 +55,12 @@ ImageReader imageReaderModule(QStringList folders)
 {
     auto module = std::make_shared<Module>(std::move(folders));
     return [module](const QString &path) {
-        std::optional<ImageHeader> header;
-        if (auto read = module->function<ImageReaderFunction>(imageReaderFunctionName))
-            read(&path, &header);
-        return header;
+        const auto read = module->function<ImageReaderFunction>(imageReaderFunctionName);
+        if (!read)
+            return ImageRead{std::nullopt, ReadFailure::NotAnImage, true};
+        HeaderRead result;
+        read(&path, &result);
+        return ImageRead{std::move(result.header), result.failure, false};
     };
 }
 

@@ -13,8 +13,19 @@
 
 namespace dimvaro {
 
-// Reads an image file's header, as readImageHeader does.
-using ImageReader = std::function<std::optional<ImageHeader>(const QString &path)>;
+// What the program made of an image file through the module: its header, or
+// why there is none.
+struct ImageRead
+{
+    std::optional<ImageHeader> header;
+    // When there is no header: the reader's reason, unless the module itself
+    // could not be loaded, and nothing was read.
+    ReadFailure failure = ReadFailure::NotAnImage;
+    bool moduleMissing = false;
+};
+
+// Reads an image file's header, as readImageHeaderOrFailure does.
+using ImageReader = std::function<ImageRead(const QString &path)>;
 
 // Writes a resolution into an image file, as writeResolution does, and
 // tells what a file is now, as stampOf does, to know it again.
@@ -25,14 +36,14 @@ struct ImageWriter
         write;
 };
 
-// readImageHeader from the image module, which is loaded when the first
+// readImageHeaderOrFailure from the image module, which is loaded when the first
 // image is read. The module brings Exiv2, whose tables cost about 2 MiB of
 // memory and some start-up time as soon as it is loaded: a window that
 // opens no image does not pay for it.
 //
 // The module is looked for in each of the folders in turn; with none given,
 // in imageReaderFolders(). Where it cannot be loaded, a warning says why and
-// no image can be read.
+// no image can be read (moduleMissing).
 ImageReader imageReaderModule(QStringList folders = {});
 
 // writeResolution and stampOf from the same module, loaded on first use in
@@ -46,8 +57,8 @@ QStringList imageReaderFolders();
 
 // The module's entry points.
 inline constexpr char imageReaderModuleName[] = "dimvaro_imagereader";
-inline constexpr char imageReaderFunctionName[] = "dimvaroReadImageHeader";
-using ImageReaderFunction = void (*)(const QString *path, std::optional<ImageHeader> *header);
+inline constexpr char imageReaderFunctionName[] = "dimvaroReadImageHeaderOrFailure";
+using ImageReaderFunction = void (*)(const QString *path, HeaderRead *read);
 inline constexpr char imageStampFunctionName[] = "dimvaroStampOf";
 using ImageStampFunction = void (*)(const QString *path, std::optional<FileStamp> *stamp);
 inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";

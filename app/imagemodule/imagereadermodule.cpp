@@ -1,13 +1,12 @@
-// The image module: readImageHeader and writeResolution, with Exiv2 and the
+// The image module: readImageHeaderOrFailure and writeResolution, with Exiv2 and the
 // image libraries behind them, in a library of its own that the window
 // loads only when it first reads an image (imagereader.h).
 #include "imagereader.h"
 
-extern "C" Q_DECL_EXPORT void dimvaroReadImageHeader(const QString *path,
-                                                     std::optional<dimvaro::ImageHeader> *header)
+extern "C" Q_DECL_EXPORT void dimvaroReadImageHeaderOrFailure(const QString *path, dimvaro::HeaderRead *read)
 {
-    static_assert(std::is_same_v<decltype(&dimvaroReadImageHeader), dimvaro::ImageReaderFunction>);
-    *header = dimvaro::readImageHeader(*path);
+    static_assert(std::is_same_v<decltype(&dimvaroReadImageHeaderOrFailure), dimvaro::ImageReaderFunction>);
+    *read = dimvaro::readImageHeaderOrFailure(*path);
 }
 
 extern "C" Q_DECL_EXPORT void dimvaroStampOf(const QString *path, std::optional<dimvaro::FileStamp> *stamp)

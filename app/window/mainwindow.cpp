@@ -11,6 +11,7 @@
 #include "logo.h"
 #include "pixelstocmpage.h"
 #include "printformatpage.h"
+#include "refusaltext.h"
 #include "version.h"
 #include "windowfonts.h"
 #include "writecommand.h"
@@ -208,11 +209,12 @@ void MainWindow::openImage(const QString &path)
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
     std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
-    const std::optional<ImageHeader> image = m_readImage(path);
-    if (!image) {
-        reportUnreadableImage(path);
+    const ImageRead read = m_readImage(path);
+    if (!read.header) {
+        reportUnreadableImage(path, read);
         return;
     }
+    const std::optional<ImageHeader> &image = read.header;
     // "Da pixel a dpi" when it shows, otherwise "Da pixel a cm".
     const bool forPrint = m_tabs->currentIndex() == printFormatIndex;
     if (!forPrint && m_tabs->currentIndex() != pixelsToCmIndex)
@@ -423,10 +425,10 @@ void MainWindow::dropEvent(QDropEvent *event)
     activateWindow();
 }
 
-void MainWindow::reportUnreadableImage(const QString &path)
+void MainWindow::reportUnreadableImage(const QString &path, const ImageRead &read)
 {
     if (m_dialogs.reportError)
-        m_dialogs.reportError(this, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(QFileInfo(path).fileName()));
+        m_dialogs.reportError(this, unreadableImageMessage(QFileInfo(path).fileName(), read));
 }
 
 } // namespace dimvaro

@@ -104,7 +104,7 @@ private:
     void onOpenKey();
     void onWriteKey();
 
-    void reportUnreadableImage(const QString &path);
+    void reportUnreadableImage(const QString &path, const ImageRead &read);
     void onListRowOpened(const QString &path);
 
     const Separators m_separators;

@@ -89,7 +89,7 @@ void WriteCommand::write()
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         if (m_dialogs.reportError) {
-            const QString why = refusalText(result.refusal.value_or(Refusal::WriteError));
+            const QString why = notWrittenText(result);
             m_dialogs.reportError(m_window,
                                   QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.").arg(name, why));
         }
@@ -105,12 +105,13 @@ void WriteCommand::write()
     }
     // What the file says now, read back from it.
     m_opened.setStamp(m_writer.stamp(m_opened.path()));
-    const std::optional<ImageHeader> image = m_read(m_opened.path());
-    if (!image) {
+    const ImageRead read = m_read(m_opened.path());
+    if (!read.header) {
         if (m_dialogs.reportError)
-            m_dialogs.reportError(m_window, QStringLiteral("Impossibile leggere l'immagine «%1»").arg(name));
+            m_dialogs.reportError(m_window, unreadableImageMessage(name, read));
         return;
     }
+    const std::optional<ImageHeader> &image = read.header;
     m_page->showWritten(*image);
     update();
     if (m_dialogs.notify)
