@@ -266,4 +266,9 @@ std::optional<PrintFit> printFitInFormat(const PrintFormat &format, double width
     return printFit(widthPx, heightPx, sides->widthMm / 10.0, sides->heightMm / 10.0);
 }
 
+double wholeDotsPerInchToFit(double fitDotsPerInch)
+{
+    return std::ceil(fitDotsPerInch - 1e-9);
+}
+
 } // namespace dimvaro

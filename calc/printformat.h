@@ -93,6 +93,13 @@ struct PrintResolution
     std::optional<Leftover> crop;
 };
 
+// The resolution to write for an image to fit a print, from the exact
+// resolution at which it fits: whole dots per inch, which every field of
+// every format holds, rounded up so that the image still fits. A value
+// within a hair above a whole number (102.9999999999 from the arithmetic
+// of 103) is that number.
+double wholeDotsPerInchToFit(double fitDotsPerInch);
+
 // The resolutions of an image of heightPx × widthPx pixels printed widthCm
 // wide and heightCm high. Each side's resolution is its pixels over its
 // inches, widthPx / (widthCm / 2.54), in doubles; margin and crop are worked

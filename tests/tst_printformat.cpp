@@ -63,6 +63,9 @@ private slots:
     void printFitFails();
     void formatSides_data();
     void formatSides();
+
+    void wholeDotsPerInchToFit_data();
+    void wholeDotsPerInchToFit();
 };
 
 void TestPrintFormat::resolutions_data()
@@ -487,6 +490,28 @@ void TestPrintFormat::formatSides()
     QCOMPARE(inFormat->coverDpi, bySides->coverDpi);
     QVERIFY(!formatSidesForImage(printFormats().front(), widthPx, heightPx));
     QVERIFY(!printFitInFormat(printFormats().front(), widthPx, heightPx));
+
+void TestPrintFormat::wholeDotsPerInchToFit_data()
+{
+    QTest::addColumn<double>("fit");
+    QTest::addColumn<double>("whole");
+
+    QTest::newRow("a fraction rounds up") << 102.63 << 103.0;
+    QTest::newRow("just over a whole number") << 103.01 << 104.0;
+    QTest::newRow("whole") << 103.0 << 103.0;
+    QTest::newRow("a hair below whole") << 102.9999999999 << 103.0;
+    QTest::newRow("a hair above whole") << 103.0000000001 << 103.0;
+    // 127 dpi as the arithmetic gives it: 127.00000000000001.
+    QTest::newRow("1050 px over 21 cm") << 1050 / (21 / 2.54) << 127.0;
+    QTest::newRow("below one") << 0.2 << 1.0;
+    QTest::newRow("the largest writable") << 65534.5 << 65535.0;
+}
+
+void TestPrintFormat::wholeDotsPerInchToFit()
+{
+    QFETCH(double, fit);
+    QFETCH(double, whole);
+    QCOMPARE(dimvaro::wholeDotsPerInchToFit(fit), whole);
 }
 
 QTEST_APPLESS_MAIN(TestPrintFormat)

@@ -4,7 +4,9 @@
 # size and against one control of each kind it uses, then the in-process cost
 # of Calcola, of a keystroke and of building the window, and the time to read
 # an image file's header and to open it in the window, for an A0 poster and a
-# 1-megapixel picture. BENCH_RUNS sets the start-up runs of each program
+# 1-megapixel picture, then writing a resolution into an A0 poster and into
+# 1 000 photos in one run, each against copying the files and flushing
+# them. BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -71,3 +73,8 @@ echo
 echo "Writing a resolution into an A0 poster (each write a child process of its own), and listing 10 000 small images:"
 echo
 build-bench/bench/bench_resolutionwriter "${BENCH_WRITE_RUNS:-5}"
+echo
+
+echo "Writing a resolution into 1 000 photos in one process, through the batch writer:"
+echo
+build-bench/bench/bench_batchwriter "${BENCH_WRITE_RUNS:-5}"

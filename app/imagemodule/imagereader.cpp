@@ -19,12 +19,17 @@ public:
     explicit Module(QStringList folders) : m_folders(std::move(folders)) {}
 
     // The module's function of that name, or null where the module cannot
-    // be loaded (said once, on standard error). Any thread may ask: the
-    // window's list reads its images on a thread of its own.
+    // be loaded (said once, on standard error). Safe to call from several
+    // threads at once: a batch of files is written on a thread of its own
+    // while the window reads others.
     template<typename Function>
     Function function(const char *name)
     {
-        std::call_once(m_tried, [this] { m_loaded = load(); });
+        const std::lock_guard lock(m_mutex);
+        if (!m_tried) {
+            m_tried = true;
+            m_loaded = load();
+        }
         return m_loaded ? reinterpret_cast<Function>(m_library.resolve(name)) : nullptr;
     }
 
@@ -44,8 +49,9 @@ private:
     }
 
     const QStringList m_folders;
+    std::mutex m_mutex;
     QLibrary m_library;
-    std::once_flag m_tried;
+    bool m_tried = false;
     bool m_loaded = false;
 };
 

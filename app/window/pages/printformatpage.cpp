@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-
 namespace dimvaro {
 
 PrintFormatPage::PrintFormatPage(QWidget *window, Separators separators, const Dialogs &dialogs,
@@ -115,10 +113,8 @@ QString PrintFormatPage::widthText() const
 
 std::optional<double> PrintFormatPage::resolutionToWrite() const
 {
-    // In whole dots per inch, which every field of every format holds;
-    // rounded up, so that the image still fits.
     const std::optional<double> fit = readResolution(m_fit->text(), m_separators);
-    return fit ? std::optional(std::ceil(*fit - 1e-9)) : std::nullopt;
+    return fit ? std::optional(wholeDotsPerInchToFit(*fit)) : std::nullopt;
 }
 
 QString PrintFormatPage::notReadyReason() const
