@@ -75,7 +75,7 @@ private:
     }
     std::optional<double> declared(int fixture) const
     {
-        const auto header = m_reader(path(fixture));
+        const auto header = m_reader(path(fixture)).header;
         return header && header->resolution ? std::optional(header->resolution->value()) : std::nullopt;
     }
     // Reports as they come, on the thread they come on.

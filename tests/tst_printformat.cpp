@@ -490,6 +490,7 @@ void TestPrintFormat::formatSides()
     QCOMPARE(inFormat->coverDpi, bySides->coverDpi);
     QVERIFY(!formatSidesForImage(printFormats().front(), widthPx, heightPx));
     QVERIFY(!printFitInFormat(printFormats().front(), widthPx, heightPx));
+}
 
 void TestPrintFormat::wholeDotsPerInchToFit_data()
 {
