@@ -10,10 +10,12 @@
 #include "listreader.h"
 #include "mainwindow.h"
 #include "separators.h"
+#include "writedialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +27,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -92,6 +95,8 @@ private slots:
     void sorting();
     void verdictsForAFormat_data();
     void verdictsForAFormat();
+    void namedFilesThatCannotBeRead_data();
+    void namedFilesThatCannotBeRead();
     void readingStopsWhenCancelled();
     void manyFilesComeInBatches();
 
@@ -99,6 +104,14 @@ private slots:
     void savesCsvThatASpreadsheetReads_data();
     void savesCsvThatASpreadsheetReads();
     void saveFails();
+
+    void writing_data();
+    void writing();
+    void writingCancelled();
+    void changedOrReadOnlyFilesAreRefused();
+    void answeringNoWritesNothing();
+    void closingWhileWritingFinishesTheFileInHand();
+    void writeDialog();
 
     void keyboard();
     void enterOpensTheRowInTheMainWindow();
@@ -110,6 +123,7 @@ private slots:
 
 private:
     void makeList(QChar decimal);
+    QStringList listToWrite(QTemporaryDir &folder);
     QStringList column(int column) const;
     QString status() const;
 
@@ -118,6 +132,9 @@ private:
     std::unique_ptr<MainWindow> m_main;
     ImageListWindow *m_list = nullptr;
     QStringList m_messages;
+    QStringList m_questions;
+    QStringList m_notices;
+    bool m_answer = true;
 };
 
 void TestImageList::initTestCase()
@@ -149,6 +166,14 @@ void TestImageList::makeList(QChar decimal)
     m_main = std::make_unique<MainWindow>(separatorsFor(decimal));
     m_messages.clear();
     m_main->setErrorReporter([this](QWidget *, const QString &message) { m_messages << message; });
+    m_questions.clear();
+    m_notices.clear();
+    m_answer = true;
+    m_main->setQuestionAsker([this](QWidget *, const QString &question) {
+        m_questions << question;
+        return m_answer;
+    });
+    m_main->setNoticeReporter([this](QWidget *, const QString &notice) { m_notices << notice; });
     m_main->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_main->setImageWriter(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_main->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
@@ -185,7 +210,8 @@ void TestImageList::listsAFolderTree()
     QCOMPARE(column(ImageListModel::Declared), QStringList({"72", "300", "100", "150", "nessuna", ""}));
     QCOMPARE(column(ImageListModel::PrintSize),
              QStringList({"42.33 × 63.5", "25.4 × 16.93", "22.86 × 15.24", "16.93 × 13.55", "", ""}));
-    QCOMPARE(column(ImageListModel::State), QStringList({"", "", "", "", "", "non leggibile"}));
+    QCOMPARE(column(ImageListModel::State),
+             QStringList({"", "", "", "", "", "non leggibile: il file è danneggiato o incompleto"}));
     QCOMPARE(status(), u"5 immagini · 1 file non leggibile · 1 file lasciato fuori perché non è un'immagine");
     // No format chosen: its columns hide.
     for (int hidden = ImageListModel::Fit; hidden <= ImageListModel::Crop; ++hidden)
@@ -300,6 +326,27 @@ void TestImageList::verdictsForAFormat()
     QCOMPARE(this->status(), status);
 }
 
+void TestImageList::namedFilesThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("missing") << "mancante.png" << "non leggibile: il file non esiste";
+    QTest::newRow("not an image") << "appunti.txt" << "non leggibile: il file non è un'immagine";
+    QTest::newRow("damaged") << "monti/rotta.png" << "non leggibile: il file è danneggiato o incompleto";
+}
+
+void TestImageList::namedFilesThatCannotBeRead()
+{
+    // Named one by one, a file gets its row whatever it is, and says why.
+    QFETCH(QString, name);
+    QFETCH(QString, state);
+    m_list->addPaths({m_tree + u'/' + name});
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::State), QStringList{state});
+    QCOMPARE(column(ImageListModel::Pixels), QStringList{QString()});
+    QCOMPARE(status(), u"0 immagini · 1 file non leggibile");
+}
+
 void TestImageList::readingStopsWhenCancelled()
 {
     // The reader cancels on its third file: that one is finished, and no
@@ -307,11 +354,11 @@ void TestImageList::readingStopsWhenCancelled()
     ListReader *reading = nullptr;
     QStringList read;
     ListReader reader(
-        [&](const QString &path) -> std::optional<ImageHeader> {
+        [&](const QString &path) -> ImageRead {
             read << QFileInfo(path).fileName();
             if (read.size() == 3)
                 reading->cancel();
-            return ImageHeader{10, 10, std::nullopt};
+            return ImageRead{ImageHeader{10, 10, std::nullopt}};
         },
         {});
     reading = &reader;
@@ -422,6 +469,216 @@ void TestImageList::saveFails()
     QVERIFY(!QFile::exists(m_folder.filePath(u"manca/elenco.csv"_qs)));
 }
 
+// Three images listed in this order: uno.png 3000 × 2000 at 300 dpi,
+// due.jpg 1200 × 1800 at 72, tre.png 900 × 600 at 100.
+QStringList TestImageList::listToWrite(QTemporaryDir &folder)
+{
+    const QStringList paths{folder.filePath(u"uno.png"_qs), folder.filePath(u"due.jpg"_qs),
+                            folder.filePath(u"tre.png"_qs)};
+    writePng(paths[0], {3000, 2000}, 11811);
+    writeImage(paths[1], {1200, 1800}, 2835, "JPEG");
+    writePng(paths[2], {900, 600}, 3937);
+    m_list->addPaths(paths);
+    m_list->finishReading();
+    return paths;
+}
+
+void TestImageList::writing_data()
+{
+    QTest::addColumn<QString>("format"); // chosen in the list; empty: none
+    QTest::addColumn<bool>("fit");       // each its Intera resolution; otherwise 150 or 300
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QStringList>("declared"); // read again afterwards
+    QTest::addColumn<QString>("summary");
+
+    const QString keep = u"\n\nI pixel non cambiano. Un file cambiato dopo essere stato elencato non viene scritto."_qs;
+    QTest::newRow("150 into all")
+        << "" << false << 150.0 << QList<int>{} << false << u"Scrivere 150 dpi in 3 file?"_qs + keep
+        << QStringList{"scritto", "scritto", "scritto"} << QStringList{"150", "150", "150"}
+        << "Risoluzione scritta in 3 file.";
+    QTest::newRow("each its own for A4, rounded up")
+        << "A4" << true << 0.0 << QList<int>{} << false
+        << u"Scrivere in 3 file la risoluzione Intera di ciascuna immagine per il formato A4, "
+           "in dpi interi arrotondati per eccesso?"_qs + keep
+        << QStringList{"scritto", "scritto", "scritto"} << QStringList{"257", "154", "77"}
+        << "Risoluzione scritta in 3 file.";
+    QTest::newRow("150 into the rows selected")
+        << "" << false << 150.0 << QList<int>{1, 2} << true << u"Scrivere 150 dpi in 2 file?"_qs + keep
+        << QStringList{"", "scritto", "scritto"} << QStringList{"300", "150", "150"}
+        << "Risoluzione scritta in 2 file.";
+    QTest::newRow("one row selected, all chosen")
+        << "" << false << 150.0 << QList<int>{0} << false << u"Scrivere 150 dpi in 3 file?"_qs + keep
+        << QStringList{"scritto", "scritto", "scritto"} << QStringList{"150", "150", "150"}
+        << "Risoluzione scritta in 3 file.";
+    QTest::newRow("one file, one already so")
+        << "" << false << 300.0 << QList<int>{0} << true << u"Scrivere 300 dpi nel file «uno.png»?"_qs + keep
+        << QStringList{"già così", "", ""} << QStringList{"300", "72", "100"}
+        << "Risoluzione scritta in 0 file; 1 già così.";
+}
+
+void TestImageList::writing()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, fit);
+    QFETCH(double, dpi);
+    QFETCH(QList<int>, selected);
+    QFETCH(bool, selectedOnly);
+    QFETCH(QString, question);
+    QFETCH(QStringList, states);
+    QFETCH(QStringList, declared);
+    QFETCH(QString, summary);
+    QTemporaryDir folder;
+    listToWrite(folder);
+    if (!format.isEmpty())
+        m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(format);
+    for (int row : selected)
+        m_list->view()->selectionModel()->select(m_list->view()->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    WriteOffer offered;
+    m_list->setWriteChooser([&](QWidget *, const WriteOffer &offer, Separators) {
+        offered = offer;
+        return std::optional(WriteChoice{fit, dpi, selectedOnly});
+    });
+
+    auto *write = m_list->findChild<QPushButton *>(u"write"_qs);
+    QVERIFY(write->isEnabled());
+    write->click();
+    m_list->finishWriting();
+    m_list->finishReading();
+
+    QCOMPARE(offered.selectedRows, selected.size());
+    QCOMPARE(offered.allRows, 3);
+    QCOMPARE(offered.formatName, format);
+    QCOMPARE(m_questions, QStringList{question});
+    QCOMPARE(column(ImageListModel::State), states);
+    QCOMPARE(column(ImageListModel::Declared), declared);
+    QCOMPARE(m_notices, QStringList{summary});
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!m_list->isWriting());
+}
+
+void TestImageList::writingCancelled()
+{
+    // Annulla pressed once the first file is written: the file in hand is
+    // the last.
+    QTemporaryDir folder;
+    const QStringList paths = listToWrite(folder);
+    const QByteArray untouched = bytesOf(paths[2]);
+    auto *cancel = m_list->findChild<QPushButton *>(u"cancel"_qs);
+    connect(m_list->model(), &QAbstractItemModel::dataChanged, this, [&] {
+        if (cancel->isVisibleTo(m_list))
+            cancel->click();
+    });
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    m_list->finishWriting();
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "", ""}));
+    QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "72", "100"}));
+    QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
+    QCOMPARE(bytesOf(paths[2]), untouched);
+}
+
+void TestImageList::changedOrReadOnlyFilesAreRefused()
+{
+    QTemporaryDir folder;
+    const QStringList paths = listToWrite(folder);
+    writeImage(paths[1], {1200, 1801}, 2835, "JPEG"); // changed since listed
+    QVERIFY(QFile::setPermissions(paths[2], QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray changed = bytesOf(paths[1]);
+    const QByteArray readOnly = bytesOf(paths[2]);
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    m_list->finishWriting();
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::State),
+             QStringList({"scritto", "non scritto: il file è cambiato dopo l'apertura",
+                          "non scritto: il file è di sola lettura"}));
+    QCOMPARE(bytesOf(paths[1]), changed);
+    QCOMPARE(bytesOf(paths[2]), readOnly);
+    QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non scritti.\n\nLa colonna Stato dice perché."_qs});
+}
+
+void TestImageList::answeringNoWritesNothing()
+{
+    QTemporaryDir folder;
+    const QStringList paths = listToWrite(folder);
+    const QByteArray before = bytesOf(paths[0]);
+    m_answer = false;
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    QVERIFY(!m_list->isWriting());
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_notices.isEmpty());
+    QCOMPARE(column(ImageListModel::State), QStringList({"", "", ""}));
+    QCOMPARE(bytesOf(paths[0]), before);
+}
+
+void TestImageList::closingWhileWritingFinishesTheFileInHand()
+{
+    QTemporaryDir folder;
+    const QStringList paths = listToWrite(folder);
+    m_list->show();
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    QVERIFY(m_list->close());
+    QVERIFY(!m_list->isWriting());
+    // Each file whole: read as it was or as it was to be.
+    const ImageReader read = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    int written = 0;
+    for (const QString &path : paths) {
+        const ImageRead image = read(path);
+        QVERIFY2(image.header && image.header->resolution, qPrintable(path));
+        written += image.header->resolution->value() == 150.0 ? 1 : 0;
+    }
+    QCOMPARE(column(ImageListModel::State).count(u"scritto"_qs), written);
+}
+
+void TestImageList::writeDialog()
+{
+    // No format and no row selected: those choices are not offered, and say why.
+    WriteDialog bare(nullptr, WriteOffer{0, 4, QString()}, commaSeparators);
+    auto *fit = bare.findChild<QRadioButton *>(u"fit"_qs);
+    auto *selected = bare.findChild<QRadioButton *>(u"selected"_qs);
+    QVERIFY(!fit->isEnabled() && !fit->toolTip().isEmpty());
+    QVERIFY(!selected->isEnabled() && !selected->toolTip().isEmpty());
+    QVERIFY(bare.findChild<QRadioButton *>(u"typed"_qs)->isChecked());
+    QVERIFY(bare.findChild<QRadioButton *>(u"all"_qs)->isChecked());
+    auto *dpi = bare.findChild<QLineEdit *>(u"dpi"_qs);
+    auto *ok = bare.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    for (const auto &[typed, accepted] : {std::pair{"300", 300.0}, {"72,5", 72.5}, {"0", 0.0}, {"65535,01", 0.0},
+                                          {"tanti", 0.0}}) {
+        dpi->setText(QString::fromLatin1(typed));
+        const std::optional<WriteChoice> choice = bare.choice();
+        QCOMPARE(ok->isEnabled(), accepted > 0);
+        QCOMPARE(choice ? choice->dotsPerInch : 0.0, accepted);
+        QCOMPARE(ok->toolTip().isEmpty(), accepted > 0);
+    }
+
+    // A format and rows selected: the format's resolutions, into those rows.
+    WriteDialog offered(nullptr, WriteOffer{2, 4, u"A4"_qs}, pointSeparators);
+    const std::optional<WriteChoice> choice = offered.choice();
+    QVERIFY(choice && choice->fitForFormat && choice->selectedOnly);
+    QVERIFY(offered.findChild<QRadioButton *>(u"fit"_qs)->text().contains(u"A4"));
+    // Captions whole.
+    offered.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&offered));
+    for (QAbstractButton *button : offered.findChildren<QAbstractButton *>())
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+}
+
 void TestImageList::keyboard()
 {
     m_list->addPaths({m_tree});
@@ -435,11 +692,11 @@ void TestImageList::keyboard()
     auto *formats = m_list->findChild<QComboBox *>(u"formats"_qs);
     formats->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({"add", "save", "images", "formats"}));
+    QCOMPARE(order, QStringList({"add", "write", "save", "images", "formats"}));
 
     // Arrows move, Shift+Down extends, Delete removes; the focus stays.
     view->setFocus();
@@ -457,9 +714,12 @@ void TestImageList::keyboard()
     QCOMPARE(view->selectionModel()->selectedRows().size(), 4);
     QTest::keyClick(view, Qt::Key_Delete);
     QCOMPARE(m_list->model()->rowCount(), 0);
-    auto *save = m_list->findChild<QPushButton *>(u"save"_qs);
-    QVERIFY(!save->isEnabled());
-    QVERIFY(save->toolTip().contains(u"vuoto"));
+    // What cannot be done says why.
+    for (const char *name : {"save", "write"}) {
+        auto *button = m_list->findChild<QPushButton *>(QString::fromLatin1(name));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->toolTip().contains(u"vuoto"));
+    }
 }
 
 void TestImageList::enterOpensTheRowInTheMainWindow()

@@ -3,6 +3,7 @@
 
 #include "printsize.h"
 #include "refusaltext.h"
+#include "verdictlook.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,11 +60,14 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
 {
     std::vector<Row> added;
     for (const ListedFile &file : files) {
-        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, Written::NotTried, std::nullopt};
-        if (file.header) {
-            row.width = file.header->width;
-            row.height = file.header->height;
-            row.declared = file.header->resolution;
+        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, {}, Written::NotTried, {}};
+        if (file.read.header) {
+            row.width = file.read.header->width;
+            row.height = file.read.header->height;
+            row.declared = file.read.header->resolution;
+        } else {
+            row.unread.failure = file.read.failure;
+            row.unread.moduleMissing = file.read.moduleMissing;
         }
         const auto listed = m_identities.constFind(file.identity);
         if (listed != m_identities.cend()) {
@@ -72,7 +76,7 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
             Row &old = m_rows[std::size_t(*listed)];
             row.path = old.path; // as listed, and as counted among the names
             row.written = old.written;
-            row.refusal = old.refusal;
+            row.result = old.result;
             old = std::move(row);
             emit dataChanged(index(*listed, 0), index(*listed, ColumnCount - 1));
             continue;
@@ -200,11 +204,21 @@ std::optional<double> ImageListModel::fitDotsPerInch(int row) const
     return fit ? std::optional(fit->fitDpi) : std::nullopt;
 }
 
-void ImageListModel::setWritten(int row, Written written, std::optional<Refusal> refusal)
+void ImageListModel::setWritten(int row, const WriteResult &result)
 {
     Row &changed = m_rows.at(std::size_t(row));
-    changed.written = written;
-    changed.refusal = refusal;
+    switch (result.outcome) {
+    case WriteResult::Outcome::Written:
+        changed.written = Written::Written;
+        break;
+    case WriteResult::Outcome::AlreadySo:
+        changed.written = Written::AlreadySo;
+        break;
+    case WriteResult::Outcome::Failed:
+        changed.written = Written::Failed;
+        break;
+    }
+    changed.result = result;
     emit dataChanged(index(row, State), index(row, State));
 }
 
@@ -254,12 +268,11 @@ QString ImageListModel::displayText(const Row &row, int column) const
         case Written::AlreadySo:
             return QStringLiteral("già così");
         case Written::Failed:
-            return row.refusal ? QStringLiteral("non scritto: %1").arg(refusalText(*row.refusal))
-                               : QStringLiteral("non scritto");
+            return QStringLiteral("non scritto: %1").arg(notWrittenText(row.result));
         case Written::NotTried:
             break;
         }
-        return row.width == 0 ? QStringLiteral("non leggibile") : QString();
+        return row.width == 0 ? QStringLiteral("non leggibile: %1").arg(unreadText(row.unread)) : QString();
     }
     if (row.width == 0)
         return {};
@@ -356,8 +369,18 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == Name)
             return row.path;
-        if (index.column() == State && row.width == 0 && row.written == Written::NotTried)
-            return QStringLiteral("Il file non si può leggere come immagine");
+        if (index.column() == State)
+            return displayText(row, State); // whole, where the column cuts it
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == FitVerdict || index.column() == CoverVerdict) {
+            const std::optional<PrintFit> fit = fitOf(row);
+            if (!fit)
+                return {};
+            const QColor colour =
+                verdictColour(verdictWord(index.column() == FitVerdict ? fit->fitVerdict : fit->coverVerdict));
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == Name || index.column() == State || index.column() == FitVerdict

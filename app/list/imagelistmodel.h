@@ -75,7 +75,7 @@ public:
     bool readable(int row) const;
     // The resolution at which the whole image fits the format chosen.
     std::optional<double> fitDotsPerInch(int row) const;
-    void setWritten(int row, Written written, std::optional<Refusal> refusal = std::nullopt);
+    void setWritten(int row, const WriteResult &result);
     // The row of a file, by the path it was listed with; -1 if none.
     int rowOf(const QString &path) const;
 
@@ -96,8 +96,9 @@ private:
         qint64 width = 0; // 0: not read as an image
         qint64 height = 0;
         std::optional<DotsPerInch> declared;
+        ImageRead unread; // why there is no header, for a row not read as an image
         Written written = Written::NotTried;
-        std::optional<Refusal> refusal;
+        WriteResult result; // for a row Written::Failed
     };
 
     QString displayText(const Row &row, int column) const;

@@ -2,6 +2,7 @@
 // the keys, drops, copying and saving.
 #include "imagelistwindow.h"
 
+#include "batchwriter.h"
 #include "imagelistmodel.h"
 #include "lightpalette.h"
 #include "listreader.h"
@@ -133,7 +134,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
       m_dialogs(dialogs),
       m_reader(std::move(reader)),
       m_writer(std::move(writer)),
-      m_chooseSavePath(&defaultSavePath)
+      m_chooseSavePath(&defaultSavePath),
+      m_chooseWrite(&askWhatToWrite)
 {
     setObjectName(QStringLiteral("ImageList"));
     setWindowTitle(QStringLiteral("Elenco immagini"));
@@ -157,6 +159,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_add = new QPushButton(QStringLiteral("&Aggiungi…"), this);
     m_add->setObjectName(QStringLiteral("add"));
     m_add->setToolTip(QStringLiteral("Aggiunge immagini all'elenco (Ctrl+O)"));
+    m_writeButton = new QPushButton(QStringLiteral("Scrivi la &risoluzione…"), this);
+    m_writeButton->setObjectName(QStringLiteral("write"));
     m_save = new QPushButton(QStringLiteral("&Salva elenco…"), this);
     m_save->setObjectName(QStringLiteral("save"));
 
@@ -186,11 +190,11 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setAccessibleName(QStringLiteral("Avanzamento"));
-    m_progress->setFormat(QStringLiteral("%v di %m"));
+    m_progress->setFormat(QStringLiteral("Lettura: %v di %m"));
     m_progress->hide();
     m_cancel = new QPushButton(QStringLiteral("Annulla"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setToolTip(QStringLiteral("Ferma la lettura dopo il file in corso (Esc)"));
+    m_cancel->setToolTip(QStringLiteral("Ferma il lavoro dopo il file in corso (Esc)"));
     m_cancel->hide();
 
     auto *top = new QHBoxLayout;
@@ -198,6 +202,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     top->addWidget(m_formats);
     top->addStretch();
     top->addWidget(m_add);
+    top->addWidget(m_writeButton);
     top->addWidget(m_save);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -209,7 +214,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     layout->addLayout(bottom);
 
     setTabOrder(m_formats, m_add);
-    setTabOrder(m_add, m_save);
+    setTabOrder(m_add, m_writeButton);
+    setTabOrder(m_writeButton, m_save);
     setTabOrder(m_save, m_view);
     setTabOrder(m_view, m_cancel);
 
@@ -220,6 +226,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_view, &QAbstractItemView::activated, this, &ImageListWindow::onRowActivated);
     connect(m_add, &QPushButton::clicked, this, &ImageListWindow::onAddKey);
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
+    connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImageListWindow::updateActions);
@@ -235,7 +242,14 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     resize(metrics.horizontalAdvance(QLatin1Char('x')) * 150, metrics.height() * 30);
 }
 
-ImageListWindow::~ImageListWindow() = default;
+ImageListWindow::~ImageListWindow()
+{
+    // The file in hand is finished; no other is begun.
+    if (m_writing) {
+        m_writing->cancel();
+        m_writing->disconnect(this);
+    }
+}
 
 void ImageListWindow::createKeys()
 {
@@ -267,7 +281,24 @@ void ImageListWindow::setImageReader(ImageReader reader)
 void ImageListWindow::setImageWriter(ImageWriter writer)
 {
     m_reading.reset();
+    m_writing.reset();
     m_writer = std::move(writer);
+}
+
+void ImageListWindow::setWriteChooser(WriteChooser chooser)
+{
+    m_chooseWrite = std::move(chooser);
+}
+
+bool ImageListWindow::isWriting() const
+{
+    return m_writing && m_writing->isRunning();
+}
+
+void ImageListWindow::finishWriting()
+{
+    if (m_writing)
+        m_writing->waitForFinished();
 }
 
 void ImageListWindow::addPaths(const QStringList &paths)
@@ -306,12 +337,12 @@ void ImageListWindow::takeReadFiles()
         m_view->resizeColumnsToContents();
     m_notImages += batch.notImages;
     m_unreadableFolders += batch.unreadableFolders;
-    // The bar shows once the work is long enough to wait for.
-    const bool shown = batch.busy && (m_progress->isVisible() || batch.total > 50);
-    m_progress->setMaximum(int(std::max<qint64>(batch.total, 1)));
-    m_progress->setValue(int(std::min(batch.done, batch.total)));
-    m_progress->setVisible(shown);
-    m_cancel->setVisible(shown);
+    if (!isWriting()) {
+        // The bar shows once the work is long enough to wait for.
+        m_progress->setMaximum(int(std::max<qint64>(batch.total, 1)));
+        m_progress->setValue(int(std::min(batch.done, batch.total)));
+        showProgress(batch.busy && (m_progress->isVisible() || batch.total > 50), QStringLiteral("Lettura: %v di %m"));
+    }
     if (!batch.busy)
         m_poll->stop();
     updateStatus();
@@ -326,9 +357,18 @@ void ImageListWindow::finishReading()
     takeReadFiles();
 }
 
+void ImageListWindow::showProgress(bool shown, const QString &format)
+{
+    m_progress->setFormat(format);
+    m_progress->setVisible(shown);
+    m_cancel->setVisible(shown);
+}
+
 void ImageListWindow::onCancelReading()
 {
-    if (m_reading)
+    if (isWriting())
+        m_writing->cancel();
+    else if (m_reading)
         m_reading->cancel();
 }
 
@@ -371,9 +411,129 @@ void ImageListWindow::updateStatus()
 void ImageListWindow::updateActions()
 {
     const bool empty = m_model->rowCount() == 0;
+    const QString emptyWhy = QStringLiteral("L'elenco è vuoto: aggiungete prima delle immagini");
     m_save->setEnabled(!empty);
-    m_save->setToolTip(empty ? QStringLiteral("L'elenco è vuoto: aggiungete prima delle immagini")
-                             : QStringLiteral("Salva tutto l'elenco in una tabella CSV"));
+    m_save->setToolTip(empty ? emptyWhy : QStringLiteral("Salva tutto l'elenco in una tabella CSV"));
+    const bool readable = m_model->counts().images > 0;
+    QString writeWhy;
+    if (empty)
+        writeWhy = emptyWhy;
+    else if (!readable)
+        writeWhy = QStringLiteral("Nessuna immagine dell'elenco si può leggere");
+    else if (isWriting())
+        writeWhy = QStringLiteral("La scrittura è in corso");
+    else if (isReading())
+        writeWhy = QStringLiteral("Attendete la fine della lettura");
+    m_writeButton->setEnabled(writeWhy.isEmpty());
+    m_writeButton->setToolTip(writeWhy.isEmpty()
+                                  ? QStringLiteral("Scrive una risoluzione nei file delle righe selezionate o di tutte")
+                                  : writeWhy);
+}
+
+void ImageListWindow::onWrite()
+{
+    if (!m_writeButton->isEnabled())
+        return;
+    QList<int> selected;
+    for (int row : selectedModelRows()) {
+        if (m_model->readable(row))
+            selected << row;
+    }
+    QList<int> all;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        // In the order shown.
+        const int listed = m_sorted->mapToSource(m_sorted->index(row, 0)).row();
+        if (m_model->readable(listed))
+            all << listed;
+    }
+    std::sort(selected.begin(), selected.end(), [&](int a, int b) {
+        return m_sorted->mapFromSource(m_model->index(a, 0)).row() < m_sorted->mapFromSource(m_model->index(b, 0)).row();
+    });
+    const QString formatName = m_model->formatIndex() == 0 ? QString() : m_formats->currentText();
+    const std::optional<WriteChoice> choice =
+        m_chooseWrite(this, WriteOffer{int(selected.size()), int(all.size()), formatName}, m_separators);
+    if (!choice)
+        return;
+    const QList<int> rows = choice->selectedOnly ? selected : all;
+    if (rows.isEmpty())
+        return;
+
+    QList<BatchItem> items;
+    for (int row : rows) {
+        double dpi = choice->dotsPerInch;
+        if (choice->fitForFormat) {
+            const std::optional<double> fit = m_model->fitDotsPerInch(row);
+            if (!fit)
+                continue;
+            dpi = wholeDotsPerInchToFit(*fit);
+        }
+        items << BatchItem{m_model->path(row), m_model->stamp(row), dpi};
+    }
+    if (items.isEmpty())
+        return;
+    const QString files = items.size() == 1 ? QStringLiteral("nel file «%1»").arg(QFileInfo(items.front().path).fileName())
+                                            : QStringLiteral("in %1 file").arg(items.size());
+    const QString what = choice->fitForFormat
+        ? QStringLiteral("Scrivere %1 la risoluzione Intera di ciascuna immagine per il formato %2, "
+                         "in dpi interi arrotondati per eccesso?")
+              .arg(files, formatName)
+        : QStringLiteral("Scrivere %1 dpi %2?").arg(realToText(choice->dotsPerInch, m_separators), files);
+    const QString question =
+        what + QStringLiteral("\n\nI pixel non cambiano. Un file cambiato dopo essere stato elencato non viene scritto.");
+    if (!m_dialogs.ask || !m_dialogs.ask(this, question))
+        return;
+
+    m_writtenPaths.clear();
+    for (const BatchItem &item : std::as_const(items))
+        m_writtenPaths << item.path;
+    m_toReadAgain.clear();
+    m_writing = std::make_unique<BatchWriter>(m_writer);
+    connect(m_writing.get(), &BatchWriter::fileDone, this, &ImageListWindow::onFileWritten);
+    connect(m_writing.get(), &BatchWriter::finished, this, &ImageListWindow::onWritingFinished);
+    m_progress->setMaximum(int(items.size()));
+    m_progress->setValue(0);
+    showProgress(true, QStringLiteral("Scrittura: %v di %m"));
+    m_writing->start(items);
+    updateActions();
+}
+
+void ImageListWindow::onFileWritten(int index, const WriteResult &result)
+{
+    const QString path = m_writtenPaths.value(index);
+    const int row = m_model->rowOf(path);
+    if (row >= 0)
+        m_model->setWritten(row, result);
+    if (result.outcome == WriteResult::Outcome::Written)
+        m_toReadAgain << path; // its new resolution
+    m_progress->setValue(index + 1);
+}
+
+void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, int notTried)
+{
+    showProgress(false, m_progress->format());
+    if (!m_toReadAgain.isEmpty()) {
+        if (!m_reading)
+            m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
+        m_reading->readAgain(m_toReadAgain);
+        m_toReadAgain.clear();
+        startReading();
+    }
+    updateActions();
+    QStringList parts;
+    parts << (written == 1 ? QStringLiteral("Risoluzione scritta in 1 file")
+                           : QStringLiteral("Risoluzione scritta in %1 file").arg(written));
+    if (alreadySo > 0)
+        parts << QStringLiteral("%1 già così").arg(alreadySo);
+    if (failed > 0)
+        parts << (failed == 1 ? QStringLiteral("1 non scritto") : QStringLiteral("%1 non scritti").arg(failed));
+    if (notTried > 0)
+        parts << (notTried == 1 ? QStringLiteral("1 non provato perché la scrittura è stata annullata")
+                                : QStringLiteral("%1 non provati perché la scrittura è stata annullata").arg(notTried));
+    QString summary = parts.join(QStringLiteral("; ")) + u'.';
+    if (failed > 0)
+        summary += QStringLiteral("\n\nLa colonna Stato dice perché.");
+    if (m_dialogs.notify)
+        m_dialogs.notify(this, summary);
 }
 
 void ImageListWindow::onRowActivated(const QModelIndex &index)
@@ -462,6 +622,8 @@ void ImageListWindow::onCopyKey()
 
 void ImageListWindow::onDeleteKey()
 {
+    if (isWriting())
+        return; // each row says what became of its file
     const QModelIndex current = m_view->currentIndex();
     const int nextRow = current.isValid() ? current.row() : 0;
     m_model->removeModelRows(selectedModelRows());
@@ -513,6 +675,11 @@ void ImageListWindow::closeEvent(QCloseEvent *event)
 {
     if (m_reading)
         m_reading->cancel();
+    // The file in hand is finished, and no other begun.
+    if (isWriting()) {
+        m_writing->cancel();
+        m_writing->waitForFinished();
+    }
     QWidget::closeEvent(event);
 }
 

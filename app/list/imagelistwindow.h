@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagereader.h"
+#include "writedialog.h"
 
 #include <QWidget>
 
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace dimvaro {
 
+class BatchWriter;
 class ImageListModel;
 class ListReader;
 
@@ -62,6 +64,15 @@ public:
     // The whole list as CSV for the locale's spreadsheet.
     QByteArray listAsCsv() const;
 
+    // Whether a resolution is being written into the files.
+    bool isWriting() const;
+    // Waits until the writing has ended, reporting each file and the end.
+    void finishWriting();
+
+    // How "Scrivi la risoluzione…" asks what to write, and where: by
+    // default its dialog; tests put their own here.
+    void setWriteChooser(WriteChooser chooser);
+
     // Where "Salva elenco…" writes: by default Qt's save dialog; tests put
     // their own here. Empty: nothing is saved.
     using SavePathChooser = std::function<QString(QWidget *window, const QString &suggested)>;
@@ -86,6 +97,10 @@ private:
     void onDeleteKey();
     void onSave();
     void onCancelReading();
+    void onWrite();
+    void onFileWritten(int index, const WriteResult &result);
+    void onWritingFinished(int written, int alreadySo, int failed, int notTried);
+    void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();
     void updateActions();
@@ -97,6 +112,10 @@ private:
     ImageReader m_reader;
     ImageWriter m_writer;
     SavePathChooser m_chooseSavePath;
+    WriteChooser m_chooseWrite;
+    std::unique_ptr<BatchWriter> m_writing;
+    QStringList m_writtenPaths; // the files of the write under way, in its order
+    QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
     qint64 m_notImages = 0;
     qint64 m_unreadableFolders = 0;
@@ -106,6 +125,7 @@ private:
     QSortFilterProxyModel *m_sorted = nullptr;
     QComboBox *m_formats = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_writeButton = nullptr;
     QPushButton *m_write = nullptr;
     QPushButton *m_save = nullptr;
     QTableView *m_view = nullptr;

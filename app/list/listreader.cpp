@@ -136,7 +136,8 @@ void ListReader::readFile(const QString &path, bool again)
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
     file.stamp = m_stamp ? m_stamp(path) : std::nullopt;
-    file.header = m_read ? m_read(path) : std::nullopt;
+    if (m_read)
+        file.read = m_read(path);
     const std::lock_guard lock(m_mutex);
     m_batch.files.push_back(std::move(file));
     ++m_batch.done;

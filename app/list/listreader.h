@@ -28,7 +28,7 @@ struct ListedFile
     QString path;      // absolute, as named or found
     QString identity;  // the canonical path, or the path where there is none: the same file once
     std::optional<FileStamp> stamp;    // taken right before the header was read
-    std::optional<ImageHeader> header; // empty: the file could not be read as an image
+    ImageRead read; // the header, or why there is none
     bool again = false; // read again after a write: it replaces its row
 };
 
