@@ -823,6 +823,10 @@ void TestImageList::captionsWhole()
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     }
     for (QLabel *label : m_list->findChildren<QLabel *>()) {
+        if (label->wordWrap()) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+            continue;
+        }
         const QString shown = QString(label->text()).remove(u'&'); // the access key's mark
         const QSize needed = QFontMetrics(label->font()).size(Qt::TextSingleLine, shown);
         QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(label->text()));

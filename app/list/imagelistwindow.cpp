@@ -186,6 +186,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setWordWrap(true); // whole in a narrow window too
     m_status->setAccessibleName(QStringLiteral("Riepilogo dell'elenco"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));

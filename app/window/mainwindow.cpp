@@ -32,6 +32,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace dimvaro {
 namespace {
 
@@ -236,14 +238,27 @@ void MainWindow::openImages(const QStringList &paths)
     ImageListWindow *list = imageList();
     list->addPaths(paths);
     if (!list->isVisible()) {
-        // Beside the window, where the screen has room for it.
+        // Beside the window, on the side with more room, as wide as the
+        // room allows down to the width the list needs; over it only on a
+        // screen too small for both.
         const QRect frame = frameGeometry();
         const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
         QRect placed(QPoint(frame.right() + 1, frame.top()), list->size());
-        if (screen.isValid() && placed.right() > screen.right())
-            placed.moveRight(screen.right());
-        if (screen.isValid() && placed.left() < screen.left())
-            placed.moveLeft(screen.left());
+        if (screen.isValid()) {
+            const int needed = list->minimumSizeHint().width();
+            const int right = screen.right() - frame.right();
+            const int left = frame.left() - screen.left();
+            const int room = std::max(right, left);
+            placed.setWidth(std::max(std::min(placed.width(), room), needed));
+            if (right < left)
+                placed.moveRight(frame.left() - 1);
+            placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() - placed.height())));
+            if (placed.right() > screen.right())
+                placed.moveRight(screen.right());
+            if (placed.left() < screen.left())
+                placed.moveLeft(screen.left());
+        }
+        list->resize(placed.size());
         list->move(placed.topLeft());
         list->show();
     }
