@@ -66,12 +66,13 @@ std::optional<Resolution> resolution(double dpi, Separators separators)
     return Resolution{*shown, verdict(readNumber(*shown, separators))};
 }
 
-// A margin or crop as shown, or no leftover when it shows as 0 (or below, a
-// rounding's leftover when the sides all but fill the print). Empty when the
-// amount is not finite.
+// A margin or crop as shown at each end of its side, the image centred: half
+// of `centimetres`, all that is left over along the side. No leftover when
+// that shows as 0 (or below, a rounding's leftover when the sides all but
+// fill the print). Empty when the amount is not finite.
 std::optional<std::optional<Leftover>> leftover(Side side, double centimetres, Separators separators)
 {
-    const std::optional<QString> shown = shortTwoDecimals(centimetres, separators);
+    const std::optional<QString> shown = shortTwoDecimals(centimetres / 2.0, separators);
     if (!shown)
         return std::nullopt;
     if (*shown == u"0" || shown->startsWith(u'-'))

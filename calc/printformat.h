@@ -69,11 +69,14 @@ struct Resolution
 
 enum class Side { Width, Height };
 
-// Centimetres left over on one side of the print.
+// What is left over along one side of the print, the image centred on it:
+// a margin, or a part cut off, at each of that side's two ends.
 struct Leftover
 {
     Side side;
-    QString centimetres; // two decimals at most, as for the resolution: "1,5"
+    // Centimetres at each end, half of all that is left over along the
+    // side; two decimals at most, as for the resolution: "0,75".
+    QString centimetres;
 };
 
 // The two ways an image can go on a print of other proportions.
@@ -88,7 +91,8 @@ struct PrintResolution
     // past it and the crop is cut off.
     Resolution cover;
     // Empty when the proportions are the same, that is when the two
-    // resolutions show the same, or when the leftover shows as 0.
+    // resolutions show the same, or when the leftover at each end shows as
+    // 0.
     std::optional<Leftover> margin;
     std::optional<Leftover> crop;
 };
@@ -103,7 +107,8 @@ double wholeDotsPerInchToFit(double fitDotsPerInch);
 // The resolutions of an image of heightPx × widthPx pixels printed widthCm
 // wide and heightCm high. Each side's resolution is its pixels over its
 // inches, widthPx / (widthCm / 2.54), in doubles; margin and crop are worked
-// out from the exact resolutions, a side printing pixels / dpi * 2.54 cm.
+// out from the exact resolutions, a side printing pixels / dpi * 2.54 cm,
+// and halved for the two ends of the side.
 // Empty when an entry is not a number or reads beyond the range of a double,
 // a size is zero or negative, a per-side resolution is not a finite number
 // above zero, or a margin or crop is not finite. A value within a hair of

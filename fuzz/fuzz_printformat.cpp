@@ -7,7 +7,8 @@
 // zero. Otherwise the fit and cover resolutions are the larger and smaller
 // of the two as the C library rounds them to hundredths, each with the
 // verdict of its value as shown; when they show differently the margin and
-// crop are the leftovers worked out the same way, none when one shows as 0.
+// crop are the leftovers at each end of their side (half of all that is
+// left over along it) worked out the same way, none when one shows as 0.
 // A value whose 15-digit form is beyond the range of a double (a hair below
 // the largest double rounds up to it) cannot be shown: the command fails
 // then too, as when a leftover is not finite. The format
@@ -127,8 +128,8 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
     std::optional<Leftover> crop;
     if (fitShown != coverShown) {
         const bool widthFits = widthDpi >= heightDpi;
-        const double cropped = widthFits ? wPx / cover * 2.54 - wCm : hPx / cover * 2.54 - hCm;
-        const double blank = widthFits ? hCm - hPx / fit * 2.54 : wCm - wPx / fit * 2.54;
+        const double cropped = (widthFits ? wPx / cover * 2.54 - wCm : hPx / cover * 2.54 - hCm) / 2;
+        const double blank = (widthFits ? hCm - hPx / fit * 2.54 : wCm - wPx / fit * 2.54) / 2;
         if (!showable(cropped) || !showable(blank)) {
             FUZZ_CHECK(!result, heightPx, widthPx, widthCm, heightCm, seps);
             return;

@@ -330,7 +330,13 @@ void TestMainWindow::textsFitTheirControls()
                                      {"Text15", "10000"}})
         box(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
     control<QPushButton>("Command3")->click();
-    QCOMPARE(control<QLabel>("Label26")->text(), u"insufficiente; tagliati 9990 cm in larghezza");
+    // Whole where the window has its narrow face; without it the side is
+    // left out on the label, and said by its tooltip and to a screen reader.
+    const QString whole = u"insufficiente; tagliati in larghezza 4995 cm per lato"_qs;
+    const bool narrowFace = !qEnvironmentVariableIsSet("DIMVARO_TEST_NO_NARROW_FACE");
+    QCOMPARE(control<QLabel>("Label26")->text(), narrowFace ? whole : u"insufficiente; tagliati 4995 cm per lato"_qs);
+    QCOMPARE(control<QLabel>("Label26")->toolTip(), narrowFace ? QString() : whole);
+    QCOMPARE(box(u"Text17"_qs)->accessibleDescription(), whole);
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         if (label->text().isEmpty())
             continue;

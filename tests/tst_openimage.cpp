@@ -525,7 +525,7 @@ void TestOpenImage::tooltipSaysHow()
 {
     // On the frames of the pixel entries that images fill; the other
     // tooltips say what a resolution of "Da pixel a dpi" means.
-    const QString how = u"Trascina qui un'immagine oppure premi Ctrl+O"_qs;
+    const QString how = u"Trascinate qui un'immagine oppure premete Ctrl+O"_qs;
     const QHash<QString, QString> tooltips{
         {u"Frame4"_qs, how},
         {u"Frame7"_qs, how},

@@ -16,7 +16,8 @@ static QString inLocale(QString text, QChar decimal)
     return decimal == u',' ? text.replace(u'.', u',') : text;
 }
 
-// A leftover as the tables write it: "width 1.5", "height 2.28", or "" for none.
+// A leftover as the tables write it, the centimetres at each end of the
+// side: "width 0.75", "height 1.14", or "" for none.
 static QString described(const std::optional<Leftover> &leftover)
 {
     if (!leftover)
@@ -87,23 +88,28 @@ void TestPrintFormat::resolutions_data()
         << "300000" << "450001" << "3000" << "2000" << "381" << "ottima" << "381" << "ottima" << "" << "";
     QTest::newRow("taller image: width margin, height crop")
         << "2970" << "1950" << "21" << "29.7" << "254" << "buona" << "235.86" << "buona"
-        << "width 1.5" << "height 2.28";
+        << "width 0.75" << "height 1.14";
     QTest::newRow("wider image: height margin, width crop")
         << "3000" << "4000" << "30" << "20" << "381" << "ottima" << "338.67" << "ottima"
-        << "width 3.33" << "height 2.5";
+        << "width 1.67" << "height 1.25";
     QTest::newRow("landscape on landscape A4")
         << "4000" << "6000" << "29.7" << "21" << "513.13" << "ottima" << "483.81" << "ottima"
-        << "height 1.2" << "width 1.8";
+        << "height 0.6" << "width 0.9";
     QTest::newRow("landscape image on portrait A4")
         << "4000" << "6000" << "21" << "29.7" << "725.71" << "ottima" << "342.09" << "ottima"
-        << "height 15.7" << "width 23.55";
+        << "height 7.85" << "width 11.78";
     QTest::newRow("portrait image on landscape A4")
         << "6000" << "4000" << "29.7" << "21" << "725.71" << "ottima" << "342.09" << "ottima"
-        << "width 15.7" << "height 23.55";
+        << "width 7.85" << "height 11.78";
     QTest::newRow("verdicts differ") << "1000" << "1000" << "10" << "13"
-                                     << "254" << "buona" << "195.38" << "sufficiente" << "height 3" << "width 3";
+                                     << "254" << "buona" << "195.38" << "sufficiente" << "height 1.5" << "width 1.5";
+    // 0.01 cm of margin and 0.015 cut off in all: a hundredth at each end
+    // once rounded, the half of a hundredth away from zero.
     QTest::newRow("leftovers a hundredth") << "4000" << "6000" << "30" << "20.01"
-                                           << "508" << "ottima" << "507.75" << "ottima" << "height 0.01" << "width 0.02";
+                                           << "508" << "ottima" << "507.75" << "ottima" << "height 0.01" << "width 0.01";
+    // 0.008 cm of margin in all is 0.004 at each end, which shows as 0.
+    QTest::newRow("margin under half a hundredth at each end")
+        << "4000" << "6000" << "30" << "20.008" << "508" << "ottima" << "507.8" << "ottima" << "" << "width 0.01";
     QTest::newRow("leftovers show as 0") << "1001" << "1000" << "1" << "1"
                                          << "2542.54" << "ottima" << "2540" << "ottima" << "" << "";
     QTest::newRow("fractions of pixels") << "0.5" << "0.5" << "1" << "1"
@@ -200,9 +206,10 @@ void TestPrintFormat::fails_data()
     QTest::newRow("infinite resolution") << "1e300" << "1e300" << "1e-300" << "1e-300";
     QTest::newRow("resolution below the smallest double") << "1e-300" << "1e-300" << "1e300" << "1e300";
     QTest::newRow("infinite crop") << "1e300" << "1e-300" << "1" << "1";
-    // Found by fuzzing: 1.79769313486232e308 cm of margin, the largest
-    // double to 15 digits, reads beyond it and has no text.
-    QTest::newRow("margin a hair below the largest double") << "4" << "9.6" << "1.7976931348623157e308" << "21";
+    // 1.79769313486232e308 dpi, the largest double to 15 digits, reads
+    // beyond it and has no text.
+    QTest::newRow("resolution a hair below the largest double")
+        << "1.7976931348623157e308" << "1.7976931348623157e308" << "2.54" << "2.54";
 }
 
 void TestPrintFormat::fails()
@@ -226,7 +233,7 @@ void TestPrintFormat::commaReadsGroupedPixels()
     QVERIFY(result);
     QCOMPARE(result->fit.dpi, u"513,13");
     QCOMPARE(result->cover.dpi, u"483,81");
-    QCOMPARE(described(result->margin), u"height 1,2");
+    QCOMPARE(described(result->margin), u"height 0,6");
 }
 
 void TestPrintFormat::formats_data()

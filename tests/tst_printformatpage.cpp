@@ -1,5 +1,6 @@
-// The page "Da pixel a dpi" in the window: its Calcola, the list of formats
-// and what it fills, the error path, and a page change.
+// The page "Da pixel a dpi" in the window: its Calcola, the verdicts' words
+// and colours, the list of formats and what it fills, the error path, and a
+// page change.
 #include "mainwindow.h"
 #include "printformatpage.h"
 #include "separators.h"
@@ -13,6 +14,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 using namespace dimvaro;
@@ -23,6 +29,35 @@ constexpr int printFormatPage = 2;
 
 // The page's boxes in the order a user meets them.
 const QStringList pageBoxes{"Text12", "Text13", "Text15", "Text14", "Text16", "Text17"};
+
+// The relative luminance of a colour, and the contrast ratio of two, as the
+// Web Content Accessibility Guidelines define them: 4.5 is the least for
+// text of the window's size.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The colour most of an image is: the background behind a line of text.
+QColor mostCommonColour(const QImage &image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    const auto most = std::ranges::max_element(counts, {}, [](const auto &entry) { return entry.second; });
+    return QColor::fromRgb(most->first);
+}
 
 } // namespace
 
@@ -36,6 +71,8 @@ private slots:
 
     void calcola_data();
     void calcola();
+    void verdictColours_data();
+    void verdictColours();
     void badEntries_data();
     void badEntries();
     void formatFillsThePrintSizes_data();
@@ -107,7 +144,8 @@ void TestPrintFormatPage::calcola_data()
             QTest::addRow("%s, %c", name, char(d.unicode())) << d << entries << shown;
         };
         row("a landscape photo on A4 turned", {"4000", "6000", "21", "29.7"},
-            {"513.13", "483.81", "ottima; margine 1.2 cm in altezza", "ottima; tagliati 1.8 cm in larghezza"});
+            {"513.13", "483.81", "ottima; margine in altezza 0.6 cm per lato",
+             "ottima; tagliati in larghezza 0.9 cm per lato"});
         row("a portrait photo on 10×15", {"1800", "1200", "15", "10"},
             {"304.8", "304.8", "ottima", "ottima"});
         row("exactly 100 dpi, sufficient", {"10000", "10000", "254", "254"},
@@ -115,7 +153,8 @@ void TestPrintFormatPage::calcola_data()
         row("a hair below 200", {"7873", "7873", "100", "100"},
             {"199.97", "199.97", "sufficiente", "sufficiente"});
         row("a poster far too large", {"1000", "1000", "1000", "10"},
-            {"254", "2.54", "buona; margine 990 cm in altezza", "insufficiente; tagliati 990 cm in larghezza"});
+            {"254", "2.54", "buona; margine in altezza 495 cm per lato",
+             "insufficiente; tagliati in larghezza 495 cm per lato"});
     }
 }
 
@@ -137,6 +176,58 @@ void TestPrintFormatPage::calcola()
     // What the labels show, a screen reader says with the box.
     QCOMPARE(box(u"Text16"_qs)->accessibleDescription(), shown[2]);
     QCOMPARE(box(u"Text17"_qs)->accessibleDescription(), shown[3]);
+}
+
+void TestPrintFormatPage::verdictColours_data()
+{
+    QTest::addColumn<QStringList>("entries"); // Text12, Text13, Text15, Text14
+    QTest::addColumn<QString>("fitWord");
+    QTest::addColumn<QString>("coverWord");
+
+    // A square image on a square print of 10 inches, then two that differ.
+    QTest::newRow("50 dpi") << QStringList{"500", "500", "25.4", "25.4"} << "insufficiente" << "insufficiente";
+    QTest::newRow("150 dpi") << QStringList{"1500", "1500", "25.4", "25.4"} << "sufficiente" << "sufficiente";
+    QTest::newRow("250 dpi") << QStringList{"2500", "2500", "25.4", "25.4"} << "buona" << "buona";
+    QTest::newRow("400 dpi") << QStringList{"4000", "4000", "25.4", "25.4"} << "ottima" << "ottima";
+    QTest::newRow("254 and 195.38") << QStringList{"1000", "1000", "13", "10"} << "buona" << "sufficiente";
+    QTest::newRow("381 and 76.2") << QStringList{"3000", "3000", "100", "20"} << "ottima" << "insufficiente";
+}
+
+void TestPrintFormatPage::verdictColours()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, fitWord);
+    QFETCH(QString, coverWord);
+    // The hue each word is drawn in, in degrees: red, amber, green.
+    const QHash<QString, std::pair<int, int>> hues{
+        {u"insufficiente"_qs, {0, 10}}, {u"sufficiente"_qs, {25, 50}},
+        {u"buona"_qs, {100, 140}},      {u"ottima"_qs, {100, 140}},
+    };
+    m_window->show();
+    for (int i = 0; i < entries.size(); ++i)
+        box(pageBoxes[i])->setText(entries[i]);
+
+    command3()->click();
+
+    const QImage window = m_window->grab().toImage();
+    for (const auto &[name, boxName, word] : {std::tuple{u"Label25"_qs, u"Text16"_qs, fitWord},
+                                             std::tuple{u"Label26"_qs, u"Text17"_qs, coverWord}}) {
+        const QLabel *verdict = label(name);
+        // The word is there, on the label and for a screen reader: the
+        // colour is never all there is.
+        QVERIFY2(verdict->text().startsWith(word), qPrintable(verdict->text()));
+        QVERIFY(box(boxName)->accessibleDescription().startsWith(word));
+        const QColor ink = verdict->palette().color(QPalette::WindowText);
+        const auto [lowest, highest] = hues.value(word);
+        QVERIFY2(ink.hue() >= lowest && ink.hue() <= highest, qPrintable(ink.name()));
+        // Readable on the background of the palette, and on what is drawn
+        // behind the label.
+        const QColor paper = verdict->palette().color(verdict->backgroundRole());
+        QVERIFY2(contrast(ink, paper) >= 4.5, qPrintable(ink.name() + u" on "_qs + paper.name()));
+        const QRect where(verdict->mapTo(m_window.get(), QPoint(0, 0)), verdict->size());
+        const QColor behind = mostCommonColour(window.copy(where));
+        QVERIFY2(contrast(ink, behind) >= 4.5, qPrintable(ink.name() + u" on "_qs + behind.name()));
+    }
 }
 
 void TestPrintFormatPage::badEntries_data()

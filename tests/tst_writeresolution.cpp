@@ -1,5 +1,6 @@
 // Writing a resolution into the image opened, from the window: when the
-// command can run, what it asks, what it writes (read back by exiftool as
+// command can run, what it asks (what the file declares, what it is to
+// declare and why when rounded), what it writes (read back by exiftool as
 // well as by the program), and what it says when it writes nothing.
 #include "filecommands.h"
 #include "imagefixtures.h"
@@ -23,10 +24,18 @@ using namespace dimvaro;
 
 namespace {
 
-// A JPEG of the given size declaring a resolution in its JFIF segment.
+// A JPEG of the given size declaring a resolution in its JFIF segment; for
+// 0, the segment gives only the proportions of a pixel and declares none.
 void writeJpeg(const QString &path, QSize size, int dotsPerInch)
 {
-    writeImage(path, size, qRound(dotsPerInch / 0.0254), "JPEG");
+    writeImage(path, size, qRound(qMax(dotsPerInch, 72) / 0.0254), "JPEG");
+    if (dotsPerInch != 0)
+        return;
+    QFile file(path);
+    constexpr qint64 unitAt = 13; // after the start of image, the segment's marker and length, "JFIF\0" and the version
+    if (!file.open(QIODevice::ReadWrite) || file.read(unitAt).mid(6, 5) != QByteArray("JFIF", 5)
+        || !file.putChar('\0'))
+        qFatal("cannot make %s declare no resolution", qPrintable(path));
 }
 
 } // namespace
@@ -43,6 +52,7 @@ private slots:
     void commandFollowsTheImage();
     void writing_data();
     void writing();
+    void askedAgainAfterWriting();
     void badResolution_data();
     void badResolution();
     void resolutionPastTheRange();
@@ -145,42 +155,62 @@ void TestWriteResolution::commandFollowsTheImage()
 
 void TestWriteResolution::writing_data()
 {
+    QTest::addColumn<QSize>("size");    // of foto.jpg, in pixels
+    QTest::addColumn<int>("declared");  // dpi; 0: none
     QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("how"); // "button", "Ctrl+S" or "Return" on the focused button
+    QTest::addColumn<QString>("how");   // "button", "Ctrl+S" or "Return" on the focused button
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("written"); // as exiftool reads it; empty: the file as it was
 
-    const QString at300 = u"Scrivere 300 dpi nel file «foto.jpg»?\n\n"
+    const QString at300 = u"Il file «foto.jpg» dichiara 72 dpi: scrivere 300 dpi?\n\n"
                           "Stampata a 300 dpi misurerà 5.08 × 3.39 cm; i pixel non cambiano."_qs;
+    const QSize photo(600, 400);
+    QTest::newRow("Da pixel a cm, yes") << photo << 72 << 1 << "button" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, Ctrl+S") << photo << 72 << 1 << "Ctrl+S" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, Return") << photo << 72 << 1 << "Return" << true << at300 << "300 300";
+    QTest::newRow("Da pixel a cm, no") << photo << 72 << 1 << "button" << false << at300 << "";
+    QTest::newRow("Da pixel a cm, a file that declares none")
+        << photo << 0 << 1 << "button" << true
+        << u"Il file «foto.jpg» non dichiara una risoluzione: scrivere 300 dpi?\n\n"
+           "Stampata a 300 dpi misurerà 5.08 × 3.39 cm; i pixel non cambiano."_qs
+        << "300 300";
     // 600 x 400 pixels on 15 x 10 cm fit at 101.6 dpi, written whole and
     // rounded up so that the image still fits.
-    const QString forPrint = u"Scrivere 102 dpi nel file «foto.jpg»?\n\n"
+    const QString forPrint = u"Il file «foto.jpg» dichiara 72 dpi: scrivere 102 dpi?\n\n"
+                             "101.6 dpi arrotondati per eccesso a 102, perché l'immagine stia tutta nel formato. "
                              "Stampata a 102 dpi misurerà 14.94 × 9.96 cm; i pixel non cambiano."_qs;
-    QTest::newRow("Da pixel a cm, yes") << 1 << "button" << true << at300 << "300 300";
-    QTest::newRow("Da pixel a cm, Ctrl+S") << 1 << "Ctrl+S" << true << at300 << "300 300";
-    QTest::newRow("Da pixel a cm, Return") << 1 << "Return" << true << at300 << "300 300";
-    QTest::newRow("Da pixel a cm, no") << 1 << "button" << false << at300 << "";
-    QTest::newRow("Da pixel a dpi, yes") << 2 << "button" << true << forPrint << "102 102";
-    QTest::newRow("Da pixel a dpi, no") << 2 << "Ctrl+S" << false << forPrint << "";
+    QTest::newRow("Da pixel a dpi, rounded, yes") << photo << 72 << 2 << "button" << true << forPrint
+                                                  << "102 102";
+    QTest::newRow("Da pixel a dpi, rounded, no") << photo << 72 << 2 << "Ctrl+S" << false << forPrint
+                                                 << "";
+    // 1500 x 1000 pixels on 15 x 10 cm fit at 254 dpi exactly.
+    QTest::newRow("Da pixel a dpi, already whole")
+        << QSize(1500, 1000) << 96 << 2 << "button" << true
+        << u"Il file «foto.jpg» dichiara 96 dpi: scrivere 254 dpi?\n\n"
+           "Stampata a 254 dpi misurerà 15 × 10 cm; i pixel non cambiano."_qs
+        << "254 254";
 }
 
 void TestWriteResolution::writing()
 {
+    QFETCH(QSize, size);
+    QFETCH(int, declared);
     QFETCH(int, page);
     QFETCH(QString, how);
     QFETCH(bool, answer);
     QFETCH(QString, question);
     QFETCH(QString, written);
+    writeJpeg(m_photo, size, declared);
     const QByteArray before = bytesOf(m_photo);
     pages()->setCurrentIndex(page);
     if (page == 2) {
         m_window->findChild<QComboBox *>(u"Combo1"_qs)->setCurrentText(u"10×15"_qs);
         m_window->openImage(m_photo);
-        QCOMPARE(box(u"Text16"_qs)->text(), u"101.6");
+        QVERIFY(!box(u"Text16"_qs)->text().isEmpty());
     } else {
         m_window->openImage(m_photo);
-        QCOMPARE(box(u"Text10"_qs)->text(), u"72");
+        QCOMPARE(box(u"Text10"_qs)->text(), declared ? QString::number(declared) : QString());
         retypeResolution(u"300"_qs);
     }
     m_answer = answer;
@@ -212,6 +242,25 @@ void TestWriteResolution::writing()
     // Nothing else is left in the folder, and the command can run again.
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"foto.jpg"_qs});
     QVERIFY(command4()->isEnabled());
+}
+
+// Asked again, the question names what the file declares after the first
+// write.
+void TestWriteResolution::askedAgainAfterWriting()
+{
+    pages()->setCurrentIndex(1);
+    m_window->openImage(m_photo);
+    retypeResolution(u"300"_qs);
+    command4()->click();
+    QCOMPARE(exiftoolResolution(m_photo), u"300 300");
+    retypeResolution(u"150"_qs);
+    m_answer = false;
+
+    command4()->click();
+
+    QCOMPARE(m_questions.size(), 2);
+    QCOMPARE(m_questions[1], u"Il file «foto.jpg» dichiara 300 dpi: scrivere 150 dpi?\n\n"
+                             "Stampata a 150 dpi misurerà 10.16 × 6.77 cm; i pixel non cambiano."_qs);
 }
 
 void TestWriteResolution::badResolution_data()

@@ -47,7 +47,7 @@ QString imageFileFilters()
 
 QStringList chooseImageFiles(QWidget *window, const QString &folder, const QString &filters)
 {
-    return QFileDialog::getOpenFileNames(window, QStringLiteral("Apri un'immagine"), folder, filters);
+    return QFileDialog::getOpenFileNames(window, QStringLiteral("Aprite un'immagine"), folder, filters);
 }
 
 } // namespace dimvaro

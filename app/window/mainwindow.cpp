@@ -221,7 +221,7 @@ void MainWindow::openImage(const QString &path)
     const bool forPrint = m_tabs->currentIndex() == printFormatIndex;
     if (!forPrint && m_tabs->currentIndex() != pixelsToCmIndex)
         m_tabs->setCurrentIndex(pixelsToCmIndex); // the page change empties the boxes
-    m_opened.open(QFileInfo(path).absoluteFilePath(), image->width, image->height, std::move(stamp));
+    m_opened.open(QFileInfo(path).absoluteFilePath(), *image, std::move(stamp));
     ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
     filled.showImage(*image);
     m_writeCommand->update();

@@ -5,9 +5,9 @@
 
 namespace dimvaro {
 
-void OpenedImage::open(const QString &path, qint64 width, qint64 height, std::optional<FileStamp> stamp)
+void OpenedImage::open(const QString &path, const ImageHeader &image, std::optional<FileStamp> stamp)
 {
-    m_file = File{path, width, height, std::move(stamp)};
+    m_file = File{path, image.width, image.height, image.resolution, std::move(stamp)};
     m_folder = QFileInfo(path).absolutePath();
 }
 
@@ -46,6 +46,17 @@ void OpenedImage::setStamp(std::optional<FileStamp> stamp)
 {
     if (m_file)
         m_file->stamp = std::move(stamp);
+}
+
+std::optional<DotsPerInch> OpenedImage::declaredResolution() const
+{
+    return m_file ? m_file->declared : std::nullopt;
+}
+
+void OpenedImage::setDeclaredResolution(std::optional<DotsPerInch> resolution)
+{
+    if (m_file)
+        m_file->declared = resolution;
 }
 
 OpenedImage::Writability OpenedImage::writability(const QString &heightText, const QString &widthText) const

@@ -1,10 +1,12 @@
 #pragma once
 
 // The image last opened: the file that the write command writes into while
-// the page's pixel boxes hold its size, what it was when it was read, the
-// folder the next Ctrl+O starts in, and whether the resolution box holds
-// what it declared.
+// the page's pixel boxes hold its size, what it was and declared when it was
+// read, the folder the next Ctrl+O starts in, and whether the resolution box
+// holds what it declared.
 
+#include "dotsperinch.h"
+#include "imageheader.h"
 #include "resolutionwriter.h"
 
 #include <QString>
@@ -17,10 +19,10 @@ namespace dimvaro {
 class OpenedImage
 {
 public:
-    // A file just read, by its absolute path, with its size in pixels and
-    // what it was before it was read (none where that cannot be told, and
-    // then it cannot be written).
-    void open(const QString &path, qint64 width, qint64 height, std::optional<FileStamp> stamp);
+    // A file just read, by its absolute path, with its header and what it
+    // was before it was read (none where that cannot be told, and then it
+    // cannot be written).
+    void open(const QString &path, const ImageHeader &image, std::optional<FileStamp> stamp);
 
     // The file is no longer the page's: its size went with the boxes. The
     // folder stays for the next Ctrl+O.
@@ -35,6 +37,11 @@ public:
     // What the file was when it was read, or last written.
     const std::optional<FileStamp> &stamp() const;
     void setStamp(std::optional<FileStamp> stamp);
+
+    // The resolution the file declared when it was read, or once last
+    // written; none when it declared none.
+    std::optional<DotsPerInch> declaredResolution() const;
+    void setDeclaredResolution(std::optional<DotsPerInch> resolution);
 
     // Why the file cannot be written while the page's pixel boxes hold these
     // texts: Writable when it can.
@@ -60,6 +67,7 @@ private:
         QString path;
         qint64 width = 0;
         qint64 height = 0;
+        std::optional<DotsPerInch> declared;
         std::optional<FileStamp> stamp;
     };
     std::optional<File> m_file;

@@ -79,9 +79,18 @@ void WriteCommand::write()
         return centimetres;
     };
     const QString name = m_opened.fileName();
-    const QString question = QStringLiteral("Scrivere %1 dpi nel file «%2»?\n\n"
-                                            "Stampata a %1 dpi misurerà %3 × %4 cm; i pixel non cambiano.")
-                                 .arg(dpiText, name, shown(size->width), shown(size->height));
+    const std::optional<DotsPerInch> declared = m_opened.declaredResolution();
+    const std::optional<QString> declaredText =
+        declared ? shortTwoDecimals(declared->value(), m_separators) : std::nullopt;
+    const QString now = declaredText
+        ? QStringLiteral("Il file «%1» dichiara %2 dpi").arg(name, *declaredText)
+        : QStringLiteral("Il file «%1» non dichiara una risoluzione").arg(name);
+    QString explanation = m_page->roundingNote();
+    if (!explanation.isEmpty())
+        explanation += u' ';
+    explanation += QStringLiteral("Stampata a %1 dpi misurerà %2 × %3 cm; i pixel non cambiano.")
+                       .arg(dpiText, shown(size->width), shown(size->height));
+    const QString question = QStringLiteral("%1: scrivere %2 dpi?\n\n%3").arg(now, dpiText, explanation);
     if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
         return;
 
@@ -106,6 +115,8 @@ void WriteCommand::write()
     // What the file says now, read back from it.
     m_opened.setStamp(m_writer.stamp(m_opened.path()));
     const ImageRead read = m_read(m_opened.path());
+    // Unread, the file declares what was written into it.
+    m_opened.setDeclaredResolution(read.header ? read.header->resolution : writableResolution(*dotsPerInch));
     if (!read.header) {
         if (m_dialogs.reportError)
             m_dialogs.reportError(m_window, unreadableImageMessage(name, read));

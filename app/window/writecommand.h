@@ -1,8 +1,8 @@
 #pragma once
 
 // "Scrivi nel file" (and Ctrl+S): writes the resolution of the page in
-// front into the file of the image last opened, after asking, and tells
-// what the file declares then. Disabled, with a tooltip that says why,
+// front into the file of the image last opened, after asking with what the
+// file declares and what it is to declare, and tells what it declares then. Disabled, with a tooltip that says why,
 // while there is nothing to write.
 
 #include "conversions.h"

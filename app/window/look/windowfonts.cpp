@@ -135,22 +135,35 @@ void fitTabCaptions(QTabWidget *tabs)
     }
 }
 
-void setFittedTexts(std::initializer_list<std::pair<QLabel *, QString>> texts)
+void setFittedTexts(std::initializer_list<std::pair<QLabel *, QStringList>> texts)
 {
     if (texts.size() == 0)
         return;
-    QFont font = texts.begin()->first->parentWidget()->font();
-    const auto fit = [&texts](const QFont &candidate) {
+    std::size_t tiers = 1;
+    for (const auto &[label, versions] : texts)
+        tiers = std::max<std::size_t>(tiers, versions.size());
+    const auto version = [](const QStringList &versions, std::size_t tier) {
+        return versions.isEmpty() ? QString() : versions.at(qsizetype(std::min<std::size_t>(tier, versions.size() - 1)));
+    };
+    const auto fit = [&texts, &version](const QFont &candidate, std::size_t tier) {
         const QFontMetrics metrics(candidate);
-        return std::ranges::all_of(texts, [&metrics](const auto &text) {
-            return metrics.horizontalAdvance(text.second) <= text.first->contentsRect().width();
+        return std::ranges::all_of(texts, [&](const auto &text) {
+            return metrics.horizontalAdvance(version(text.second, tier)) <= text.first->contentsRect().width();
         });
     };
-    while (!fit(font) && font.pointSizeF() - step >= smallestPoints)
-        font.setPointSizeF(font.pointSizeF() - step);
-    for (const auto &[label, text] : texts) {
+    const QFont parentFont = texts.begin()->first->parentWidget()->font();
+    QFont font;
+    std::size_t tier = 0;
+    for (;; ++tier) {
+        font = parentFont;
+        while (!fit(font, tier) && font.pointSizeF() - step >= smallestPoints)
+            font.setPointSizeF(font.pointSizeF() - step);
+        if (fit(font, tier) || tier + 1 == tiers)
+            break;
+    }
+    for (const auto &[label, versions] : texts) {
         label->setFont(font);
-        label->setText(text);
+        label->setText(version(versions, tier));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -41,7 +42,9 @@ void fitTabCaptions(QTabWidget *tabs);
 // Sets labels' texts in their parent's font, made smaller a quarter point
 // at a time until every text fits its label, the same size for all of
 // them: for texts that the program writes as it runs, which no caption of
-// the layout foresees.
-void setFittedTexts(std::initializer_list<std::pair<QLabel *, QString>> texts);
+// the layout foresees. Each label may have shorter texts after its first,
+// which say less: where the longer ones do not all fit even at the
+// smallest size, every label takes its next one (or keeps its last).
+void setFittedTexts(std::initializer_list<std::pair<QLabel *, QStringList>> texts);
 
 } // namespace dimvaro

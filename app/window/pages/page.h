@@ -101,6 +101,10 @@ public:
     // what the page holds is no number above zero.
     virtual std::optional<double> resolutionToWrite() const = 0;
 
+    // Why the resolution to write is not the one the page shows, in a
+    // sentence of its own; empty when it is the same.
+    virtual QString roundingNote() const { return {}; }
+
     // Why the page has no resolution to write yet, though the image is
     // there; empty when it has one.
     virtual QString notReadyReason() const { return {}; }

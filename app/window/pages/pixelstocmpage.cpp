@@ -31,7 +31,7 @@ PixelsToCmPage::PixelsToCmPage(QWidget *window, Separators separators, const Dia
     pressOnReturn(m_command);
     connect(m_command, &QPushButton::clicked, this, &PixelsToCmPage::run);
     // The page that images fill says how to bring one.
-    pixels->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    pixels->setToolTip(QStringLiteral("Trascinate qui un'immagine oppure premete Ctrl+O"));
 }
 
 QWidget *PixelsToCmPage::firstControl() const

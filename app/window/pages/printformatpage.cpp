@@ -4,6 +4,7 @@
 
 #include "printformat.h"
 #include "resolutionentry.h"
+#include "verdictlook.h"
 #include "windowfonts.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ PrintFormatPage::PrintFormatPage(QWidget *window, Separators separators, const D
     pressOnReturn(m_command);
     connect(m_command, &QPushButton::clicked, this, &PrintFormatPage::run);
     // The page that images fill says how to bring one.
-    pixels->setToolTip(QStringLiteral("Trascina qui un'immagine oppure premi Ctrl+O"));
+    pixels->setToolTip(QStringLiteral("Trascinate qui un'immagine oppure premete Ctrl+O"));
 }
 
 QWidget *PrintFormatPage::firstControl() const
@@ -71,19 +72,36 @@ void PrintFormatPage::runCommand()
     }
     m_fit->setText(print->fit.dpi);
     m_cover->setText(print->cover.dpi);
+    // The image is centred on the print: what is left over lies at both ends
+    // of a side, and the words say the centimetres at each. Where the label
+    // is too narrow for the whole of it, even in the smallest font, the side
+    // is left out there; the label's tooltip and the box's description for
+    // a screen reader keep it.
     const auto describe = [](const Resolution &resolution, const std::optional<Leftover> &leftover,
                              const char *what) {
         if (!leftover)
-            return resolution.verdict;
+            return QStringList{resolution.verdict};
         const QString side = leftover->side == Side::Width ? QStringLiteral("in larghezza")
                                                            : QStringLiteral("in altezza");
-        return QStringLiteral("%1; %2 %3 cm %4").arg(resolution.verdict, QLatin1String(what),
-                                                      leftover->centimetres, side);
+        return QStringList{QStringLiteral("%1; %2 %3 %4 cm per lato")
+                               .arg(resolution.verdict, QLatin1String(what), side, leftover->centimetres),
+                           QStringLiteral("%1; %2 %3 cm per lato")
+                               .arg(resolution.verdict, QLatin1String(what), leftover->centimetres)};
     };
-    setFittedTexts({{m_fitVerdict, describe(print->fit, print->margin, "margine")},
-                    {m_coverVerdict, describe(print->cover, print->crop, "tagliati")}});
-    m_fit->setAccessibleDescription(m_fitVerdict->text());
-    m_cover->setAccessibleDescription(m_coverVerdict->text());
+    const QStringList fitWords = describe(print->fit, print->margin, "margine");
+    const QStringList coverWords = describe(print->cover, print->crop, "tagliati");
+    setFittedTexts({{m_fitVerdict, fitWords}, {m_coverVerdict, coverWords}});
+    for (const auto &[label, box, words, resolution] :
+         {std::tuple{m_fitVerdict, m_fit, &fitWords, &print->fit},
+          std::tuple{m_coverVerdict, m_cover, &coverWords, &print->cover}}) {
+        const QString &whole = words->front();
+        label->setToolTip(label->text() == whole ? QString() : whole);
+        box->setAccessibleDescription(whole);
+        // The colour says the quality at a glance; the word says it too.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, verdictColour(resolution->verdict));
+        label->setPalette(palette);
+    }
     emit changed();
 }
 
@@ -115,6 +133,16 @@ std::optional<double> PrintFormatPage::resolutionToWrite() const
 {
     const std::optional<double> fit = readResolution(m_fit->text(), m_separators);
     return fit ? std::optional(wholeDotsPerInchToFit(*fit)) : std::nullopt;
+}
+
+QString PrintFormatPage::roundingNote() const
+{
+    const std::optional<double> written = resolutionToWrite();
+    const std::optional<double> shown = readResolution(m_fit->text(), m_separators);
+    if (!written || !shown || *written == *shown)
+        return {};
+    return QStringLiteral("%1 dpi arrotondati per eccesso a %2, perché l'immagine stia tutta nel formato.")
+        .arg(m_fit->text(), realToText(*written, m_separators));
 }
 
 QString PrintFormatPage::notReadyReason() const
@@ -150,8 +178,10 @@ void PrintFormatPage::clearResults()
 {
     m_fit->clear();
     m_cover->clear();
-    for (QLabel *verdict : {m_fitVerdict, m_coverVerdict})
+    for (QLabel *verdict : {m_fitVerdict, m_coverVerdict}) {
         verdict->clear();
+        verdict->setToolTip({});
+    }
     m_fit->setAccessibleDescription({});
     m_cover->setAccessibleDescription({});
     emit changed();

@@ -34,6 +34,9 @@ public:
     // The resolution at which the whole image fits, in whole dots per inch
     // rounded up.
     std::optional<double> resolutionToWrite() const override;
+    // "102,63 dpi arrotondati per eccesso a 103, ...", when the resolution
+    // shown is not whole.
+    QString roundingNote() const override;
     QString notReadyReason() const override;
 
 protected:
