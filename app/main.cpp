@@ -1,8 +1,10 @@
-// The program's start: the command line's answer with no window (and no
-// display) where it asks for one, otherwise the window, with the image named,
-// or the list of the images and folders named.
+// The program's start: the arguments are read before anything needs a
+// display, and answered without one where they ask for no window; otherwise
+// the window, with the image named or the list of the images and folders
+// named, or a message saying that no screen is there to show it on.
 #include "commandline.h"
 #include "filecommands.h"
+#include "interrupts.h"
 #include "localeseparators.h"
 #include "mainwindow.h"
 #include "quitafterfirstpaint.h"
@@ -12,6 +14,9 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,9 +29,13 @@ int answer(const dimvaro::CommandLine &command)
     QTextStream err(stderr);
     switch (command.outcome) {
     case Outcome::ListImages:
-        return dimvaro::listImages(command.files, dimvaro::imageReaderModule(), out, err);
+        dimvaro::noteInterrupts();
+        return dimvaro::listImages(command.files, dimvaro::imageReaderModule(), out, err,
+                                   dimvaro::interruptingSignal);
     case Outcome::SetResolution:
-        return dimvaro::setResolution(command.files, command.dotsPerInch, dimvaro::imageWriterModule(), out, err);
+        dimvaro::noteInterrupts();
+        return dimvaro::setResolution(command.files, command.dotsPerInch, dimvaro::imageWriterModule(), out, err,
+                                      dimvaro::interruptingSignal);
     case Outcome::Fail:
         err << command.text;
         break;
@@ -38,21 +47,71 @@ int answer(const dimvaro::CommandLine &command)
     return dimvaro::exitStatus(command.outcome);
 }
 
+// Whether the window has a screen to go on, as far as can be told before Qt
+// tries: an X or Wayland display named, another platform asked for, or a
+// system whose screen needs no naming.
+bool screenNamed(const QStringList &arguments)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return true;
+    }
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == u"--")
+            break;
+        for (const QString &option : {u"-platform"_qs, u"--platform"_qs}) {
+            if (argument == option || argument.startsWith(option + u'='))
+                return true;
+        }
+    }
+    return false;
+#else
+    Q_UNUSED(arguments);
+    return true;
+#endif
+}
+
+void sayNoWindow(const char *why)
+{
+    std::fprintf(stderr, "Impossibile aprire la finestra: %s.\n", why);
+    std::fflush(stderr);
+}
+
+// Qt ends the program when the display it was given does not answer: the
+// window's message says so instead, with exit status 1.
+QtMessageHandler qtHandler = nullptr;
+void noScreenAnswers(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        sayNoWindow("nessuno schermo risponde");
+        std::_Exit(1);
+    }
+    if (qtHandler)
+        qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (dimvaro::needsNoDisplay(arguments)) {
-        // Help, the version and the work on files need no display.
-        QCoreApplication app(argc, argv);
-        dimvaro::installItalianQtTexts(app);
-        return answer(dimvaro::parseCommandLine(QCoreApplication::arguments()));
+    {
+        // The arguments, read with Qt's Italian texts and no display.
+        QCoreApplication reading(argc, argv);
+        dimvaro::installItalianQtTexts(reading);
+        const QStringList arguments = QCoreApplication::arguments();
+        const dimvaro::CommandLine command = dimvaro::parseCommandLine(arguments);
+        if (command.outcome != dimvaro::CommandLine::Outcome::OpenWindow)
+            return answer(command);
+        if (!screenNamed(arguments)) {
+            sayNoWindow("nessuno schermo disponibile (DISPLAY o WAYLAND_DISPLAY non è impostato)");
+            return 1;
+        }
     }
 
+    qtHandler = qInstallMessageHandler(noScreenAnswers);
     QApplication app(argc, argv); // takes Qt's own options off the command line
+    qInstallMessageHandler(qtHandler);
     dimvaro::installItalianQtTexts(app);
     const dimvaro::CommandLine command = dimvaro::parseCommandLine(QCoreApplication::arguments());
     if (command.outcome != dimvaro::CommandLine::Outcome::OpenWindow)

@@ -45,12 +45,11 @@ void TestCommandLine::parsing_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("message"); // the first line of the text, for help, the version and errors
+    QTest::addColumn<QString>("message"); // the text's first lines, for help, the version and errors
     QTest::addColumn<int>("status");      // of a command line that works on no file
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<double>("dotsPerInch");
-    QTest::addColumn<bool>("textOnly"); // answered without a display
 
     const int open = int(CommandLine::Outcome::OpenWindow);
     const int print = int(CommandLine::Outcome::PrintText);
@@ -64,58 +63,68 @@ void TestCommandLine::parsing_data()
     const QStringList two{"a.png", "b.jpg"};
 
     // The window.
-    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << 0 << "" << none << 0.0 << false;
-    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0 << false;
-    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "" << 0 << "-foto.png" << none << 0.0 << false;
-    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "" << 0 << "--help" << none << 0.0 << false;
-    QTest::newRow("two files, for the list") << QStringList{"dimvaro", "a.png", "b.jpg"} << open << "" << 0 << "" << two << 0.0 << false;
+    QTest::newRow("nothing") << QStringList{"dimvaro"} << open << "" << 0 << "" << none << 0.0;
+    QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0;
+    QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "" << 0 << "-foto.png" << none << 0.0;
+    QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "" << 0 << "--help" << none << 0.0;
+    QTest::newRow("two files, for the list") << QStringList{"dimvaro", "a.png", "b.jpg"} << open << "" << 0 << "" << two << 0.0;
 
     // Help and the version.
-    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << usage << 0 << "" << none << 0.0 << true;
-    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << usage << 0 << "" << none << 0.0 << true;
-    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << usage << 0 << "" << none << 0.0 << true;
-    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0 << true;
-    QTest::newRow("short version") << QStringList{"dimvaro", "-v"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0 << true;
+    QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << usage << 0 << "" << none << 0.0;
+    QTest::newRow("short help") << QStringList{"dimvaro", "-h"} << print << usage << 0 << "" << none << 0.0;
+    QTest::newRow("help after a file") << QStringList{"dimvaro", "foto.png", "--help"} << print << usage << 0 << "" << none << 0.0;
+    QTest::newRow("version") << QStringList{"dimvaro", "--version"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0;
+    QTest::newRow("short version") << QStringList{"dimvaro", "-v"} << print << "Dimvaro 1.00" << 0 << "" << none << 0.0;
 
     // Options that are not there.
-    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0 << false;
-    QTest::newRow("an unknown short option") << QStringList{"dimvaro", "-x", "a.png"} << fail << "Opzione sconosciuta 'x'." << 2 << "" << none << 0.0 << false;
-    QTest::newRow("an unknown option beside --info") << QStringList{"dimvaro", "--info", "--grande", "a.png"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0 << true;
+    QTest::newRow("an unknown option") << QStringList{"dimvaro", "--grande"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0;
+    QTest::newRow("an unknown short option") << QStringList{"dimvaro", "-x", "a.png"} << fail << "Opzione sconosciuta 'x'." << 2 << "" << none << 0.0;
+    QTest::newRow("two unknown options") << QStringList{"dimvaro", "--grande", "--piccola", "a.png"} << fail << "Opzioni sconosciute: grande, piccola." << 2 << "" << none << 0.0;
+    QTest::newRow("an unknown option beside --info") << QStringList{"dimvaro", "--info", "--grande", "a.png"} << fail << "Opzione sconosciuta 'grande'." << 2 << "" << none << 0.0;
+
+    // A word after one '-' is one option, likely a file's name: how to
+    // name such a file follows.
+    const QString dashHint = u"\nPer un file il cui nome inizia con '-' usate '--' prima dei nomi, oppure './%1'."_qs;
+    QTest::newRow("a file named with a dash") << QStringList{"dimvaro", "--info", "-negativo.png"} << fail << "Opzione sconosciuta 'negativo.png'." + dashHint.arg(u"-negativo.png") << 2 << "" << none << 0.0;
+    QTest::newRow("letters after one dash") << QStringList{"dimvaro", "-xyz", "a.png"} << fail << "Opzione sconosciuta 'xyz'." + dashHint.arg(u"-xyz") << 2 << "" << none << 0.0;
+    QTest::newRow("files after --") << QStringList{"dimvaro", "--info", "a.png", "--", "-negativo.png", "--help"} << list << "" << 0 << "" << QStringList{"a.png", "-negativo.png", "--help"} << 0.0;
+    // Qt's own options for the window are left to it.
+    QTest::newRow("Qt's options") << QStringList{"dimvaro", "-style", "fusion", "--platform=offscreen", "-reverse", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0;
 
     // --info.
-    QTest::newRow("info") << QStringList{"dimvaro", "--info", "a.png", "b.jpg"} << list << "" << 0 << "" << two << 0.0 << true;
-    QTest::newRow("info, files first") << QStringList{"dimvaro", "a.png", "b.jpg", "--info"} << list << "" << 0 << "" << two << 0.0 << true;
-    QTest::newRow("info, no file") << QStringList{"dimvaro", "--info"} << fail << "Manca il FILE." << 2 << "" << none << 0.0 << true;
-    QTest::newRow("info and set-dpi") << QStringList{"dimvaro", "--info", "--set-dpi", "300", "a.png"} << fail << "--info e --set-dpi non vanno insieme." << 2 << "" << none << 0.0 << true;
+    QTest::newRow("info") << QStringList{"dimvaro", "--info", "a.png", "b.jpg"} << list << "" << 0 << "" << two << 0.0;
+    QTest::newRow("info, files first") << QStringList{"dimvaro", "a.png", "b.jpg", "--info"} << list << "" << 0 << "" << two << 0.0;
+    QTest::newRow("info, no file") << QStringList{"dimvaro", "--info"} << fail << "Manca il FILE." << 2 << "" << none << 0.0;
+    QTest::newRow("info and set-dpi") << QStringList{"dimvaro", "--info", "--set-dpi", "300", "a.png"} << fail << "--info e --set-dpi non vanno insieme." << 2 << "" << none << 0.0;
 
     // --set-dpi N: a number above 0 and at most 65535, with a point, or
     // with the system's decimal comma.
-    QTest::newRow("set-dpi") << QStringList{"dimvaro", "--set-dpi", "300", "a.png", "b.jpg"} << set << "" << 0 << "" << two << 300.0 << true;
-    QTest::newRow("set-dpi=") << QStringList{"dimvaro", "--set-dpi=72", "a.png"} << set << "" << 0 << "" << one << 72.0 << true;
-    QTest::newRow("set-dpi, a point") << QStringList{"dimvaro", "--set-dpi", "300.5", "a.png"} << set << "" << 0 << "" << one << 300.5 << true;
-    QTest::newRow("set-dpi, the largest") << QStringList{"dimvaro", "--set-dpi", "65535", "a.png"} << set << "" << 0 << "" << one << 65535.0 << true;
-    QTest::newRow("set-dpi, the smallest") << QStringList{"dimvaro", "--set-dpi", "0.01", "a.png"} << set << "" << 0 << "" << one << 0.01 << true;
-    QTest::newRow("set-dpi, just too large") << QStringList{"dimvaro", "--set-dpi", "65535.01", "a.png"} << fail << badResolution.arg(u"65535.01") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, too large") << QStringList{"dimvaro", "--set-dpi", "70000", "a.png"} << fail << badResolution.arg(u"70000") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, zero") << QStringList{"dimvaro", "--set-dpi", "0", "a.png"} << fail << badResolution.arg(u"0") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, negative") << QStringList{"dimvaro", "--set-dpi=-300", "a.png"} << fail << badResolution.arg(u"-300") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, no number") << QStringList{"dimvaro", "--set-dpi", "abc", "a.png"} << fail << badResolution.arg(u"abc") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, not a number") << QStringList{"dimvaro", "--set-dpi", "nan", "a.png"} << fail << badResolution.arg(u"nan") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, infinite") << QStringList{"dimvaro", "--set-dpi", "inf", "a.png"} << fail << badResolution.arg(u"inf") << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "Manca il FILE." << 2 << "" << none << 0.0 << true;
-    QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "Valore mancante dopo '--set-dpi'." << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi") << QStringList{"dimvaro", "--set-dpi", "300", "a.png", "b.jpg"} << set << "" << 0 << "" << two << 300.0;
+    QTest::newRow("set-dpi=") << QStringList{"dimvaro", "--set-dpi=72", "a.png"} << set << "" << 0 << "" << one << 72.0;
+    QTest::newRow("set-dpi, a point") << QStringList{"dimvaro", "--set-dpi", "300.5", "a.png"} << set << "" << 0 << "" << one << 300.5;
+    QTest::newRow("set-dpi, the largest") << QStringList{"dimvaro", "--set-dpi", "65535", "a.png"} << set << "" << 0 << "" << one << 65535.0;
+    QTest::newRow("set-dpi, the smallest") << QStringList{"dimvaro", "--set-dpi", "0.01", "a.png"} << set << "" << 0 << "" << one << 0.01;
+    QTest::newRow("set-dpi, just too large") << QStringList{"dimvaro", "--set-dpi", "65535.01", "a.png"} << fail << badResolution.arg(u"65535.01") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, too large") << QStringList{"dimvaro", "--set-dpi", "70000", "a.png"} << fail << badResolution.arg(u"70000") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, zero") << QStringList{"dimvaro", "--set-dpi", "0", "a.png"} << fail << badResolution.arg(u"0") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, negative") << QStringList{"dimvaro", "--set-dpi=-300", "a.png"} << fail << badResolution.arg(u"-300") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, no number") << QStringList{"dimvaro", "--set-dpi", "abc", "a.png"} << fail << badResolution.arg(u"abc") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, not a number") << QStringList{"dimvaro", "--set-dpi", "nan", "a.png"} << fail << badResolution.arg(u"nan") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, infinite") << QStringList{"dimvaro", "--set-dpi", "inf", "a.png"} << fail << badResolution.arg(u"inf") << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, no file") << QStringList{"dimvaro", "--set-dpi", "300"} << fail << "Manca il FILE." << 2 << "" << none << 0.0;
+    QTest::newRow("set-dpi, no value") << QStringList{"dimvaro", "--set-dpi"} << fail << "Valore mancante dopo '--set-dpi'." << 2 << "" << none << 0.0;
     // The comma is read where the system writes numbers with it (CTest runs
     // the suite a second time in Italian), and refused where it does not. A
     // point is a decimal point everywhere: never a grouping one.
     if (QLocale::system().decimalPoint() == u",") {
-        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << set << "" << 0 << "" << one << 300.5 << true;
-        QTest::newRow("set-dpi, a point where the comma is the system's") << QStringList{"dimvaro", "--set-dpi", "1.200", "a.png"} << set << "" << 0 << "" << one << 1.2 << true;
-        QTest::newRow("set-dpi, a comma and a point") << QStringList{"dimvaro", "--set-dpi", "1.300,5", "a.png"} << fail << badResolution.arg(u"1.300,5") << 2 << "" << none << 0.0 << true;
+        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << set << "" << 0 << "" << one << 300.5;
+        QTest::newRow("set-dpi, a point where the comma is the system's") << QStringList{"dimvaro", "--set-dpi", "1.200", "a.png"} << set << "" << 0 << "" << one << 1.2;
+        QTest::newRow("set-dpi, a comma and a point") << QStringList{"dimvaro", "--set-dpi", "1.300,5", "a.png"} << fail << badResolution.arg(u"1.300,5") << 2 << "" << none << 0.0;
     } else {
-        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << fail << badResolution.arg(u"300,5") << 2 << "" << none << 0.0 << true;
-        QTest::newRow("set-dpi, a grouping comma") << QStringList{"dimvaro", "--set-dpi", "1,200", "a.png"} << fail << badResolution.arg(u"1,200") << 2 << "" << none << 0.0 << true;
+        QTest::newRow("set-dpi, a comma") << QStringList{"dimvaro", "--set-dpi", "300,5", "a.png"} << fail << badResolution.arg(u"300,5") << 2 << "" << none << 0.0;
+        QTest::newRow("set-dpi, a grouping comma") << QStringList{"dimvaro", "--set-dpi", "1,200", "a.png"} << fail << badResolution.arg(u"1,200") << 2 << "" << none << 0.0;
     }
-    QTest::newRow("set-dpi, two points") << QStringList{"dimvaro", "--set-dpi", "3.0.0", "a.png"} << fail << badResolution.arg(u"3.0.0") << 2 << "" << none << 0.0 << true;
+    QTest::newRow("set-dpi, two points") << QStringList{"dimvaro", "--set-dpi", "3.0.0", "a.png"} << fail << badResolution.arg(u"3.0.0") << 2 << "" << none << 0.0;
 }
 
 void TestCommandLine::parsing()
@@ -127,19 +136,18 @@ void TestCommandLine::parsing()
     QFETCH(QString, file);
     QFETCH(QStringList, files);
     QFETCH(double, dotsPerInch);
-    QFETCH(bool, textOnly);
     const CommandLine command = parseCommandLine(arguments);
     QCOMPARE(int(command.outcome), outcome);
-    QCOMPARE(command.text.section(u'\n', 0, 0), message);
+    const int lines = int(message.count(u'\n')) + 1;
+    QCOMPARE(command.text.section(u'\n', 0, lines - 1), message);
     if (outcome == int(CommandLine::Outcome::Fail)) {
         // The usage line follows the message.
-        QCOMPARE(command.text.section(u'\n', 1), usageLine() + u'\n');
+        QCOMPARE(command.text.section(u'\n', lines), usageLine() + u'\n');
     }
     QCOMPARE(exitStatus(command.outcome), status);
     QCOMPARE(command.file, file);
     QCOMPARE(command.files, files);
     QCOMPARE(command.dotsPerInch, dotsPerInch);
-    QCOMPARE(needsNoDisplay(arguments), textOnly);
 }
 
 void TestCommandLine::executable_data()
@@ -147,16 +155,32 @@ void TestCommandLine::executable_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("display"); // offscreen; without, no display at all
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");  // a line that standard output holds
-    QTest::addColumn<bool>("errors");  // whether standard error says anything
+    QTest::addColumn<QString>("out");  // a line that standard output holds; empty: nothing
+    QTest::addColumn<QString>("err");  // standard error's first line; empty: nothing
 
-    QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << false;
+    const QString noScreen =
+        u"Impossibile aprire la finestra: nessuno schermo disponibile (DISPLAY o WAYLAND_DISPLAY non è impostato)."_qs;
+    QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << "";
     QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
-                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << false;
-    QTest::newRow("an unknown option") << QStringList{"--grande"} << true << 2 << "" << true;
-    QTest::newRow("two files: the window and its list") << QStringList{"a.png", "b.png"} << true << 0 << "" << false;
-    QTest::newRow("a resolution too large, no display") << QStringList{"--set-dpi", "65535.01", "a.png"} << false << 2 << "" << true;
-    QTest::newRow("info without a file, no display") << QStringList{"--info"} << false << 2 << "" << true;
+                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << "";
+    // Every usage error, the same with a display and without.
+    for (const bool display : {true, false}) {
+        const char *const suffix = display ? "" : ", no display";
+        const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s%s", name, suffix); };
+        row("an unknown option") << QStringList{"--grande"} << display << 2 << "" << "Opzione sconosciuta 'grande'.";
+        row("a resolution too large") << QStringList{"--set-dpi", "65535.01", "a.png"} << display << 2 << ""
+                                      << "La risoluzione «65535.01» non va bene: serve un numero di dpi maggiore di 0 "
+                                         "e al massimo 65535.";
+        row("info without a file") << QStringList{"--info"} << display << 2 << "" << "Manca il FILE.";
+        row("set-dpi without a value") << QStringList{"--set-dpi"} << display << 2 << ""
+                                       << "Valore mancante dopo '--set-dpi'.";
+    }
+    // Only the window needs a screen, and says so without one.
+    QTest::newRow("the window, no display") << QStringList{} << false << 1 << "" << noScreen;
+    QTest::newRow("an image, no display") << QStringList{"a.png"} << false << 1 << "" << noScreen;
+    QTest::newRow("two files, no display") << QStringList{"a.png", "b.png"} << false << 1 << "" << noScreen;
+    // Several files open the window and its list.
+    QTest::newRow("two files: the window and its list") << QStringList{"a.png", "b.png"} << true << 0 << "" << "";
 }
 
 void TestCommandLine::executable()
@@ -165,7 +189,7 @@ void TestCommandLine::executable()
     QFETCH(bool, display);
     QFETCH(int, status);
     QFETCH(QString, out);
-    QFETCH(bool, errors);
+    QFETCH(QString, err);
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_qs);
@@ -181,17 +205,21 @@ void TestCommandLine::executable()
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(20000));
-    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString error = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
     if (!out.isEmpty())
         QVERIFY2(output.split(u'\n').contains(out), qPrintable(output));
     else
         QVERIFY2(output.isEmpty(), qPrintable(output));
-    QCOMPARE(!error.trimmed().isEmpty(), errors);
-    if (errors)
+    QCOMPARE(error.section(u'\n', 0, 0), err);
+    if (status == 2)
         QVERIFY2(error.contains(u"[FILE]"), qPrintable(error)); // with the usage
+    else if (err.isEmpty())
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QCOMPARE(error, err + u'\n');
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +25,33 @@ struct Run
     QString err;
 };
 
-// Runs the program as a script would, with no display at all.
-Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs)
+// Starts the program as a script would, with no display at all.
+void start(QProcess &program, const QStringList &arguments, const QString &locale = u"C"_qs)
 {
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LC_NUMERIC"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(u"LC_ALL"_qs, locale);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
+}
+
+// Who runs the program: whoever runs the test, or the user nobody, whom
+// permissions stop even where the test runs as root (asnobody.h).
+enum class User { Tester, Nobody };
+
+// Runs the program to its end.
+Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs, User user = User::Tester)
+{
+    QProcess program;
+    if (user == User::Nobody) {
+        program.setChildProcessModifier([] {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(125);
+        });
+    }
+    start(program, arguments, locale);
     if (!program.waitForFinished(20000) || program.exitStatus() != QProcess::NormalExit)
         return {};
     return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
@@ -50,6 +70,11 @@ private slots:
     void info();
     void reasons_data();
     void reasons();
+    void linesInFileOrder_data();
+    void linesInFileOrder();
+    void fileNamedLikeAnOption();
+    void interrupted_data();
+    void interrupted();
     void photosAsSeen();
     void setDpi();
     void setDpiValue_data();
@@ -120,6 +145,7 @@ void TestFileCommands::reasons()
     QFETCH(QString, infoReason);
     QFETCH(QString, setDpiReason);
     QDir::setCurrent(m_folder->path());
+    User user = User::Tester;
     const auto copied = [&](const char *committed) {
         QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/") + QLatin1String(committed), name));
         QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
@@ -129,10 +155,16 @@ void TestFileCommands::reasons()
     } else if (name == u"fifo.png") {
         QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
     } else if (name == u"chiuso.png") {
-        if (geteuid() == 0)
-            QSKIP("Permissions do not stop root");
         QVERIFY(QFile::copy(u"foto.png"_qs, name));
         QVERIFY(QFile::setPermissions(name, {}));
+        // Permissions do not stop root: the program runs as nobody, the
+        // folder opened for others to enter and list.
+        if (geteuid() == 0) {
+            user = User::Nobody;
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner
+                                                                | QFile::ExeOwner | QFile::ReadOther
+                                                                | QFile::ExeOther));
+        }
     } else if (name == u"vuota.jpg") {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -145,17 +177,145 @@ void TestFileCommands::reasons()
     }
     const QByteArray before = QFileInfo(name).isFile() && QFileInfo(name).isReadable() ? bytesOf(name) : QByteArray();
 
-    const Run info = dimvaro({u"--info"_qs, name});
+    const Run info = dimvaro({u"--info"_qs, name}, u"C"_qs, user);
     QCOMPARE(info.status, 1);
     QVERIFY2(info.out.isEmpty(), qPrintable(info.out));
     QCOMPARE(info.err, u"%1: %2\n"_qs.arg(name, infoReason));
 
-    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name});
+    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name}, u"C"_qs, user);
     QCOMPARE(setDpi.status, 1);
     QVERIFY2(setDpi.out.isEmpty(), qPrintable(setDpi.out));
     QCOMPARE(setDpi.err, u"%1: non scritto, %2\n"_qs.arg(name, setDpiReason));
     if (!before.isEmpty())
         QCOMPARE(bytesOf(name), before);
+}
+
+// Each file's line as soon as it is done, whichever stream it goes to: the
+// two streams merged give them in the order of the files.
+void TestFileCommands::linesInFileOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("merged");
+
+    QTest::newRow("info") << QStringList{u"--info"_qs, u"rotta.jpg"_qs, u"foto.png"_qs, u"senza.gif"_qs,
+                                         u"vuota.jpg"_qs, u"scansione.jpg"_qs}
+                          << u"rotta.jpg: il file è danneggiato o incompleto\n"
+                             "foto.png\t1920\t1080\t300\t16.26\t9.14\n"
+                             "senza.gif\t5\t3\t\t\t\n"
+                             "vuota.jpg: il file non è un'immagine\n"
+                             "scansione.jpg\t600\t400\t72\t21.17\t14.11\n"_qs;
+    QTest::newRow("set-dpi") << QStringList{u"--set-dpi"_qs, u"72"_qs, u"rotta.jpg"_qs, u"scansione.jpg"_qs,
+                                            u"senza.gif"_qs, u"foto.png"_qs}
+                             << u"rotta.jpg: non scritto, il file è danneggiato o incompleto\n"
+                                "scansione.jpg: dichiara già 72 dpi, non riscritto\n"
+                                "senza.gif: non scritto, i file GIF non hanno un campo per la risoluzione\n"
+                                "foto.png: scritti 72 dpi\n"_qs;
+}
+
+void TestFileCommands::linesInFileOrder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, merged);
+    QDir::setCurrent(m_folder->path());
+    QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/truncated.jpg"), u"rotta.jpg"_qs));
+    QFile empty(u"vuota.jpg"_qs);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    start(program, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program.readAll()), merged);
+}
+
+// A file whose name starts with '-' is taken for an option, with a word on
+// how to name it; after "--", or as "./-name", it is a file.
+void TestFileCommands::fileNamedLikeAnOption()
+{
+    QDir::setCurrent(m_folder->path());
+    QVERIFY(QFile::copy(u"foto.png"_qs, u"-negativo.png"_qs));
+    const QString listed = u"\t1920\t1080\t300\t16.26\t9.14\n"_qs;
+
+    const Run taken = dimvaro({u"--info"_qs, u"foto.png"_qs, u"-negativo.png"_qs});
+    QCOMPARE(taken.status, 2);
+    QVERIFY2(taken.out.isEmpty(), qPrintable(taken.out));
+    QVERIFY2(taken.err.startsWith(u"Opzione sconosciuta 'negativo.png'.\nPer un file il cui nome inizia con '-' "
+                                  "usate '--' prima dei nomi, oppure './-negativo.png'.\nUtilizzo: "_qs),
+             qPrintable(taken.err));
+
+    const Run afterDashes = dimvaro({u"--info"_qs, u"foto.png"_qs, u"--"_qs, u"-negativo.png"_qs});
+    QCOMPARE(afterDashes.status, 0);
+    QCOMPARE(afterDashes.out, u"foto.png"_qs + listed + u"-negativo.png"_qs + listed);
+
+    const Run withFolder = dimvaro({u"--info"_qs, u"./-negativo.png"_qs});
+    QCOMPARE(withFolder.status, 0);
+    QCOMPARE(withFolder.out, u"./-negativo.png"_qs + listed);
+}
+
+// A signal during the work: the file in hand finished, a line for every
+// file done, a last line for those left, exit status 128 + the signal. The
+// signal is sent once the first line is out, with many files still to go.
+void TestFileCommands::interrupted_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("write"); // --set-dpi 300, else --info
+
+    QTest::newRow("Ctrl+C while writing") << int(SIGINT) << true;
+    QTest::newRow("terminated while writing") << int(SIGTERM) << true;
+    QTest::newRow("hung up while writing") << int(SIGHUP) << true;
+    QTest::newRow("Ctrl+C while listing") << int(SIGINT) << false;
+}
+
+void TestFileCommands::interrupted()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, write);
+    QDir::setCurrent(m_folder->path());
+    // 200 copies of one image, and what --set-dpi 300 makes of it; listed,
+    // one photo whose EXIF the reader goes through, named 5000 times.
+    const int count = write ? 200 : 5000;
+    const QString original = write ? u"scansione.jpg"_qs : QStringLiteral(IMAGES_DIR "/exif-only.jpg");
+    const QByteArray before = bytesOf(original);
+    QVERIFY(QFile::copy(original, u"prova.jpg"_qs));
+    const QString listing = dimvaro({u"--info"_qs, u"prova.jpg"_qs}).out.section(u'\t', 1).trimmed();
+    QCOMPARE(dimvaro({u"--set-dpi"_qs, u"300"_qs, u"prova.jpg"_qs}).status, 0);
+    const QByteArray after = bytesOf(u"prova.jpg"_qs);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << (write ? u"f%1.jpg"_qs.arg(i, 3, 10, QChar(u'0')) : u"f.jpg"_qs);
+        if (i > 0 && files.back() == files.front())
+            continue;
+        QFile file(files.back());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+
+    QProcess program;
+    start(program, (write ? QStringList{u"--set-dpi"_qs, u"300"_qs} : QStringList{u"--info"_qs}) + files);
+    while (!program.canReadLine())
+        QVERIFY2(program.waitForReadyRead(20000), "no line came");
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(20000));
+
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype done = lines.size();
+    QVERIFY2(done > 0 && done < count, qPrintable(QString::number(done)));
+    for (qsizetype i = 0; i < done; ++i)
+        QCOMPARE(lines[i], write ? files[i] + u": scritti 300 dpi"_qs : files[i] + u'\t' + listing);
+    const qsizetype left = count - done;
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             (left == 1 ? u"Interrotto: 1 file non trattato.\n"_qs
+                        : u"Interrotto: %1 file non trattati.\n"_qs.arg(left)));
+    // Each file the old bytes or the new, the new for exactly those done,
+    // and nothing else left in the folder.
+    for (int i = 0; i < (write ? count : 1); ++i)
+        QVERIFY2(bytesOf(files[i]) == (write && i < done ? after : before), qPrintable(files[i]));
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).size(), 5 + (write ? count : 1));
 }
 
 // Phones' photos listed as they are seen, and a HEIF file's resolution written.

@@ -7,18 +7,13 @@
 #include "version.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
 
 namespace dimvaro {
 namespace {
-
-// The names of the options that need no display.
-const QStringList helpNames{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")};
-const QStringList versionNames{QStringLiteral("v"), QStringLiteral("version")};
-const QString infoName = QStringLiteral("info");
-const QString setDpiName = QStringLiteral("set-dpi");
 
 // A resolution written with a point, or with the system's decimal
 // separator: 300, 300.5, or 300,5 where the comma is the system's. A point
@@ -36,6 +31,55 @@ std::optional<double> resolutionOf(const QString &text)
     return dotsPerInch;
 }
 
+// Qt's own options for a program with a window, which QApplication takes
+// off the command line: accepted here and left to it, out of the help.
+QList<QCommandLineOption> qtWindowOptions()
+{
+    QList<QCommandLineOption> options;
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
+                             "title", "icon", "name", "style", "stylesheet"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options << option;
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options << option;
+    }
+    return options;
+}
+
+// The message for unknown options, in the words of Qt's Italian translation.
+QString unknownOptionsMessage(const QStringList &unknown)
+{
+    if (unknown.size() == 1)
+        return QStringLiteral("Opzione sconosciuta '%1'.").arg(unknown.front());
+    return QStringLiteral("Opzioni sconosciute: %1.").arg(unknown.join(QLatin1String(", ")));
+}
+
+// The first argument, among the options, that was taken for an unknown
+// option while it is likely a file's name: it names a file that is there,
+// or it starts with one '-' and goes on for more than a letter. Empty when
+// there is none.
+QString fileTakenForAnOption(const QStringList &arguments, const QStringList &unknown)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == u"--")
+            break;
+        if (!argument.startsWith(u'-') || argument == u"-")
+            continue;
+        const bool longForm = argument.startsWith(u"--");
+        const QString name = argument.mid(longForm ? 2 : 1).section(u'=', 0, 0);
+        if (!unknown.contains(name))
+            continue;
+        if (QFileInfo::exists(argument) || (!longForm && name.size() > 1))
+            return argument;
+    }
+    return {};
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -43,30 +87,36 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (arguments.size() <= 1)
         return {}; // started from a menu: nothing to read
     QCommandLineParser parser;
+    // "-negativo.png" is one unknown option, not a run of one-letter ones.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Calcola le dimensioni di stampa delle immagini, in centimetri o in pixel."));
     // Qt's own help option describes itself in English whatever the
     // translation: these say the same in Italian.
-    const QCommandLineOption help(helpNames, QStringLiteral("Mostra questo aiuto."));
-    const QCommandLineOption version(versionNames, QStringLiteral("Mostra la versione."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Mostra questo aiuto."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Mostra la versione."));
     const QCommandLineOption info(
-        infoName,
+        QStringLiteral("info"),
         QStringLiteral("Per ciascun FILE, una riga con nome, larghezza e altezza in pixel, risoluzione "
                        "dichiarata in dpi (vuota se manca) e larghezza e altezza di stampa in cm, "
                        "separati da tabulazioni, con il punto decimale. Non apre la finestra."));
     const QCommandLineOption setDpi(
-        setDpiName,
+        QStringLiteral("set-dpi"),
         QStringLiteral("Scrive la risoluzione N, in dpi, in ciascun FILE (JPEG, PNG, TIFF, BMP, WebP, "
                        "PSD, HEIF, AVIF, JPEG XL), senza toccarne i pixel; una riga per file dice che cosa è stato fatto. "
                        "Non apre la finestra."),
         QStringLiteral("N"));
     parser.addOptions({help, version, info, setDpi});
+    parser.addOptions(qtWindowOptions());
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD, HEIF, AVIF, JPEG XL): le sue dimensioni "
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
                        "Più file, o una cartella, si aprono nella finestra \"Elenco immagini\". "
-                       "Con --info e --set-dpi, uno o più file."),
+                       "Con --info e --set-dpi, uno o più file. Dopo -- ogni argomento è un FILE, anche se "
+                       "inizia con '-'."),
         QStringLiteral("[FILE]"));
 
     // The usage line, after an error.
@@ -74,8 +124,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const auto fail = [&usage](const QString &why) {
         return CommandLine{CommandLine::Outcome::Fail, {}, why + usage(), {}, 0};
     };
-    if (!parser.parse(arguments))
-        return fail(parser.errorText());
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return fail(parser.errorText());
+        QString message = unknownOptionsMessage(unknown);
+        const QString file = fileTakenForAnOption(arguments, unknown);
+        if (!file.isEmpty()) {
+            message += QStringLiteral("\nPer un file il cui nome inizia con '-' usate '--' prima dei nomi, "
+                                      "oppure './%1'.")
+                           .arg(file);
+        }
+        return fail(message);
+    }
     if (parser.isSet(help))
         return {CommandLine::Outcome::PrintText, {}, parser.helpText(), {}, 0};
     if (parser.isSet(version)) {
@@ -102,20 +163,6 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (files.size() > 1)
         return {CommandLine::Outcome::OpenWindow, {}, {}, files, 0};
     return {CommandLine::Outcome::OpenWindow, files.value(0), {}, {}, 0};
-}
-
-bool needsNoDisplay(const QStringList &arguments)
-{
-    for (const QString &argument : arguments.mid(1)) {
-        if (argument == u"--")
-            return false; // what follows is files
-        for (const QString &name : helpNames + versionNames + QStringList{infoName, setDpiName}) {
-            const QString option = QLatin1String(name.size() == 1 ? "-" : "--") + name;
-            if (argument == option || argument.startsWith(option + u'='))
-                return true;
-        }
-    }
-    return false;
 }
 
 int exitStatus(CommandLine::Outcome outcome)

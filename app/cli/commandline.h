@@ -33,15 +33,16 @@ struct CommandLine
     double dotsPerInch = 0;
 };
 
-// Reads the arguments, the program's name first. N is read with a point as
-// its decimal separator, or with the system's. Qt's texts in the help and
-// the errors follow the translation installed.
+// Reads the arguments, the program's name first; no display is needed for
+// it. Options come anywhere before "--", after which every argument is a
+// FILE. A word after one '-' is one option ("-negativo.png" is not eleven).
+// Qt's own options for the window (-platform, -style, ...) are accepted and
+// left to QApplication. N is read with a point as its decimal separator, or
+// with the system's. Qt's texts in the help and the errors follow the
+// translation installed; an unknown option that is likely a file's name
+// (one that is there, or a word after one '-') gets a second line saying how
+// to name such a file.
 CommandLine parseCommandLine(const QStringList &arguments);
-
-// Whether the arguments ask for something that needs no display (help, the
-// version, --info, --set-dpi), so that the program answers it without
-// opening one.
-bool needsNoDisplay(const QStringList &arguments);
 
 // The exit status of a command line that opens no window and works on no
 // file.

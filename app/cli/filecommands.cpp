@@ -15,18 +15,46 @@ QString centimetres(qint64 pixels, double dotsPerInch)
     return shortTwoDecimals(pixels / dotsPerInch * centimetresPerInch, pointSeparators).value_or(QString());
 }
 
-} // namespace
-
-int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err)
+// Does `work` on each file in turn, its line out on standard output or
+// standard error as soon as it is done, so that the lines of both, seen
+// together, come in the order of the files. Between two files, a signal
+// that came stops the work, with a last line that says how many files were
+// left untreated, and exit status 128 + the signal. Otherwise 1 when the
+// work failed on any file, else 0.
+int eachFile(const QStringList &files, QTextStream &out, QTextStream &err, const Interruption &interrupted,
+             const std::function<bool(const QString &file)> &work)
 {
     int status = 0;
-    for (const QString &file : files) {
+    for (qsizetype done = 0; done <= files.size(); ++done) {
+        if (const int signal = interrupted ? interrupted() : 0) {
+            const qsizetype left = files.size() - done;
+            err << (left == 1 ? QStringLiteral("Interrotto: 1 file non trattato.")
+                              : QStringLiteral("Interrotto: %1 file non trattati.").arg(left))
+                << '\n';
+            err.flush();
+            return 128 + signal;
+        }
+        if (done == files.size())
+            break;
+        if (!work(files[done]))
+            status = 1;
+        out.flush();
+        err.flush();
+    }
+    return status;
+}
+
+} // namespace
+
+int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err,
+               const Interruption &interrupted)
+{
+    return eachFile(files, out, err, interrupted, [&](const QString &file) {
         const ImageRead result = read(file);
         const std::optional<ImageHeader> &image = result.header;
         if (!image) {
             err << file << ": " << unreadText(result) << '\n';
-            status = 1;
-            continue;
+            return false;
         }
         QStringList fields{file, QString::number(image->width), QString::number(image->height),
                            QString(), QString(), QString()};
@@ -37,31 +65,29 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
             fields[5] = centimetres(image->height, dotsPerInch);
         }
         out << fields.join(u'\t') << '\n';
-    }
-    return status;
+        return true;
+    });
 }
 
 int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
-                  QTextStream &err)
+                  QTextStream &err, const Interruption &interrupted)
 {
     const QString dpi = realToText(dotsPerInch, pointSeparators);
-    int status = 0;
-    for (const QString &file : files) {
+    return eachFile(files, out, err, interrupted, [&](const QString &file) {
         const WriteResult result = writer.write(file, dotsPerInch, std::nullopt);
         switch (result.outcome) {
         case WriteResult::Outcome::Written:
             out << file << ": scritti " << dpi << " dpi\n";
-            break;
+            return true;
         case WriteResult::Outcome::AlreadySo:
             out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
-            break;
+            return true;
         case WriteResult::Outcome::Failed:
-            err << file << ": non scritto, " << notWrittenText(result) << '\n';
-            status = 1;
             break;
         }
-    }
-    return status;
+        err << file << ": non scritto, " << notWrittenText(result) << '\n';
+        return false;
+    });
 }
 
 } // namespace dimvaro

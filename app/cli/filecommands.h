@@ -8,7 +8,19 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 namespace dimvaro {
+
+// The signal that asked the work to stop (interrupts.h), or 0 to go on.
+using Interruption = std::function<int()>;
+
+// Both commands write each file's line as soon as that file is done, and
+// flush it, standard output and standard error alike, so that the lines come
+// out in the order of the files wherever they go. When `interrupted` names a
+// signal, the file in hand is finished and its line written, a last line on
+// `err` says how many files were left ("Interrotto: 19 file non trattati.")
+// and the exit status is 128 + the signal.
 
 // dimvaro --info FILE...: a line on `out` for each file that can be read,
 // tab-separated, numbers with a point: the file as named, its width and
@@ -16,12 +28,13 @@ namespace dimvaro {
 // its print width and height in centimetres at that resolution, to two
 // decimals (empty when none). A file that cannot be read gets a line on `err`
 // instead: its name and why. Exit status 1 when any could not be read, else 0.
-int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err);
+int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err,
+               const Interruption &interrupted = {});
 
 // dimvaro --set-dpi N FILE...: writes dotsPerInch into each file, a line
 // for each on `out` saying it was written or already said so, or on `err`
 // saying why it was not. Exit status 1 when any was not written, else 0.
 int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
-                  QTextStream &err);
+                  QTextStream &err, const Interruption &interrupted = {});
 
 } // namespace dimvaro
