@@ -2,10 +2,12 @@
 // file becomes and what is reported for it, in order; a cancel, a file
 // changed since it was listed, a file that cannot be written, and the
 // writer destroyed in the middle of a run. Real files in a temporary
-// folder, written by the image module.
+// folder, written by the image module and read back by the program's
+// reader.
 #include "asnobody.h"
 #include "batchwriter.h"
 #include "imagefixtures.h"
+#include "imageheader.h"
 #include "imagereader.h"
 
 #include <QDir>
@@ -73,9 +75,10 @@ private:
     {
         return {path(fixture), m_writer.stamp(path(fixture)), dotsPerInch};
     }
+    // As the program's reader reads it, in this process.
     std::optional<double> declared(int fixture) const
     {
-        const auto header = m_reader(path(fixture)).header;
+        const auto header = readImageHeader(path(fixture));
         return header && header->resolution ? std::optional(header->resolution->value()) : std::nullopt;
     }
     // Reports as they come, on the thread they come on.
@@ -91,7 +94,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_original[fixtureCount];
-    ImageReader m_reader = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     ImageWriter m_writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     QList<Report> m_reports;
     bool m_wrongThread = false;
