@@ -344,7 +344,7 @@ void TestPrintFormat::customHasNoSides()
 }
 
 // The numbers give what the page shows from the same entries: the same
-// resolutions, verdicts and sides left over.
+// resolutions, verdicts and leftovers on each side.
 void TestPrintFormat::printFitAsShown_data()
 {
     resolutions_data();
@@ -369,11 +369,15 @@ void TestPrintFormat::printFitAsShown()
     QCOMPARE(verdictWord(result->fitVerdict), fitVerdict);
     QCOMPARE(shortTwoDecimals(result->coverDpi, pointSeparators), cover);
     QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
+    // Each side's leftover, as the page shows it.
     const auto side = [](const std::optional<SideLeftover> &leftover) {
-        return !leftover ? QString() : leftover->side == Side::Width ? u"width"_qs : u"height"_qs;
+        if (!leftover)
+            return QString();
+        return (leftover->side == Side::Width ? u"width "_qs : u"height "_qs)
+            + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
     };
-    QCOMPARE(side(result->margin), margin.section(u' ', 0, 0));
-    QCOMPARE(side(result->crop), crop.section(u' ', 0, 0));
+    QCOMPARE(side(result->margin), margin);
+    QCOMPARE(side(result->crop), crop);
 }
 
 void TestPrintFormat::verdictsAsNumbers_data()
