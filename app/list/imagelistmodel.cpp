@@ -59,6 +59,7 @@ QString ImageListModel::verdictText(Verdict verdict)
 void ImageListModel::addFiles(const QList<ListedFile> &files)
 {
     std::vector<Row> added;
+    QSet<QString> inBatch;
     for (const ListedFile &file : files) {
         Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, {}, Written::NotTried, {}};
         if (file.read.header) {
@@ -81,8 +82,9 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
             emit dataChanged(index(*listed, 0), index(*listed, ColumnCount - 1));
             continue;
         }
-        if (std::any_of(added.begin(), added.end(), [&](const Row &other) { return other.identity == row.identity; }))
+        if (inBatch.contains(row.identity))
             continue;
+        inBatch.insert(row.identity);
         added.push_back(std::move(row));
     }
     if (added.empty())

@@ -180,6 +180,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_view->setSortingEnabled(true);
     m_view->horizontalHeader()->setSectionsMovable(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    // Columns fitted to the rows in view, not to thousands of them.
+    m_view->horizontalHeader()->setResizeContentsPrecision(0);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->setToolTip(QString());
 
@@ -231,8 +233,6 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImageListWindow::updateActions);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ImageListWindow::updateActions);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ImageListWindow::updateActions);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ImageListWindow::updateStatus);
     createKeys();
     updateColumns();
@@ -390,6 +390,7 @@ void ImageListWindow::updateColumns()
 void ImageListWindow::updateStatus()
 {
     const ImageListModel::Counts counts = m_model->counts();
+    m_readableRows = counts.images;
     QStringList parts{counted(counts.images, "%1 immagine", "%1 immagini")};
     if (m_model->formatIndex() != 0 && counts.images > 0) {
         QStringList verdicts;
@@ -407,6 +408,7 @@ void ImageListWindow::updateStatus()
     if (m_unreadableFolders > 0)
         parts << counted(m_unreadableFolders, "%1 cartella non leggibile", "%1 cartelle non leggibili");
     m_status->setText(parts.join(QStringLiteral(" · ")));
+    updateActions(); // what can be written depends on the counts
 }
 
 void ImageListWindow::updateActions()
@@ -415,7 +417,7 @@ void ImageListWindow::updateActions()
     const QString emptyWhy = QStringLiteral("L'elenco è vuoto: aggiungete prima delle immagini");
     m_save->setEnabled(!empty);
     m_save->setToolTip(empty ? emptyWhy : QStringLiteral("Salva tutto l'elenco in una tabella CSV"));
-    const bool readable = m_model->counts().images > 0;
+    const bool readable = m_readableRows > 0;
     QString writeWhy;
     if (empty)
         writeWhy = emptyWhy;

@@ -117,6 +117,7 @@ private:
     QStringList m_writtenPaths; // the files of the write under way, in its order
     QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
+    int m_readableRows = 0; // as the status line last counted them
     qint64 m_notImages = 0;
     qint64 m_unreadableFolders = 0;
     QString m_lastFolder;

@@ -132,7 +132,8 @@ void ListReader::readFile(const QString &path, bool again)
     file.path = path;
     file.again = again;
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    file.identity = canonical.isEmpty() ? path : canonical;
+    // The path itself where it is the canonical one: one string for both.
+    file.identity = canonical.isEmpty() || canonical == path ? path : canonical;
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
     file.stamp = m_stamp ? m_stamp(path) : std::nullopt;
