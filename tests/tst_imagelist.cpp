@@ -12,6 +12,7 @@
 #include "separators.h"
 #include "writedialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -119,6 +120,7 @@ private slots:
     void severalFilesOrAFolderOpenTheList_data();
     void severalFilesOrAFolderOpenTheList();
     void ctrlOWithSeveralFiles();
+    void accessibleNames();
     void captionsWhole();
 
 private:
@@ -807,6 +809,28 @@ void TestImageList::ctrlOWithSeveralFiles()
     QTest::keyClick(m_list->view(), Qt::Key_O, Qt::ControlModifier);
     m_list->finishReading();
     QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "spiaggia.png", "icona.gif"}));
+}
+
+void TestImageList::accessibleNames()
+{
+    // A window named by its caption; the list, its columns and its controls
+    // named for whoever cannot see them.
+    m_list->addPaths({m_tree + u"/spiaggia.png"_qs});
+    m_list->finishReading();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_list);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"Elenco immagini");
+    for (const char *name : {"formats", "images", "status", "progress"})
+        QVERIFY2(!m_list->findChild<QWidget *>(QString::fromLatin1(name))->accessibleName().isEmpty(), name);
+    for (QPushButton *button : m_list->findChildren<QPushButton *>())
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty());
+    const QAbstractItemModel *shown = m_list->view()->model();
+    for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
+        QVERIFY(!shown->headerData(column, Qt::Horizontal).toString().isEmpty());
+        QVERIFY(!shown->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
 }
 
 void TestImageList::captionsWhole()

@@ -38,13 +38,15 @@ namespace dimvaro {
 namespace {
 
 // Qt presents a plain widget as a "filler" to assistive technology even
-// when it is a window; the program's window is an application window, named
-// by its caption.
+// when it is a window; the program's window and its list are application
+// windows, named by their captions.
 void presentAsApplicationWindow()
 {
     static const bool installed = [] {
         QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
-            auto *window = qobject_cast<MainWindow *>(object);
+            QWidget *window = qobject_cast<MainWindow *>(object);
+            if (!window)
+                window = qobject_cast<ImageListWindow *>(object);
             return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
         });
         return true;
