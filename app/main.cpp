@@ -1,7 +1,7 @@
 // The program's start: the arguments are read before anything needs a
 // display, and answered without one where they ask for no window; otherwise
-// the window, with the image named, or a message saying that no screen is
-// there to show it on.
+// the window, with the image named or the list of the images and folders
+// named, or a message saying that no screen is there to show it on.
 #include "commandline.h"
 #include "filecommands.h"
 #include "interrupts.h"
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
     dimvaro::quitAfterFirstPaintWhenAsked(&window); // for the start-up benchmark only
     window.showCentred();
-    if (!command.file.isEmpty())
-        window.openImage(command.file); // any message shows over the window
+    // Any message shows over the window.
+    window.openImages(command.file.isEmpty() ? command.files : QStringList{command.file});
     return app.exec();
 }

@@ -1,16 +1,22 @@
-// Draws the window's four pages, filled in with an example, into PNG files
-// for the README and the AppStream metainfo:
+// Draws the window's four pages, filled in with an example, and the list
+// window with a folder of holiday photos judged for 20×30 prints, into PNG
+// files for the README and the AppStream metainfo:
 //
 //     dimvaro-screenshots FOLDER
 //
 // tools/screenshots.sh runs it on the offscreen platform.
 
+#include "imagelistmodel.h"
+#include "imagelistwindow.h"
 #include "localeseparators.h"
 #include "mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
@@ -43,6 +49,20 @@ const Page pages[]{
     {"screenshot-pixels-to-cm.png", {{"Text6", "1080"}, {"Text7", "1920"}, {"Text10", "150"}}, "Command2"},
     {"screenshot-print-format.png", {{"Text12", "4000"}, {"Text13", "6000"}, {"Combo1", "A4"}}, "Command3"},
     {"screenshot-instructions.png", {}, nullptr},
+};
+
+// A folder of holiday photos for the list: name, pixels, dots per metre.
+struct Photo
+{
+    const char *name;
+    int width;
+    int height;
+    int dotsPerMetre;
+};
+const Photo photos[]{
+    {"spiaggia.png", 3000, 2000, 11811}, {"porto.jpg", 1200, 1800, 2835},   {"tramonto.jpg", 6000, 4000, 9449},
+    {"monti/cima 2.png", 1000, 800, 5906}, {"monti/cima 10.png", 900, 600, 3937}, {"monti/lago.png", 2480, 3508, 11811},
+    {"monti/rifugio.jpg", 4032, 3024, 2835},
 };
 
 } // namespace
@@ -87,5 +107,31 @@ int main(int argc, char *argv[])
         }
         err << "wrote " << file << '\n';
     }
+
+    QTemporaryDir holiday;
+    for (const Photo &photo : photos) {
+        const QString path = QDir(holiday.path()).filePath(QString::fromUtf8(photo.name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(photo.width, photo.height, QImage::Format_RGB32);
+        image.fill(QColor(0x44, 0x77, 0xaa));
+        image.setDotsPerMeterX(photo.dotsPerMetre);
+        image.setDotsPerMeterY(photo.dotsPerMetre);
+        image.save(path);
+    }
+    QFile note(QDir(holiday.path()).filePath(QStringLiteral("appunti.txt")));
+    note.open(QIODevice::WriteOnly);
+    window.openImages({holiday.path()});
+    dimvaro::ImageListWindow *list = window.imageList();
+    list->finishReading();
+    list->findChild<QComboBox *>(QStringLiteral("formats"))->setCurrentText(QStringLiteral("20×30"));
+    list->view()->sortByColumn(dimvaro::ImageListModel::Fit, Qt::DescendingOrder);
+    list->resize(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 175, list->view()->rowHeight(0) * 14);
+    QApplication::processEvents();
+    const QString file = folder.filePath(QStringLiteral("screenshot-image-list.png"));
+    if (!list->grab().save(file)) {
+        err << "cannot write " << file << '\n';
+        return 1;
+    }
+    err << "wrote " << file << '\n';
     return 0;
 }

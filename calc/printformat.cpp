@@ -147,6 +147,126 @@ std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QString
     return result;
 }
 
+QStringView verdictWord(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Excellent:
+        return verdictExcellent;
+    case Verdict::Good:
+        return verdictGood;
+    case Verdict::Sufficient:
+        return verdictSufficient;
+    case Verdict::Insufficient:
+        break;
+    }
+    return verdictInsufficient;
+}
+
+namespace {
+
+// A value rounded to two decimals as it shows, or nothing when it is not finite.
+std::optional<double> shownValue(double value)
+{
+    const std::optional<QString> shown = shortTwoDecimals(value, pointSeparators);
+    if (!shown)
+        return std::nullopt;
+    return readNumber(*shown, pointSeparators);
+}
+
+// Whether a value lies so far from a limit that rounding it to two decimals
+// cannot carry it across: a list judges thousands of values, and the text
+// that rounding goes through is needed only near a limit.
+bool farFrom(double value, double limit)
+{
+    return std::abs(value - limit) > 0.02;
+}
+
+// Whether a value shows at least as much as the limit.
+bool showsAtLeast(double value, double limit)
+{
+    if (farFrom(value, limit))
+        return value > limit;
+    const std::optional<double> shown = shownValue(value);
+    return shown && *shown >= limit;
+}
+
+// A leftover on each side, or none when it shows as 0 (or below, a
+// rounding's leftover when the sides all but fill the print).
+std::optional<std::optional<SideLeftover>> sideLeftover(Side side, double wholeCentimetres)
+{
+    const double perSide = wholeCentimetres / 2.0;
+    if (!std::isfinite(perSide))
+        return std::nullopt;
+    if (!showsAtLeast(perSide, 0.01))
+        return std::optional<SideLeftover>{};
+    return std::optional<SideLeftover>{SideLeftover{side, perSide}};
+}
+
+} // namespace
+
+Verdict verdictOn(double dotsPerInch)
+{
+    if (showsAtLeast(dotsPerInch, 300.0))
+        return Verdict::Excellent;
+    if (showsAtLeast(dotsPerInch, 200.0))
+        return Verdict::Good;
+    if (showsAtLeast(dotsPerInch, 100.0))
+        return Verdict::Sufficient;
+    return Verdict::Insufficient;
+}
+
+std::optional<PrintFit> printFit(double widthPx, double heightPx, double widthCm, double heightCm)
+{
+    const auto usable = [](double value) { return std::isfinite(value) && value > 0.0; };
+    if (!usable(widthPx) || !usable(heightPx) || !usable(widthCm) || !usable(heightCm))
+        return std::nullopt;
+    const double widthDpi = widthPx / (widthCm / centimetresPerInch);
+    const double heightDpi = heightPx / (heightCm / centimetresPerInch);
+    if (!usable(widthDpi) || !usable(heightDpi))
+        return std::nullopt;
+
+    PrintFit result;
+    result.fitDpi = std::max(widthDpi, heightDpi);
+    result.coverDpi = std::min(widthDpi, heightDpi);
+    result.fitVerdict = verdictOn(result.fitDpi);
+    result.coverVerdict = verdictOn(result.coverDpi);
+    if (!farFrom(result.fitDpi, result.coverDpi) && shownValue(result.fitDpi) == shownValue(result.coverDpi))
+        return result; // the same proportions, as far as shown
+
+    // The side with the higher resolution fills the print when fitting; the
+    // other one falls short. Covering, it is the other way round.
+    const bool widthFits = widthDpi >= heightDpi;
+    const auto margin = widthFits
+        ? sideLeftover(Side::Height, heightCm - heightPx / result.fitDpi * centimetresPerInch)
+        : sideLeftover(Side::Width, widthCm - widthPx / result.fitDpi * centimetresPerInch);
+    const auto crop = widthFits
+        ? sideLeftover(Side::Width, widthPx / result.coverDpi * centimetresPerInch - widthCm)
+        : sideLeftover(Side::Height, heightPx / result.coverDpi * centimetresPerInch - heightCm);
+    if (!margin || !crop)
+        return std::nullopt;
+    result.margin = *margin;
+    result.crop = *crop;
+    return result;
+}
+
+std::optional<FormatSides> formatSidesForImage(const PrintFormat &format, double widthPx, double heightPx)
+{
+    if (format.isCustom())
+        return std::nullopt;
+    FormatSides sides{format.widthMm, format.heightMm};
+    if (widthPx > heightPx && sides.widthMm < sides.heightMm)
+        std::swap(sides.widthMm, sides.heightMm);
+    return sides;
+}
+
+std::optional<PrintFit> printFitInFormat(const PrintFormat &format, double widthPx, double heightPx)
+{
+    const std::optional<FormatSides> sides = formatSidesForImage(format, widthPx, heightPx);
+    if (!sides)
+        return std::nullopt;
+    return printFit(widthPx, heightPx, sides->widthMm / 10.0, sides->heightMm / 10.0);
+}
+
 double wholeDotsPerInchToFit(double fitDotsPerInch)
 {
     return std::ceil(fitDotsPerInch - 1e-9);

@@ -118,4 +118,58 @@ std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QString
                                                    QStringView widthCm, QStringView heightCm,
                                                    Separators separators);
 
+// The same work on numbers, for a list of images: what the verdicts are,
+// which resolutions an image prints at in a format, and what is left over
+// on each side. Formatting the numbers for a person is the caller's.
+
+enum class Verdict { Insufficient, Sufficient, Good, Excellent };
+
+// The verdict's word: one of the constants above.
+QStringView verdictWord(Verdict verdict);
+
+// The verdict on a resolution, judged as it shows to two decimals (an exact
+// half of its 15-digit decimal value away from zero): 99.996 dpi shows as
+// 100 and is sufficient.
+Verdict verdictOn(double dotsPerInch);
+
+// What is left over on each of the two opposite sides of a print, the
+// image centred: half the whole leftover.
+struct SideLeftover
+{
+    Side side;
+    double centimetresPerSide = 0;
+};
+
+// The two ways an image goes on a print, as numbers.
+struct PrintFit
+{
+    double fitDpi = 0; // the whole image inside the print
+    Verdict fitVerdict = Verdict::Insufficient;
+    double coverDpi = 0; // the print all covered
+    Verdict coverVerdict = Verdict::Insufficient;
+    // Empty when the two resolutions show the same to two decimals, or the
+    // leftover on a side shows as 0.
+    std::optional<SideLeftover> margin; // beside the image, fitting it whole
+    std::optional<SideLeftover> crop;   // cut off, covering the print
+};
+
+// The resolutions of an image of widthPx × heightPx pixels printed widthCm
+// wide and heightCm high, worked out as pixelsToDotsPerInch does. Empty when
+// a size is not a finite number above zero, or a resolution or a leftover
+// is not finite or not above zero.
+std::optional<PrintFit> printFit(double widthPx, double heightPx, double widthCm, double heightCm);
+
+// A format's sides in millimetres as an image of widthPx × heightPx lies:
+// its long side across for a landscape image. Empty for "Personalizzato".
+struct FormatSides
+{
+    int widthMm = 0;
+    int heightMm = 0;
+};
+std::optional<FormatSides> formatSidesForImage(const PrintFormat &format, double widthPx, double heightPx);
+
+// printFit for a format turned to the image. Empty for "Personalizzato" and
+// where printFit is.
+std::optional<PrintFit> printFitInFormat(const PrintFormat &format, double widthPx, double heightPx);
+
 } // namespace dimvaro

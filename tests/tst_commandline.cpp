@@ -3,6 +3,7 @@
 // itself, with and without a display.
 
 #include "commandline.h"
+#include "quitafterfirstpaint.h"
 #include "translation.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ void TestCommandLine::parsing_data()
     QTest::newRow("a file") << QStringList{"dimvaro", "foto.png"} << open << "" << 0 << "foto.png" << none << 0.0;
     QTest::newRow("a file named like an option") << QStringList{"dimvaro", "--", "-foto.png"} << open << "" << 0 << "-foto.png" << none << 0.0;
     QTest::newRow("help as a file name") << QStringList{"dimvaro", "--", "--help"} << open << "" << 0 << "--help" << none << 0.0;
-    QTest::newRow("two files") << QStringList{"dimvaro", "a.png", "b.png"} << fail << "Un solo FILE alla volta." << 2 << "" << none << 0.0;
+    QTest::newRow("two files, for the list") << QStringList{"dimvaro", "a.png", "b.jpg"} << open << "" << 0 << "" << two << 0.0;
 
     // Help and the version.
     QTest::newRow("help") << QStringList{"dimvaro", "--help"} << print << usage << 0 << "" << none << 0.0;
@@ -167,7 +168,6 @@ void TestCommandLine::executable_data()
         const char *const suffix = display ? "" : ", no display";
         const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s%s", name, suffix); };
         row("an unknown option") << QStringList{"--grande"} << display << 2 << "" << "Opzione sconosciuta 'grande'.";
-        row("two files") << QStringList{"a.png", "b.png"} << display << 2 << "" << "Un solo FILE alla volta.";
         row("a resolution too large") << QStringList{"--set-dpi", "65535.01", "a.png"} << display << 2 << ""
                                       << "La risoluzione «65535.01» non va bene: serve un numero di dpi maggiore di 0 "
                                          "e al massimo 65535.";
@@ -178,6 +178,9 @@ void TestCommandLine::executable_data()
     // Only the window needs a screen, and says so without one.
     QTest::newRow("the window, no display") << QStringList{} << false << 1 << "" << noScreen;
     QTest::newRow("an image, no display") << QStringList{"a.png"} << false << 1 << "" << noScreen;
+    QTest::newRow("two files, no display") << QStringList{"a.png", "b.png"} << false << 1 << "" << noScreen;
+    // Several files open the window and its list.
+    QTest::newRow("two files: the window and its list") << QStringList{"a.png", "b.png"} << true << 0 << "" << "";
 }
 
 void TestCommandLine::executable()
@@ -192,8 +195,13 @@ void TestCommandLine::executable()
     environment.remove(u"DISPLAY"_qs);
     environment.remove(u"WAYLAND_DISPLAY"_qs);
     environment.remove(u"QT_QPA_PLATFORM"_qs);
-    if (display)
+    if (display) {
         environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        // A window that opens closes again once painted; what the offscreen
+        // platform says of the windows it cannot raise is not the program's.
+        environment.insert(QString::fromLatin1(quitAfterFirstPaintVariable), u"1"_qs);
+        environment.insert(u"QT_LOGGING_RULES"_qs, u"default.warning=false"_qs);
+    }
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DIMVARO_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(20000));

@@ -1,6 +1,8 @@
 // Opening an image in the window: dropped, chosen with Ctrl+O, or named on
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
+#include "imagelistmodel.h"
+#include "imagelistwindow.h"
 #include "imagereader.h"
 #include "mainwindow.h"
 #include "pixelstocmpage.h"
@@ -81,7 +83,7 @@ private slots:
 
     void dragging_data();
     void dragging();
-    void droppingOpensTheFirstFile();
+    void droppingSeveralFilesListsThem();
 
     void tooltipSaysHow();
     void ctrlO();
@@ -144,7 +146,7 @@ void TestOpenImage::makeWindow(QChar decimal)
     m_window->setErrorReporter([this](QWidget *, const QString &message) { m_messages << message; });
     // The module the program loads, from the build tree.
     m_window->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
-    m_window->setFileChooser([](QWidget *, const QString &, const QString &) -> QString {
+    m_window->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
         qFatal("no dialog expected");
     });
     m_window->showCentred();
@@ -342,7 +344,7 @@ void TestOpenImage::imagesOneAfterAnother()
     QFETCH(QStringList, shown);
     pages()->setCurrentIndex(1);
     QString chosen;
-    m_window->setFileChooser([&](QWidget *, const QString &, const QString &) { return chosen; });
+    m_window->setFileChooser([&](QWidget *, const QString &, const QString &) { return QStringList{chosen}; });
     const auto open = [&](const QString &path) {
         if (route == u"drop") {
             QMimeData data;
@@ -486,7 +488,7 @@ void TestOpenImage::dragging()
         QCOMPARE(enter.dropAction(), Qt::CopyAction); // never a move: the file stays
 }
 
-void TestOpenImage::droppingOpensTheFirstFile()
+void TestOpenImage::droppingSeveralFilesListsThem()
 {
     pages()->setCurrentIndex(0);
     QMimeData data;
@@ -497,7 +499,7 @@ void TestOpenImage::droppingOpensTheFirstFile()
     QDragEnterEvent enter(at, offered, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     QVERIFY(enter.isAccepted());
-    // The file comes from another program, which has the keyboard.
+    // The files come from another program, which has the keyboard.
     QWidget fileManager;
     fileManager.show();
     QApplication::setActiveWindow(&fileManager);
@@ -507,13 +509,16 @@ void TestOpenImage::droppingOpensTheFirstFile()
     QApplication::sendEvent(window, &drop);
 
     QVERIFY(drop.isAccepted());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get())); // what the user types next comes here
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    // The list shows them, and has the keyboard; the page stays as it was.
+    ImageListWindow *list = m_window->imageList();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    list->finishReading();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->model()->path(0), m_scan);
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(pages()->currentIndex(), 1);
-    QCOMPARE(box(u"Text6"_qs)->text(), u"508");
-    QCOMPARE(box(u"Text7"_qs)->text(), u"1016");
-    QCOMPARE(box(u"Text9"_qs)->text(), u"25.4");
+    QCOMPARE(pages()->currentIndex(), 0);
+    QCOMPARE(box(u"Text6"_qs)->text(), QString());
 }
 
 void TestOpenImage::tooltipSaysHow()
@@ -542,7 +547,7 @@ void TestOpenImage::ctrlO()
         Q_ASSERT(window == m_window.get());
         folders << folder;
         filters = offered;
-        return answer;
+        return answer.isEmpty() ? QStringList() : QStringList{answer}; // empty: cancelled
     });
 
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -569,7 +574,7 @@ void TestOpenImage::ctrlO()
 
 void TestOpenImage::ctrlOCancelled()
 {
-    m_window->setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    m_window->setFileChooser([](QWidget *, const QString &, const QString &) { return QStringList(); });
     box(u"Text1"_qs)->setText(u"21"_qs);
     QTest::keyClick(box(u"Text1"_qs), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(pages()->currentIndex(), 0);
@@ -585,7 +590,7 @@ void TestOpenImage::openWithOffersTheTypesRead()
     QFile entry(QStringLiteral(DIMVARO_DESKTOP_ENTRY));
     QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
-    QVERIFY(lines.contains(u"Exec=dimvaro %f"));
+    QVERIFY(lines.contains(u"Exec=dimvaro %F")); // several files at once go to the list
     const auto mimeLine = std::find_if(lines.begin(), lines.end(),
                                        [](const QString &line) { return line.startsWith(u"MimeType="); });
     QVERIFY(mimeLine != lines.end());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using namespace dimvaro;
 
@@ -52,6 +53,18 @@ private slots:
     void formatForImage_data();
     void formatForImage();
     void customHasNoSides();
+
+    void printFitAsShown_data();
+    void printFitAsShown();
+    void verdictsAsNumbers_data();
+    void verdictsAsNumbers();
+    void leftoversPerSide_data();
+    void leftoversPerSide();
+    void printFitFails_data();
+    void printFitFails();
+    void formatSides_data();
+    void formatSides();
+
     void wholeDotsPerInchToFit_data();
     void wholeDotsPerInchToFit();
 };
@@ -328,6 +341,166 @@ void TestPrintFormat::customHasNoSides()
 {
     const PrintFormat &custom = printFormats().front();
     QVERIFY(!dimvaro::formatForImage(custom, u"6000", u"4000", pointSeparators));
+}
+
+// The numbers give what the page shows from the same entries: the same
+// resolutions, verdicts and leftovers on each side.
+void TestPrintFormat::printFitAsShown_data()
+{
+    resolutions_data();
+}
+
+void TestPrintFormat::printFitAsShown()
+{
+    QFETCH(QString, heightPx);
+    QFETCH(QString, widthPx);
+    QFETCH(QString, widthCm);
+    QFETCH(QString, heightCm);
+    QFETCH(QString, fit);
+    QFETCH(QString, fitVerdict);
+    QFETCH(QString, cover);
+    QFETCH(QString, coverVerdict);
+    QFETCH(QString, margin);
+    QFETCH(QString, crop);
+
+    const auto result = printFit(widthPx.toDouble(), heightPx.toDouble(), widthCm.toDouble(), heightCm.toDouble());
+    QVERIFY(result);
+    QCOMPARE(shortTwoDecimals(result->fitDpi, pointSeparators), fit);
+    QCOMPARE(verdictWord(result->fitVerdict), fitVerdict);
+    QCOMPARE(shortTwoDecimals(result->coverDpi, pointSeparators), cover);
+    QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
+    // Each side's leftover, as the page shows it.
+    const auto side = [](const std::optional<SideLeftover> &leftover) {
+        if (!leftover)
+            return QString();
+        return (leftover->side == Side::Width ? u"width "_qs : u"height "_qs)
+            + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
+    };
+    QCOMPARE(side(result->margin), margin);
+    QCOMPARE(side(result->crop), crop);
+}
+
+void TestPrintFormat::verdictsAsNumbers_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QString>("verdict");
+
+    QTest::newRow("99.994 shows 99.99") << 99.994 << "insufficiente";
+    QTest::newRow("99.996 shows 100") << 99.996 << "sufficiente";
+    QTest::newRow("99.995 shows 100, half away from zero") << 99.995 << "sufficiente";
+    QTest::newRow("199.99") << 199.99 << "sufficiente";
+    QTest::newRow("200") << 200.0 << "buona";
+    QTest::newRow("299.995 shows 300") << 299.995 << "ottima";
+    QTest::newRow("far below") << 1.27 << "insufficiente";
+    QTest::newRow("far above") << 1e300 << "ottima";
+}
+
+void TestPrintFormat::verdictsAsNumbers()
+{
+    QFETCH(double, dpi);
+    QFETCH(QString, verdict);
+    QCOMPARE(verdictWord(verdictOn(dpi)), verdict);
+}
+
+void TestPrintFormat::leftoversPerSide_data()
+{
+    QTest::addColumn<double>("widthPx");
+    QTest::addColumn<double>("heightPx");
+    QTest::addColumn<double>("widthCm");
+    QTest::addColumn<double>("heightCm");
+    QTest::addColumn<QString>("margin"); // per side, the image centred
+    QTest::addColumn<QString>("crop");
+
+    QTest::newRow("taller image") << 1950.0 << 2970.0 << 21.0 << 29.7 << "width 0.75" << "height 1.14";
+    QTest::newRow("wider image") << 4000.0 << 3000.0 << 30.0 << 20.0 << "width 1.67" << "height 1.25";
+    QTest::newRow("same proportions") << 4500.0 << 3000.0 << 30.0 << 20.0 << "" << "";
+    QTest::newRow("a hundredth in all, a half of it rounded up per side")
+        << 6000.0 << 4000.0 << 30.0 << 20.01 << "height 0.01" << "width 0.01";
+    QTest::newRow("shows as 0 per side") << 1000.0 << 1001.0 << 1.0 << 1.0 << "" << "";
+}
+
+void TestPrintFormat::leftoversPerSide()
+{
+    QFETCH(double, widthPx);
+    QFETCH(double, heightPx);
+    QFETCH(double, widthCm);
+    QFETCH(double, heightCm);
+    QFETCH(QString, margin);
+    QFETCH(QString, crop);
+
+    const auto result = printFit(widthPx, heightPx, widthCm, heightCm);
+    QVERIFY(result);
+    const auto described = [](const std::optional<SideLeftover> &leftover) {
+        if (!leftover)
+            return QString();
+        return (leftover->side == Side::Width ? u"width "_qs : u"height "_qs)
+            + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
+    };
+    QCOMPARE(described(result->margin), margin);
+    QCOMPARE(described(result->crop), crop);
+}
+
+void TestPrintFormat::printFitFails_data()
+{
+    QTest::addColumn<double>("widthPx");
+    QTest::addColumn<double>("heightPx");
+    QTest::addColumn<double>("widthCm");
+    QTest::addColumn<double>("heightCm");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("no pixels") << 0.0 << 100.0 << 10.0 << 10.0;
+    QTest::newRow("negative size") << 100.0 << 100.0 << -10.0 << 10.0;
+    QTest::newRow("not a number") << std::nan("") << 100.0 << 10.0 << 10.0;
+    QTest::newRow("infinite pixels") << inf << 100.0 << 10.0 << 10.0;
+    QTest::newRow("a tiny print: infinite resolution") << 100.0 << 100.0 << 1e-320 << 10.0;
+    QTest::newRow("a tiny image on a huge print: no resolution") << 1e-320 << 1.0 << 1e300 << 10.0;
+}
+
+void TestPrintFormat::printFitFails()
+{
+    QFETCH(double, widthPx);
+    QFETCH(double, heightPx);
+    QFETCH(double, widthCm);
+    QFETCH(double, heightCm);
+    QVERIFY(!printFit(widthPx, heightPx, widthCm, heightCm));
+}
+
+void TestPrintFormat::formatSides_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("widthPx");
+    QTest::addColumn<double>("heightPx");
+    QTest::addColumn<int>("widthMm");
+    QTest::addColumn<int>("heightMm");
+
+    QTest::newRow("A4, landscape image") << "A4" << 6000.0 << 4000.0 << 297 << 210;
+    QTest::newRow("A4, portrait image") << "A4" << 4000.0 << 6000.0 << 210 << 297;
+    QTest::newRow("A4, square image as listed") << "A4" << 5000.0 << 5000.0 << 210 << 297;
+    QTest::newRow("20×30, landscape") << "20×30" << 3000.0 << 2000.0 << 300 << 200;
+}
+
+void TestPrintFormat::formatSides()
+{
+    QFETCH(QString, format);
+    QFETCH(double, widthPx);
+    QFETCH(double, heightPx);
+    QFETCH(int, widthMm);
+    QFETCH(int, heightMm);
+
+    const PrintFormat *listed = formatNamed(format);
+    QVERIFY(listed);
+    const auto sides = formatSidesForImage(*listed, widthPx, heightPx);
+    QVERIFY(sides);
+    QCOMPARE(sides->widthMm, widthMm);
+    QCOMPARE(sides->heightMm, heightMm);
+    // The resolutions in the format are those of its sides as the image lies.
+    const auto inFormat = printFitInFormat(*listed, widthPx, heightPx);
+    const auto bySides = printFit(widthPx, heightPx, widthMm / 10.0, heightMm / 10.0);
+    QVERIFY(inFormat && bySides);
+    QCOMPARE(inFormat->fitDpi, bySides->fitDpi);
+    QCOMPARE(inFormat->coverDpi, bySides->coverDpi);
+    QVERIFY(!formatSidesForImage(printFormats().front(), widthPx, heightPx));
+    QVERIFY(!printFitInFormat(printFormats().front(), widthPx, heightPx));
 }
 
 void TestPrintFormat::wholeDotsPerInchToFit_data()

@@ -114,6 +114,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("FILE"),
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD, HEIF, AVIF, JPEG XL): le sue dimensioni "
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
+                       "Più file, o una cartella, si aprono nella finestra \"Elenco immagini\". "
                        "Con --info e --set-dpi, uno o più file. Dopo -- ogni argomento è un FILE, anche se "
                        "inizia con '-'."),
         QStringLiteral("[FILE]"));
@@ -160,7 +161,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return {CommandLine::Outcome::SetResolution, {}, {}, files, *dotsPerInch};
     }
     if (files.size() > 1)
-        return fail(QStringLiteral("Un solo FILE alla volta."));
+        return {CommandLine::Outcome::OpenWindow, {}, {}, files, 0};
     return {CommandLine::Outcome::OpenWindow, files.value(0), {}, {}, 0};
 }
 

@@ -10,16 +10,17 @@ namespace dimvaro {
 
 // What the command line asks for:
 //     dimvaro [FILE]              the window, with the image FILE loaded
+//     dimvaro FILE... / FOLDER    the window and the list of the images named or in FOLDER
 //     dimvaro --info FILE...      each image's size and resolution, no window
 //     dimvaro --set-dpi N FILE... N dpi written into each image, no window
 //     dimvaro --help              usage, on standard output
 //     dimvaro --version           "Dimvaro 1.00", on standard output
-// An unknown option, more than one FILE for the window, no FILE for --info
-// or --set-dpi, both of them, or an N that is no resolution is a usage error.
+// An unknown option, no FILE for --info or --set-dpi, both of them, or an N
+// that is no resolution is a usage error.
 struct CommandLine
 {
     enum class Outcome {
-        OpenWindow, // with file, when one is given
+        OpenWindow, // with file, when one is given, or with files, when several are
         PrintText,  // text on standard output, exit status 0
         Fail,       // text on standard error, exit status 2
         ListImages, // --info: files

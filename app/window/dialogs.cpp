@@ -1,6 +1,7 @@
 // The window's message boxes and file dialog, in its light colours.
 #include "dialogs.h"
 
+#include "imagetypes.h"
 #include "lightpalette.h"
 
 #include <QFileDialog>
@@ -36,9 +37,17 @@ void showNotice(QWidget *window, const QString &message)
     box.exec();
 }
 
-QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters)
+QString imageFileFilters()
 {
-    return QFileDialog::getOpenFileName(window, QStringLiteral("Aprite un'immagine"), folder, filters);
+    QStringList patterns;
+    for (const ImageType &type : readableImageTypes())
+        patterns << QString::fromLatin1(type.patterns);
+    return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+}
+
+QStringList chooseImageFiles(QWidget *window, const QString &folder, const QString &filters)
+{
+    return QFileDialog::getOpenFileNames(window, QStringLiteral("Aprite un'immagine"), folder, filters);
 }
 
 } // namespace dimvaro

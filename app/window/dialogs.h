@@ -5,6 +5,7 @@
 // holds them as functions, which tests replace with their own.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,9 +20,13 @@ using ErrorReporter = std::function<void(QWidget *window, const QString &message
 using Question = std::function<bool(QWidget *window, const QString &question)>;
 // How the window tells what it wrote.
 using NoticeReporter = std::function<void(QWidget *window, const QString &message)>;
-// How Ctrl+O asks for an image: the path chosen, or empty. It opens in the
-// folder given and offers the filters given (";;" between them).
-using FileChooser = std::function<QString(QWidget *window, const QString &folder, const QString &filters)>;
+// How Ctrl+O asks for images: the paths chosen, one or more, or none. It
+// opens in the folder given and offers the filters given (";;" between
+// them).
+using FileChooser = std::function<QStringList(QWidget *window, const QString &folder, const QString &filters)>;
+
+// The file dialog's filters: the image types read, and every file.
+QString imageFileFilters();
 
 // The message for entries a command cannot use.
 QString badEntriesMessage();
@@ -38,8 +43,8 @@ bool askQuestion(QWidget *window, const QString &question);
 // button.
 void showNotice(QWidget *window, const QString &message);
 
-// Asks for an image with Qt's file dialog.
-QString chooseImageFile(QWidget *window, const QString &folder, const QString &filters);
+// Asks for one image or more with Qt's file dialog.
+QStringList chooseImageFiles(QWidget *window, const QString &folder, const QString &filters);
 
 // The dialogs one window uses: by default those above.
 struct Dialogs
@@ -47,7 +52,7 @@ struct Dialogs
     ErrorReporter reportError = &showErrorMessage;
     Question ask = &askQuestion;
     NoticeReporter notify = &showNotice;
-    FileChooser chooseFile = &chooseImageFile;
+    FileChooser chooseFile = &chooseImageFiles;
 };
 
 } // namespace dimvaro

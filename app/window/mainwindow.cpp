@@ -5,6 +5,7 @@
 #include "cmtopixelspage.h"
 #include "controlfactory.h"
 #include "controlinventory.h"
+#include "imagelistwindow.h"
 #include "instructionspage.h"
 #include "lightpalette.h"
 #include "logo.h"
@@ -31,17 +32,21 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace dimvaro {
 namespace {
 
 // Qt presents a plain widget as a "filler" to assistive technology even
-// when it is a window; the program's window is an application window, named
-// by its caption.
+// when it is a window; the program's window and its list are application
+// windows, named by their captions.
 void presentAsApplicationWindow()
 {
     static const bool installed = [] {
         QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
-            auto *window = qobject_cast<MainWindow *>(object);
+            QWidget *window = qobject_cast<MainWindow *>(object);
+            if (!window)
+                window = qobject_cast<ImageListWindow *>(object);
             return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
         });
         return true;
@@ -55,11 +60,11 @@ constexpr int pixelsToCmIndex = 1;
 constexpr int printFormatIndex = 2;
 constexpr int instructionsIndex = 3;
 
-// The first file a drag carries, when it is a file on this machine, which
-// the drag then takes as a copy or a link, never as a move: the file stays
-// where it is. Empty, and the drag refused, for anything else (text, a web
-// address, a file that can only be moved).
-QString acceptedFile(QDropEvent *event)
+// The files a drag carries, when they are files on this machine, which the
+// drag then takes as a copy or a link, never as a move: the files stay
+// where they are. Empty, and the drag refused, for anything else (text, a
+// web address, files that can only be moved).
+QStringList acceptedFiles(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
@@ -72,16 +77,12 @@ QString acceptedFile(QDropEvent *event)
     else
         return {};
     event->accept();
-    return urls.front().toLocalFile();
-}
-
-// The file dialog's filters: the image types read, and every file.
-QString imageFileFilters()
-{
-    QStringList patterns;
-    for (const ImageType &type : readableImageTypes())
-        patterns << QString::fromLatin1(type.patterns);
-    return QStringLiteral("Immagini (%1);;Tutti i file (*)").arg(patterns.join(u' '));
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
 template<typename T = QWidget>
@@ -186,11 +187,15 @@ void MainWindow::setFileChooser(FileChooser chooser)
 void MainWindow::setImageReader(ImageReader reader)
 {
     m_readImage = std::move(reader);
+    if (m_list)
+        m_list->setImageReader(m_readImage);
 }
 
 void MainWindow::setImageWriter(ImageWriter writer)
 {
     m_writer = std::move(writer);
+    if (m_list)
+        m_list->setImageWriter(m_writer);
 }
 
 void MainWindow::setQuestionAsker(Question ask)
@@ -222,6 +227,61 @@ void MainWindow::openImage(const QString &path)
     ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
     filled.showImage(*image);
     m_writeCommand->update();
+}
+
+void MainWindow::openImages(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() == 1 && !QFileInfo(paths.front()).isDir()) {
+        openImage(paths.front());
+        return;
+    }
+    ImageListWindow *list = imageList();
+    list->addPaths(paths);
+    if (!list->isVisible()) {
+        // Beside the window, on the side with more room, as wide as the
+        // room allows down to the width the list needs; over it only on a
+        // screen too small for both.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        QRect placed(QPoint(frame.right() + 1, frame.top()), list->size());
+        if (screen.isValid()) {
+            const int needed = list->minimumSizeHint().width();
+            const int right = screen.right() - frame.right();
+            const int left = frame.left() - screen.left();
+            const int room = std::max(right, left);
+            placed.setWidth(std::max(std::min(placed.width(), room), needed));
+            if (right < left)
+                placed.moveRight(frame.left() - 1);
+            placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() - placed.height())));
+            if (placed.right() > screen.right())
+                placed.moveRight(screen.right());
+            if (placed.left() < screen.left())
+                placed.moveLeft(screen.left());
+        }
+        list->resize(placed.size());
+        list->move(placed.topLeft());
+        list->show();
+    }
+    list->raise();
+    list->activateWindow();
+}
+
+ImageListWindow *MainWindow::imageList()
+{
+    if (!m_list) {
+        m_list = new ImageListWindow(m_separators, m_dialogs, m_readImage, m_writer, this);
+        connect(m_list, &ImageListWindow::openRequested, this, &MainWindow::onListRowOpened);
+    }
+    return m_list;
+}
+
+void MainWindow::onListRowOpened(const QString &path)
+{
+    openImage(path);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::createKeys()
@@ -354,9 +414,9 @@ void MainWindow::onOpenKey()
     const QString folder = m_opened.folder().isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
         : m_opened.folder();
-    const QString path = m_dialogs.chooseFile(this, folder, imageFileFilters());
-    if (!path.isEmpty())
-        openImage(path);
+    QStringList paths = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    paths.removeAll(QString());
+    openImages(paths);
 }
 
 void MainWindow::onWriteKey()
@@ -366,15 +426,16 @@ void MainWindow::onWriteKey()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    acceptedFile(event); // otherwise the no-drop cursor
+    acceptedFiles(event); // otherwise the no-drop cursor
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString file = acceptedFile(event);
-    if (file.isEmpty())
+    const QStringList files = acceptedFiles(event);
+    if (files.isEmpty())
         return;
-    openImage(file);
+    // One image fills the page; several, or a folder, go to the list.
+    openImages(files);
     // The drop came from another program, which still has the keyboard:
     // what the user types next belongs here.
     raise();

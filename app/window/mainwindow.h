@@ -21,6 +21,7 @@ class QTabWidget;
 namespace dimvaro {
 
 class CmToPixelsPage;
+class ImageListWindow;
 class InstructionsPage;
 class Page;
 class PixelsToCmPage;
@@ -47,6 +48,14 @@ public:
     // be read as an image changes nothing and is reported.
     void openImage(const QString &path);
 
+    // Opens one image as openImage does; several, or a folder, in the list
+    // window "Elenco immagini" beside this one, which they are added to
+    // when it is open already.
+    void openImages(const QStringList &paths);
+
+    // The list window, made when first asked for and shown by openImages.
+    ImageListWindow *imageList();
+
     // How the window reports what it cannot use: a command's entries, or an
     // image. By default a modal message box; tests put their own here.
     using ErrorReporter = dimvaro::ErrorReporter;
@@ -68,7 +77,7 @@ public:
     using NoticeReporter = dimvaro::NoticeReporter;
     void setNoticeReporter(NoticeReporter reporter);
 
-    // How Ctrl+O asks for an image: the path chosen, or empty. By default
+    // How Ctrl+O asks for images: the paths chosen, or none. By default
     // Qt's file dialog, opening in the folder given and offering the
     // filters given (";;" between them); tests put their own here.
     using FileChooser = dimvaro::FileChooser;
@@ -96,6 +105,7 @@ private:
     void onWriteKey();
 
     void reportUnreadableImage(const QString &path, const ImageRead &read);
+    void onListRowOpened(const QString &path);
 
     const Separators m_separators;
     Dialogs m_dialogs;
@@ -111,6 +121,7 @@ private:
     PrintFormatPage *m_printFormat = nullptr;
     InstructionsPage *m_instructions = nullptr;
     std::unique_ptr<WriteCommand> m_writeCommand;
+    ImageListWindow *m_list = nullptr; // a window of its own, a child of this one
 };
 
 } // namespace dimvaro

@@ -1,0 +1,429 @@
+// The list window's rows, their texts and the values they sort by.
+#include "imagelistmodel.h"
+
+#include "printsize.h"
+#include "refusaltext.h"
+#include "verdictlook.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dimvaro {
+namespace {
+
+// What sorts before any value: a row without one.
+constexpr double noValue = std::numeric_limits<double>::lowest();
+
+QStringView fileNameOf(const QString &path)
+{
+    return QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+}
+
+QStringView folderNameOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash <= 0)
+        return {};
+    const qsizetype before = path.lastIndexOf(u'/', slash - 1);
+    return QStringView(path).mid(before + 1, slash - before - 1);
+}
+
+QString sideText(Side side)
+{
+    return side == Side::Width ? QStringLiteral("in larghezza") : QStringLiteral("in altezza");
+}
+
+} // namespace
+
+ImageListModel::ImageListModel(Separators separators, QObject *parent)
+    : QAbstractTableModel(parent), m_separators(separators)
+{
+}
+
+QString ImageListModel::verdictText(Verdict verdict)
+{
+    // A mark beside the word, for whoever does not tell the colours apart.
+    const QStringView word = verdictWord(verdict);
+    switch (verdict) {
+    case Verdict::Excellent:
+    case Verdict::Good:
+        return QStringLiteral("✔ ") + word.toString();
+    case Verdict::Sufficient:
+        return QStringLiteral("● ") + word.toString();
+    case Verdict::Insufficient:
+        break;
+    }
+    return QStringLiteral("✖ ") + word.toString();
+}
+
+void ImageListModel::addFiles(const QList<ListedFile> &files)
+{
+    std::vector<Row> added;
+    QSet<QString> inBatch;
+    for (const ListedFile &file : files) {
+        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, {}, Written::NotTried, {}};
+        if (file.read.header) {
+            row.width = file.read.header->width;
+            row.height = file.read.header->height;
+            row.declared = file.read.header->resolution;
+        } else {
+            row.unread.failure = file.read.failure;
+            row.unread.moduleMissing = file.read.moduleMissing;
+        }
+        const auto listed = m_identities.constFind(file.identity);
+        if (listed != m_identities.cend()) {
+            if (!file.again)
+                continue; // the same file once
+            Row &old = m_rows[std::size_t(*listed)];
+            row.path = old.path; // as listed, and as counted among the names
+            row.written = old.written;
+            row.result = old.result;
+            old = std::move(row);
+            emit dataChanged(index(*listed, 0), index(*listed, ColumnCount - 1));
+            continue;
+        }
+        if (inBatch.contains(row.identity))
+            continue;
+        inBatch.insert(row.identity);
+        added.push_back(std::move(row));
+    }
+    if (added.empty())
+        return;
+
+    // A name that now shows twice gains its folder in rows already there.
+    QSet<QString> repeated;
+    for (const Row &row : added) {
+        const QString name = fileNameOf(row.path).toString();
+        if (m_names.value(name) == 1)
+            repeated.insert(name);
+    }
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(added.size()) - 1);
+    for (Row &row : added) {
+        countName(row, 1);
+        m_identities.insert(row.identity, int(m_rows.size()));
+        m_paths.insert(row.path, int(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    if (!repeated.isEmpty()) {
+        for (int i = 0; i < first; ++i) {
+            if (repeated.contains(fileNameOf(m_rows[std::size_t(i)].path).toString()))
+                emit dataChanged(index(i, Name), index(i, Name));
+        }
+    }
+}
+
+void ImageListModel::removeModelRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Contiguous runs, from the bottom, one removal each.
+    for (qsizetype i = 0; i < rows.size();) {
+        const int last = rows[i];
+        int first = last;
+        while (++i < rows.size() && rows[i] == first - 1)
+            first = rows[i];
+        if (first < 0 || last >= int(m_rows.size()))
+            continue;
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            countName(m_rows[std::size_t(row)], -1);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+    }
+    reindex();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Name), index(int(m_rows.size()) - 1, Name)); // names may no longer repeat
+}
+
+void ImageListModel::reindex()
+{
+    m_identities.clear();
+    m_paths.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_identities.insert(m_rows[i].identity, int(i));
+        m_paths.insert(m_rows[i].path, int(i));
+    }
+}
+
+void ImageListModel::countName(const Row &row, int by)
+{
+    int &count = m_names[fileNameOf(row.path).toString()];
+    count += by;
+    if (count <= 0)
+        m_names.remove(fileNameOf(row.path).toString());
+}
+
+void ImageListModel::setFormatIndex(int index)
+{
+    if (index == m_format || index < 0 || index >= int(printFormats().size()))
+        return;
+    m_format = index;
+    if (!m_rows.empty())
+        emit dataChanged(this->index(0, Fit), this->index(int(m_rows.size()) - 1, Crop));
+    emit headerDataChanged(Qt::Horizontal, Fit, Crop);
+}
+
+bool ImageListModel::columnShown(int column) const
+{
+    return m_format != 0 || column < Fit || column > Crop;
+}
+
+ImageListModel::Counts ImageListModel::counts() const
+{
+    Counts counts;
+    for (const Row &row : m_rows) {
+        if (row.width == 0) {
+            ++counts.unreadable;
+            continue;
+        }
+        ++counts.images;
+        if (const std::optional<PrintFit> fit = fitOf(row))
+            ++counts.fitVerdicts[std::size_t(fit->fitVerdict)];
+    }
+    return counts;
+}
+
+QString ImageListModel::path(int row) const
+{
+    return m_rows.at(std::size_t(row)).path;
+}
+
+std::optional<FileStamp> ImageListModel::stamp(int row) const
+{
+    return m_rows.at(std::size_t(row)).stamp;
+}
+
+bool ImageListModel::readable(int row) const
+{
+    return m_rows.at(std::size_t(row)).width != 0;
+}
+
+std::optional<double> ImageListModel::fitDotsPerInch(int row) const
+{
+    const std::optional<PrintFit> fit = fitOf(m_rows.at(std::size_t(row)));
+    return fit ? std::optional(fit->fitDpi) : std::nullopt;
+}
+
+void ImageListModel::setWritten(int row, const WriteResult &result)
+{
+    Row &changed = m_rows.at(std::size_t(row));
+    switch (result.outcome) {
+    case WriteResult::Outcome::Written:
+        changed.written = Written::Written;
+        break;
+    case WriteResult::Outcome::AlreadySo:
+        changed.written = Written::AlreadySo;
+        break;
+    case WriteResult::Outcome::Failed:
+        changed.written = Written::Failed;
+        break;
+    }
+    changed.result = result;
+    emit dataChanged(index(row, State), index(row, State));
+}
+
+int ImageListModel::rowOf(const QString &path) const
+{
+    return m_paths.value(path, -1);
+}
+
+std::optional<PrintFit> ImageListModel::fitOf(const Row &row) const
+{
+    if (m_format == 0 || row.width == 0)
+        return std::nullopt;
+    return printFitInFormat(printFormats()[std::size_t(m_format)], double(row.width), double(row.height));
+}
+
+int ImageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ImageListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ImageListModel::number(double value) const
+{
+    return shortTwoDecimals(value, m_separators).value_or(QString());
+}
+
+QString ImageListModel::nameOf(const Row &row) const
+{
+    const QStringView name = fileNameOf(row.path);
+    if (m_names.value(name.toString()) > 1)
+        return folderNameOf(row.path).toString() + u'/' + name.toString();
+    return name.toString();
+}
+
+QString ImageListModel::displayText(const Row &row, int column) const
+{
+    if (column == Name)
+        return nameOf(row);
+    if (column == State) {
+        switch (row.written) {
+        case Written::Written:
+            return QStringLiteral("scritto");
+        case Written::AlreadySo:
+            return QStringLiteral("già così");
+        case Written::Failed:
+            return QStringLiteral("non scritto: %1").arg(notWrittenText(row.result));
+        case Written::NotTried:
+            break;
+        }
+        return row.width == 0 ? QStringLiteral("non leggibile: %1").arg(unreadText(row.unread)) : QString();
+    }
+    if (row.width == 0)
+        return {};
+    switch (column) {
+    case Pixels:
+        return QStringLiteral("%1 × %2").arg(row.width).arg(row.height);
+    case Declared:
+        return row.declared ? number(row.declared->value()) : QStringLiteral("nessuna");
+    case PrintSize:
+        if (!row.declared)
+            return {};
+        return QStringLiteral("%1 × %2")
+            .arg(number(double(row.width) / row.declared->value() * centimetresPerInch),
+                 number(double(row.height) / row.declared->value() * centimetresPerInch));
+    default:
+        break;
+    }
+    const std::optional<PrintFit> fit = fitOf(row);
+    if (!fit)
+        return {};
+    const auto leftover = [this](const std::optional<SideLeftover> &side) {
+        return side ? QStringLiteral("%1 cm %2").arg(number(side->centimetresPerSide), sideText(side->side))
+                    : QStringLiteral("nessuno");
+    };
+    switch (column) {
+    case Fit:
+        return number(fit->fitDpi);
+    case FitVerdict:
+        return verdictText(fit->fitVerdict);
+    case Margin:
+        return leftover(fit->margin);
+    case Cover:
+        return number(fit->coverDpi);
+    case CoverVerdict:
+        return verdictText(fit->coverVerdict);
+    case Crop:
+        return leftover(fit->crop);
+    default:
+        return {};
+    }
+}
+
+QVariant ImageListModel::sortValue(const Row &row, int column) const
+{
+    switch (column) {
+    case Name:
+        return nameOf(row);
+    case State:
+        return displayText(row, column);
+    case Pixels:
+        return row.width == 0 ? noValue : double(row.width) * double(row.height);
+    case Declared:
+        return row.declared ? row.declared->value() : noValue;
+    case PrintSize:
+        return row.declared && row.width != 0
+            ? double(row.width) * double(row.height) / (row.declared->value() * row.declared->value())
+            : noValue;
+    default:
+        break;
+    }
+    const std::optional<PrintFit> fit = fitOf(row);
+    if (!fit)
+        return noValue;
+    switch (column) {
+    case Fit:
+        return fit->fitDpi;
+    case FitVerdict:
+        return double(fit->fitVerdict);
+    case Margin:
+        return fit->margin ? fit->margin->centimetresPerSide : 0.0;
+    case Cover:
+        return fit->coverDpi;
+    case CoverVerdict:
+        return double(fit->coverVerdict);
+    case Crop:
+        return fit->crop ? fit->crop->centimetresPerSide : 0.0;
+    default:
+        return noValue;
+    }
+}
+
+QVariant ImageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row &row = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, index.column());
+    case SortRole:
+        return sortValue(row, index.column());
+    case PathRole:
+        return row.path;
+    case Qt::ToolTipRole:
+        if (index.column() == Name)
+            return row.path;
+        if (index.column() == State)
+            return displayText(row, State); // whole, where the column cuts it
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == FitVerdict || index.column() == CoverVerdict) {
+            const std::optional<PrintFit> fit = fitOf(row);
+            if (!fit)
+                return {};
+            const QColor colour =
+                verdictColour(verdictWord(index.column() == FitVerdict ? fit->fitVerdict : fit->coverVerdict));
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == Name || index.column() == State || index.column() == FitVerdict
+            || index.column() == CoverVerdict || index.column() == Margin || index.column() == Crop)
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const captions[ColumnCount] = {
+        "Nome", "Pixel", "Risoluzione (dpi)", "Stampa (cm)", "Intera (dpi)", "Giudizio intera",
+        "Margine per lato", "Riempie (dpi)", "Giudizio riempie", "Taglio per lato", "Stato",
+    };
+    static const char *const explained[ColumnCount] = {
+        "Il nome del file; la cartella quando il nome si ripete",
+        "Larghezza × altezza in pixel, come l'immagine si vede",
+        "La risoluzione che il file dichiara",
+        "Larghezza × altezza di stampa in centimetri alla risoluzione dichiarata",
+        "La risoluzione a cui l'immagine entra tutta nel formato",
+        "Il giudizio sulla risoluzione a cui l'immagine entra tutta nel formato",
+        "Il margine bianco su ciascuno dei due lati, con l'immagine intera",
+        "La risoluzione a cui l'immagine copre tutto il formato",
+        "Il giudizio sulla risoluzione a cui l'immagine copre tutto il formato",
+        "La parte tagliata su ciascuno dei due lati, con il formato tutto coperto",
+        "Che cosa è successo al file",
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(captions[section]);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return QString::fromUtf8(explained[section]);
+    default:
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+}
+
+} // namespace dimvaro

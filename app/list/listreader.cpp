@@ -1,0 +1,147 @@
+// The list window's reading thread: a queue of files and folders, a walk
+// for each folder, a stamp and a header for each file.
+#include "listreader.h"
+
+#include "imagefinder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace dimvaro {
+
+ListReader::ListReader(ImageReader read, Stamper stamp)
+    : m_read(std::move(read)), m_stamp(std::move(stamp)), m_thread([this] { run(); })
+{
+}
+
+ListReader::~ListReader()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_requests.clear();
+    }
+    m_cancelled = true;
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void ListReader::add(const QStringList &paths)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_working && m_requests.empty()) {
+            m_batch.done = 0; // a new piece of work
+            m_batch.total = 0;
+        }
+        for (const QString &path : paths) {
+            m_requests.push_back({QDir::cleanPath(QDir::current().absoluteFilePath(path)), false, true});
+            ++m_batch.total; // a folder counts once until walked
+        }
+        m_batch.busy = true;
+    }
+    m_wake.notify_all();
+}
+
+void ListReader::readAgain(const QStringList &files)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_working && m_requests.empty()) {
+            m_batch.done = 0;
+            m_batch.total = 0;
+        }
+        for (const QString &path : files)
+            m_requests.push_back({path, true, false});
+        m_batch.total += files.size();
+        m_batch.busy = true;
+    }
+    m_wake.notify_all();
+}
+
+void ListReader::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_batch.total -= qint64(m_requests.size());
+    m_requests.clear();
+    if (m_working)
+        m_cancelled = true;
+}
+
+void ListReader::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_working && m_requests.empty(); });
+}
+
+ListReader::Batch ListReader::take()
+{
+    const std::lock_guard lock(m_mutex);
+    Batch taken = std::move(m_batch);
+    m_batch = Batch{};
+    m_batch.done = taken.done;
+    m_batch.total = taken.total;
+    taken.busy = m_working || !m_requests.empty();
+    m_batch.busy = taken.busy;
+    return taken;
+}
+
+void ListReader::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || !m_requests.empty(); });
+        if (m_quit)
+            return;
+        const Request request = m_requests.front();
+        m_requests.pop_front();
+        m_working = true;
+        m_cancelled = false;
+        lock.unlock();
+
+        if (request.named && QFileInfo(request.path).isDir()) {
+            QStringList found;
+            const FolderWalk walk = findImages(request.path, [this, &found](const QString &path) {
+                found << path;
+                return !m_cancelled.load();
+            });
+            lock.lock();
+            m_batch.notImages += walk.notImages;
+            m_batch.unreadableFolders += walk.unreadableFolders;
+            --m_batch.total; // the folder itself
+            if (!m_cancelled && !m_quit) {
+                // Its images come before whatever was named after it.
+                for (auto path = found.crbegin(); path != found.crend(); ++path)
+                    m_requests.push_front({*path, false, false});
+                m_batch.total += found.size();
+            }
+        } else {
+            readFile(request.path, request.again);
+            lock.lock();
+        }
+        m_working = false;
+        m_batch.busy = !m_requests.empty() || !m_batch.files.isEmpty();
+        if (m_requests.empty())
+            m_idle.notify_all();
+    }
+}
+
+void ListReader::readFile(const QString &path, bool again)
+{
+    ListedFile file;
+    file.path = path;
+    file.again = again;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    // The path itself where it is the canonical one: one string for both.
+    file.identity = canonical.isEmpty() || canonical == path ? path : canonical;
+    // What the file is before it is read: writing into it later is refused
+    // if it has changed since.
+    file.stamp = m_stamp ? m_stamp(path) : std::nullopt;
+    if (m_read)
+        file.read = m_read(path);
+    const std::lock_guard lock(m_mutex);
+    m_batch.files.push_back(std::move(file));
+    ++m_batch.done;
+}
+
+} // namespace dimvaro

@@ -1,0 +1,36 @@
+#pragma once
+
+// Finding the image files in a folder and its subfolders, by their names,
+// without reading them: a walk that ends on symlink loops, skips what it
+// cannot open, and can be stopped between any two entries.
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace dimvaro {
+
+// Whether a file's name ends as an image type read does (imagetypes.h),
+// whatever the case: "IMG_0001.JPG", "scan.tiff".
+bool hasImageName(QStringView fileName);
+
+// What a walk left out.
+struct FolderWalk
+{
+    qint64 notImages = 0;         // files whose names are no image type's
+    qint64 unreadableFolders = 0; // folders that could not be opened, the first one included
+    bool stopped = false;         // onImage asked to stop
+};
+
+// Calls onImage with the absolute path of each image file in folder and in
+// its subfolders, the files of a folder in name order before its
+// subfolders, in name order. A symlink to a file or a folder is followed;
+// a folder already walked (by its device and inode, or where there are
+// none by its canonical path) is not walked again, so a symlink loop ends.
+// Hidden files and folders (a name starting with '.') are skipped and not
+// counted. The walk stops as soon as onImage returns false.
+FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage);
+
+} // namespace dimvaro
