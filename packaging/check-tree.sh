@@ -51,8 +51,13 @@ check_layout() {
     modules=("$root"/lib/*/dimvaro/*dimvaro_imagereader.so "$root"/lib/dimvaro/*dimvaro_imagereader.so)
     shopt -u nullglob
     [ ${#modules[@]} -eq 1 ] || fail "expected one image reader module under lib/, found: ${modules[*]}"
-    ! objdump -p "$root/bin/dimvaro" | grep -q 'NEEDED.*libexiv2' || fail "bin/dimvaro loads Exiv2 at start-up"
-    objdump -p "${modules[0]}" | grep -q 'NEEDED.*libexiv2' || fail "the image reader module does not link Exiv2"
+    # The listings are read whole before grep looks: grep -q stops at the
+    # first match, and under pipefail the writer's SIGPIPE would fail the check.
+    local needed
+    needed=$(objdump -p "$root/bin/dimvaro")
+    ! grep -q 'NEEDED.*libexiv2' <<<"$needed" || fail "bin/dimvaro loads Exiv2 at start-up"
+    needed=$(objdump -p "${modules[0]}")
+    grep -q 'NEEDED.*libexiv2' <<<"$needed" || fail "the image reader module does not link Exiv2"
     echo "layout: all files in place under $root"
 }
 
