@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QLayout>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -571,9 +573,21 @@ void TestImageList::writingCancelled()
     const QStringList paths = listToWrite(folder);
     const QByteArray untouched = bytesOf(paths[2]);
     auto *cancel = m_list->findChild<QPushButton *>(u"cancel"_qs);
+    auto *progress = m_list->findChild<QProgressBar *>(u"progress"_qs);
+    QFont large = m_list->font(); // a desktop's larger text
+    large.setPointSize(16);
+    m_list->setFont(large);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list));
+    int progressRoom = 0, progressText = -1;
     connect(m_list->model(), &QAbstractItemModel::dataChanged, this, [&] {
-        if (cancel->isVisibleTo(m_list))
-            cancel->click();
+        if (!cancel->isVisibleTo(m_list))
+            return;
+        // The count, as the bar says it, whole in the bar.
+        m_list->layout()->activate();
+        progressRoom = progress->contentsRect().width();
+        progressText = progress->fontMetrics().horizontalAdvance(progress->text());
+        cancel->click();
     });
     m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
         return std::optional(WriteChoice{false, 150.0, false});
@@ -585,6 +599,7 @@ void TestImageList::writingCancelled()
     QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "72", "100"}));
     QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
     QCOMPARE(bytesOf(paths[2]), untouched);
+    QVERIFY2(progressText < progressRoom, qPrintable(u"%1 < %2"_qs.arg(progressText).arg(progressRoom)));
 }
 
 void TestImageList::changedOrReadOnlyFilesAreRefused()
@@ -674,6 +689,9 @@ void TestImageList::writeDialog()
     const std::optional<WriteChoice> choice = offered.choice();
     QVERIFY(choice && choice->fitForFormat && choice->selectedOnly);
     QVERIFY(offered.findChild<QRadioButton *>(u"fit"_qs)->text().contains(u"A4"));
+    // Return writes: the focus is on Scrivi…, not on a choice that a
+    // desktop's Return would press instead.
+    QCOMPARE(offered.focusWidget(), offered.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
     // Captions whole.
     offered.show();
     QVERIFY(QTest::qWaitForWindowExposed(&offered));

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -361,6 +362,12 @@ void ImageListWindow::finishReading()
 void ImageListWindow::showProgress(bool shown, const QString &format)
 {
     m_progress->setFormat(format);
+    // Wide enough for its text at the largest count, which the style draws
+    // inside the bar, in whatever face the desktop gives.
+    const QString largest = QString::number(m_progress->maximum());
+    const QString widest = QString(format).replace(QStringLiteral("%v"), largest).replace(QStringLiteral("%m"), largest);
+    const QFontMetrics metrics(m_progress->font());
+    m_progress->setMinimumWidth(metrics.horizontalAdvance(widest) + 4 * metrics.averageCharWidth());
     m_progress->setVisible(shown);
     m_cancel->setVisible(shown);
 }

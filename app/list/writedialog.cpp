@@ -83,6 +83,9 @@ WriteDialog::WriteDialog(QWidget *parent, const WriteOffer &offer, Separators se
     connect(m_typed, &QRadioButton::toggled, this, &WriteDialog::update);
     connect(m_dpi, &QLineEdit::textChanged, this, &WriteDialog::update);
     update();
+    // Return writes on every desktop: where the platform lets Return press
+    // the focused radio button (GTK's), focus on a choice would swallow it.
+    m_buttons->button(QDialogButtonBox::Ok)->setFocus();
 }
 
 std::optional<WriteChoice> WriteDialog::choice() const
