@@ -78,3 +78,8 @@ echo
 echo "Writing a resolution into 1 000 photos in one process, through the batch writer:"
 echo
 build-bench/bench/bench_batchwriter "${BENCH_WRITE_RUNS:-5}"
+echo
+
+echo "The list of images over a folder of 10 000 small pictures, offscreen platform:"
+echo
+build-bench/bench/bench_list "${BENCH_LIST_RUNS:-3}"
