@@ -6,12 +6,14 @@
 // only starts and exits gives the part of it that is the program's libraries.
 // The dpi alternates between 300 and 301, so that every run really writes.
 //
-// Then listing 10 000 small images: readImageHeader over all of them, in
-// process, against one exiftool run over the same folder with its fastest
-// options.
+// Then listing 10 000 small images (JPEG, PNG, TIFF and HEIC in turn):
+// readImageHeader over all of them, in process, against one exiftool run
+// over the same folder with its fastest options, run by run; the slowest
+// ratio is the one that counts.
 //
 //   bench_resolutionwriter [RUNS]       # 5 runs of each by default
 //   bench_resolutionwriter --write FILE DPI   # one write (what each child does)
+#include "heiffiles.h"
 #include "imageheader.h"
 #include "posterfiles.h"
 #include "resolutionwriter.h"
@@ -162,18 +164,23 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
 
-    // Listing: 10 000 small pictures, JPEG, PNG and TIFF in turn.
+    // Listing: 10 000 small pictures, JPEG, PNG, TIFF and HEIC in turn.
     const QString folder = dir.filePath(u"listing"_qs);
     QDir().mkpath(folder);
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(qRgb(120, 160, 200));
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(11811);
+    const QString heic = dir.filePath(u"one.heic"_qs);
+    if (!bench::writeHeif(heic, heif_compression_HEVC)) {
+        std::fprintf(stderr, "could not make a HEIC file\n");
+        return 1;
+    }
     QStringList files;
     for (int i = 0; i < 10000; ++i) {
-        const char *suffix = i % 3 == 0 ? "jpg" : i % 3 == 1 ? "png" : "tif";
+        const char *suffix = i % 4 == 0 ? "jpg" : i % 4 == 1 ? "png" : i % 4 == 2 ? "tif" : "heic";
         const QString path = folder + u"/%1.%2"_qs.arg(i, 5, 10, QChar(u'0')).arg(QString::fromLatin1(suffix));
-        if (!image.save(path)) {
+        if (!(i % 4 == 3 ? QFile::copy(heic, path) : image.save(path))) {
             std::fprintf(stderr, "could not make %s\n", qPrintable(path));
             return 1;
         }
@@ -199,13 +206,27 @@ int main(int argc, char **argv)
             tool.push_back(run.seconds);
         }
     }
-    std::printf("\n| 10 000 small images (64 x 48, JPEG, PNG, TIFF), median of %d | time | per file |\n", listingRuns);
-    std::printf("| --- | ---: | ---: |\n");
-    std::printf("| readImageHeader, in process | %.0f ms | %.0f µs |\n", median(reader) * 1000, median(reader) * 1e2);
+    std::printf("\n| 10 000 small images (JPEG, PNG, TIFF 64 x 48, HEIC), run by run |");
+    for (int i = 0; i < listingRuns; ++i)
+        std::printf(" run %d |", i + 1);
+    std::printf(" slowest ratio |\n| --- |");
+    for (int i = 0; i <= listingRuns; ++i)
+        std::printf(" ---: |");
+    std::printf("\n| readImageHeader, in process |");
+    for (double seconds : reader)
+        std::printf(" %.0f ms |", seconds * 1000);
+    std::printf(" |\n");
     if (!tool.empty()) {
-        std::printf("| exiftool -fast, one run over the folder | %.0f ms | %.0f µs |\n", median(tool) * 1000,
-                    median(tool) * 1e2);
-        std::printf("| exiftool / readImageHeader | %.1f | |\n", median(tool) / median(reader));
+        std::printf("| exiftool -fast, one run over the folder |");
+        for (double seconds : tool)
+            std::printf(" %.0f ms |", seconds * 1000);
+        std::printf(" |\n| exiftool / readImageHeader |");
+        double slowest = tool[0] / reader[0];
+        for (size_t i = 0; i < tool.size(); ++i) {
+            std::printf(" %.1f |", tool[i] / reader[i]);
+            slowest = std::min(slowest, tool[i] / reader[i]);
+        }
+        std::printf(" %.1f |\n", slowest);
     }
     return 0;
 }
