@@ -18,7 +18,7 @@ namespace {
 // The usage line, which names the program as it was started.
 QString usageLine()
 {
-    return u"Utilizzo: %1 [opzioni] [FILE]"_qs.arg(QCoreApplication::arguments().constFirst());
+    return u"Utilizzo: %1 [opzioni] [FILE...]"_qs.arg(QCoreApplication::arguments().constFirst());
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void TestCommandLine::executable_data()
         u"Impossibile aprire la finestra: nessuno schermo disponibile (DISPLAY o WAYLAND_DISPLAY non è impostato)."_qs;
     QTest::newRow("version, no display") << QStringList{"--version"} << false << 0 << "Dimvaro 1.00" << "";
     QTest::newRow("help, no display") << QStringList{"--help"} << false << 0
-                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE]").arg(DIMVARO_EXECUTABLE) << "";
+                                      << QStringLiteral("Utilizzo: %1 [opzioni] [FILE...]").arg(DIMVARO_EXECUTABLE) << "";
     // Every usage error, the same with a display and without.
     for (const bool display : {true, false}) {
         const char *const suffix = display ? "" : ", no display";
@@ -215,7 +215,7 @@ void TestCommandLine::executable()
         QVERIFY2(output.isEmpty(), qPrintable(output));
     QCOMPARE(error.section(u'\n', 0, 0), err);
     if (status == 2)
-        QVERIFY2(error.contains(u"[FILE]"), qPrintable(error)); // with the usage
+        QVERIFY2(error.contains(u"[FILE...]"), qPrintable(error)); // with the usage
     else if (err.isEmpty())
         QVERIFY2(error.isEmpty(), qPrintable(error));
     else

@@ -418,7 +418,7 @@ void TestFileCommands::setDpiValue()
 
     QCOMPARE(run.status, status);
     if (written.isEmpty()) {
-        QVERIFY2(run.err.contains(u"[FILE]"), qPrintable(run.err)); // with the usage
+        QVERIFY2(run.err.contains(u"[FILE...]"), qPrintable(run.err)); // with the usage
         QCOMPARE(bytesOf(photo), before);
     } else {
         QCOMPARE(exiftoolResolution(photo), written);

@@ -117,7 +117,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "Più file, o una cartella, si aprono nella finestra \"Elenco immagini\". "
                        "Con --info e --set-dpi, uno o più file. Dopo -- ogni argomento è un FILE, anche se "
                        "inizia con '-'."),
-        QStringLiteral("[FILE]"));
+        QStringLiteral("[FILE...]")); // one or more
 
     // The usage line, after an error.
     const auto usage = [&parser] { return u'\n' + parser.helpText().section(u'\n', 0, 0) + u'\n'; };
