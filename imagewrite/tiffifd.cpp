@@ -1,11 +1,9 @@
 // Finding and writing the resolution tags of a TIFF structure's first IFD
-// and the values the caller plans beside them, and the walk over every
-// directory of a structure.
+// and the values the caller plans beside them.
 #include "tiffifd.h"
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
 
 namespace dimvaro::imagewrite {
 
@@ -31,15 +29,7 @@ constexpr std::uint16_t typeShort = 3;
 constexpr std::uint16_t typeLong = 4;
 constexpr std::uint16_t typeRational = 5;
 constexpr std::uint16_t typeSignedRational = 10;
-constexpr std::uint16_t typeIfd = 13;
 constexpr std::uint16_t unitInch = 2;
-// The JPEG thumbnail of EXIF's IFD1: its offset and length.
-constexpr std::uint16_t tagThumbnail = 513;
-constexpr std::uint16_t tagThumbnailLength = 514;
-// Tags whose values are offsets of directories: SubIFDs, EXIF, GPS, interoperability.
-constexpr std::uint16_t directoryTags[] = {330, 34665, 34853, 40965};
-// More directories than any real file has: a walk stops there.
-constexpr size_t maxDirectories = 65536;
 
 std::optional<Order> orderOf(const QByteArray &header)
 {
@@ -325,72 +315,6 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
         return refused(Refusal::DamagedTiff);
     plan.changes = std::move(changes);
     return plan;
-}
-
-std::optional<TiffLayout> tiffLayout(Source &source)
-{
-    const auto header = source.read(0, 8);
-    const auto order = header ? orderOf(*header) : std::nullopt;
-    if (!order)
-        return std::nullopt;
-    const Order o = *order;
-    TiffLayout layout;
-    const auto reached = [&layout](qint64 end) { layout.reach = std::max(layout.reach, end); };
-    reached(8);
-    std::unordered_set<qint64> seen;
-    // Directories still to visit, and whether each is in IFD0's chain (whose
-    // link to the next one counts as part of it).
-    std::vector<std::pair<qint64, bool>> pending{{o.u32(*header, 4), true}};
-    while (!pending.empty()) {
-        const auto [offset, inChain] = pending.back();
-        pending.pop_back();
-        if (offset < 8) // none, or nothing a directory can be
-            continue;
-        if (!seen.insert(offset).second) {
-            layout.loops = true;
-            continue;
-        }
-        if (seen.size() > maxDirectories)
-            return std::nullopt;
-        const auto countBytes = source.read(offset, 2);
-        if (!countBytes) {
-            reached(offset + 2);
-            continue;
-        }
-        const int count = o.u16(*countBytes, 0);
-        const qint64 tableLength = qint64(count) * 12 + (inChain ? 4 : 0);
-        reached(offset + 2 + tableLength);
-        const auto table = source.read(offset + 2, tableLength);
-        if (!table)
-            continue;
-        std::optional<qint64> thumbnail, thumbnailLength;
-        for (const Entry &e : parseEntries(*table, count, offset, o)) {
-            const auto range = valueRange(e, o);
-            if (range)
-                reached(range->second);
-            if (e.tag == tagThumbnail || e.tag == tagThumbnailLength) {
-                if (const auto value = numberOf(e, o))
-                    (e.tag == tagThumbnail ? thumbnail : thumbnailLength) = *value;
-            }
-            if (std::find(std::begin(directoryTags), std::end(directoryTags), e.tag) == std::end(directoryTags)
-                || (e.type != typeLong && e.type != typeIfd) || e.count == 0)
-                continue;
-            // Offsets of directories, in the entry or where it points.
-            if (range && range->second - range->first > qint64(maxDirectories) * 4)
-                return std::nullopt;
-            const auto pointers = range ? source.read(range->first, range->second - range->first)
-                                        : std::optional<QByteArray>(e.raw.mid(8, 4));
-            for (qsizetype i = 0; pointers && i + 4 <= pointers->size(); i += 4)
-                pending.push_back({o.u32(*pointers, i), false});
-        }
-        if (thumbnail && thumbnailLength && *thumbnailLength > 0)
-            reached(*thumbnail + *thumbnailLength);
-        if (inChain)
-            pending.push_back({o.u32(*table, qsizetype(count) * 12), true});
-        if (pending.size() > maxDirectories)
-            return std::nullopt;
-    }
-    return layout;
 }
 
 QByteArray minimalExif(const Target &target)
