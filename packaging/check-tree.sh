@@ -51,8 +51,14 @@ check_layout() {
     modules=("$root"/lib/*/dimvaro/*dimvaro_imagereader.so "$root"/lib/dimvaro/*dimvaro_imagereader.so)
     shopt -u nullglob
     [ ${#modules[@]} -eq 1 ] || fail "expected one image reader module under lib/, found: ${modules[*]}"
-    ! objdump -p "$root/bin/dimvaro" | grep -q 'NEEDED.*libexiv2' || fail "bin/dimvaro loads Exiv2 at start-up"
-    objdump -p "${modules[0]}" | grep -q 'NEEDED.*libexiv2' || fail "the image reader module does not link Exiv2"
+    # Each header read whole before it is searched: grep -q stops at the first
+    # match, and objdump, still writing, would then end on a broken pipe,
+    # which pipefail takes for a failure.
+    local headers
+    headers=$(objdump -p "$root/bin/dimvaro")
+    ! grep -q 'NEEDED.*libexiv2' <<<"$headers" || fail "bin/dimvaro loads Exiv2 at start-up"
+    headers=$(objdump -p "${modules[0]}")
+    grep -q 'NEEDED.*libexiv2' <<<"$headers" || fail "the image reader module does not link Exiv2"
     echo "layout: all files in place under $root"
 }
 
