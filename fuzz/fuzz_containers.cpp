@@ -1,5 +1,6 @@
-// Arbitrary bytes as a JPEG, PNG, Photoshop, HEIF and JPEG XL file, walked by
-// containers/jpegsegments.h, pngchunks.h, psdsections.h and isobmff.h.
+// Arbitrary bytes as a JPEG, PNG, Photoshop, HEIF and JPEG XL file and a TIFF
+// structure, walked by containers/jpegsegments.h, pngchunks.h,
+// psdsections.h, isobmff.h and tiffdirectory.h.
 //
 // Properties: no crash and no sanitizer report, and no hang (every walk ends);
 // what a walk reports lies within the input and agrees with its bytes:
@@ -11,7 +12,10 @@
 //   IDAT of a walk to the image data, which ends with IDAT or IEND;
 // - Photoshop: the image resources within the input;
 // - HEIF: the items' extents in the file or its idat box within the input;
-//   JPEG XL: boxes one after the other from the signature box to the end.
+//   JPEG XL: boxes one after the other from the signature box to the end;
+// - TIFF: a walk only over a TIFF header, its reach covering the header,
+//   IFD0 and IFD0's values that lie outside their entries, a loop found
+//   where IFD0 links to itself.
 
 #include "fuzzinput.h"
 
@@ -19,6 +23,7 @@
 #include "containers/jpegsegments.h"
 #include "containers/pngchunks.h"
 #include "containers/psdsections.h"
+#include "containers/tiffdirectory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -128,6 +133,27 @@ void checkJxl(const QByteArray &bytes, const QString &shown)
     FUZZ_CHECK(next == bytes.size(), shown);
 }
 
+void checkTiff(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto layout = tiffLayout(source);
+    const auto header = tiffHeader(bytes);
+    FUZZ_CHECK(!layout || header, shown);
+    if (!layout)
+        return;
+    FUZZ_CHECK(layout->reach >= 8, shown);
+    const auto first = tiffDirectory(source, header->firstDirectory, header->order);
+    if (!first)
+        return;
+    FUZZ_CHECK(layout->reach >= first->offset + 2 + qint64(first->entries.size()) * 12 + 4, shown);
+    FUZZ_CHECK(first->next != first->offset || layout->loops, shown);
+    for (const TiffEntry &e : first->entries) {
+        const QString tag = QString::number(e.tag);
+        if (e.valueLength() > 4)
+            FUZZ_CHECK(layout->reach >= e.valueOffset(header->order) + e.valueLength(), shown, tag);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t length)
@@ -142,5 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     checkPsd(bytes, shown);
     checkHeif(bytes, shown);
     checkJxl(bytes.startsWith(jxlContainerSignature) ? bytes : jxlContainerSignature.toByteArray() + bytes, shown);
+    // The bytes after each byte order's mark, the first four the offset of IFD0.
+    if (tiffHeader(bytes))
+        checkTiff(bytes, shown);
+    checkTiff(QByteArray("II*\0", 4) + bytes, shown);
+    checkTiff(QByteArray("MM\0*", 4) + bytes, shown);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "places.h"
 
 #include "containers/photoshop.h"
+#include "containers/tiffdirectory.h"
 #include "resolution.h"
 #include "tiffifd.h"
 #include "xmppacket.h"
@@ -16,7 +17,7 @@ namespace dimvaro::imagewrite {
 Plan planExif(const QByteArray &tiff, const Target &target)
 {
     BytesSource source(tiff);
-    const auto layout = tiffLayout(source);
+    const auto layout = containers::tiffLayout(source);
     if (!layout || layout->loops)
         return refused(Refusal::DamagedExif);
     Plan plan = planIfdResolution(source, target, Place::Kind::Exif);

@@ -10,6 +10,7 @@
 
 #include "containers/jpegsegments.h"
 #include "containers/photoshop.h"
+#include "containers/tiffdirectory.h"
 
 #include <algorithm>
 #include <iterator>
@@ -110,7 +111,7 @@ Plan planJpeg(Source &source, const Target &target)
             // Offsets beyond the segment point at the segments that follow
             // it, which then must not move either.
             BytesSource structure(payload);
-            const auto layout = tiffLayout(structure);
+            const auto layout = containers::tiffLayout(structure);
             if (layout && layout->reach > payload.size() && !plan.ifMoved)
                 plan.ifMoved = Refusal::ExifOutsideBlock;
             const qint64 grown = growth(exif.changes);

@@ -9,13 +9,15 @@
 #include "tiffifd.h"
 #include "xmppacket.h"
 
+#include "containers/tiffdirectory.h"
+
 namespace dimvaro::imagewrite {
 
 Plan planTiff(Source &source, const Target &target)
 {
     if (source.read(2, 2) == QByteArray("+\0", 2) || source.read(2, 2) == QByteArray("\0+", 2))
         return refused(Refusal::BigTiff);
-    const auto layout = tiffLayout(source);
+    const auto layout = containers::tiffLayout(source);
     if (!layout)
         return refused(Refusal::Damaged);
     if (layout->loops)

@@ -1,62 +1,34 @@
 // Finding and writing the resolution tags of a TIFF structure's first IFD
-// and the values the caller plans beside them, and the walk over every
-// directory of a structure.
+// and the values the caller plans beside them. The structure is read
+// through containers/tiffdirectory.h, as the reader reads it.
 #include "tiffifd.h"
 
+#include "containers/tiffdirectory.h"
+
 #include <algorithm>
-#include <iterator>
-#include <unordered_set>
+#include <utility>
 
 namespace dimvaro::imagewrite {
 
 namespace {
 
-// The structure's byte order, for reading and writing its numbers.
-struct Order
-{
-    bool big = false;
+using containers::TiffByteOrder;
+using containers::TiffEntry;
+using containers::tiffRational;
+using containers::tiffShort;
+using containers::tiffSignedRational;
 
-    std::uint16_t u16(const char *p) const { return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p); }
-    std::uint32_t u32(const char *p) const { return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p); }
-    std::uint16_t u16(const QByteArray &b, qsizetype i) const { return u16(b.constData() + i); }
-    std::uint32_t u32(const QByteArray &b, qsizetype i) const { return u32(b.constData() + i); }
-    QByteArray of16(std::uint16_t v) const { return big ? bigEndianBytes(v) : littleEndianBytes(v); }
-    QByteArray of32(std::uint32_t v) const { return big ? bigEndianBytes(v) : littleEndianBytes(v); }
+// The structure's byte order, for writing its numbers too.
+struct Order : TiffByteOrder
+{
+    QByteArray of16(std::uint16_t v) const { return bigEndian ? bigEndianBytes(v) : littleEndianBytes(v); }
+    QByteArray of32(std::uint32_t v) const { return bigEndian ? bigEndianBytes(v) : littleEndianBytes(v); }
 };
 
 constexpr std::uint16_t tagXResolution = 282;
 constexpr std::uint16_t tagYResolution = 283;
 constexpr std::uint16_t tagResolutionUnit = 296;
-constexpr std::uint16_t typeShort = 3;
-constexpr std::uint16_t typeLong = 4;
-constexpr std::uint16_t typeRational = 5;
-constexpr std::uint16_t typeSignedRational = 10;
-constexpr std::uint16_t typeIfd = 13;
 constexpr std::uint16_t unitInch = 2;
-// The JPEG thumbnail of EXIF's IFD1: its offset and length.
-constexpr std::uint16_t tagThumbnail = 513;
-constexpr std::uint16_t tagThumbnailLength = 514;
-// Tags whose values are offsets of directories: SubIFDs, EXIF, GPS, interoperability.
-constexpr std::uint16_t directoryTags[] = {330, 34665, 34853, 40965};
-// More directories than any real file has: a walk stops there.
-constexpr size_t maxDirectories = 65536;
-
-std::optional<Order> orderOf(const QByteArray &header)
-{
-    if (header.startsWith(QByteArray("II*\0", 4)))
-        return Order{false};
-    if (header.startsWith(QByteArray("MM\0*", 4)))
-        return Order{true};
-    return std::nullopt;
-}
-
-// The size of one value of a type (BigTIFF's 64-bit ones among them); 0 for
-// a type TIFF does not define.
-int typeSize(std::uint16_t type)
-{
-    static const int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
-    return type < std::size(sizes) ? sizes[type] : 0;
-}
 
 // Whether any of the changes, sorted by offset, runs into the next.
 bool overlapping(std::vector<Change> changes)
@@ -69,39 +41,24 @@ bool overlapping(std::vector<Change> changes)
     return false;
 }
 
-struct Entry
-{
-    qint64 position = 0; // of the 12-byte entry in the source
-    QByteArray raw;      // the entry as stored
-    std::uint16_t tag = 0;
-    std::uint16_t type = 0;
-    std::uint32_t count = 0;
-};
-
 // Whether a rational entry says the value; reads its 8 bytes.
-bool rationalSays(Source &source, const Entry &entry, const Order &o, const Target &target)
+bool rationalSays(Source &source, const TiffEntry &entry, const Order &o, const Target &target)
 {
-    if ((entry.type != typeRational && entry.type != typeSignedRational) || entry.count < 1)
+    if ((entry.type != tiffRational && entry.type != tiffSignedRational) || entry.count < 1)
         return false;
-    const auto value = source.read(o.u32(entry.raw, 8), 8);
+    const auto value = source.read(o.u32(entry.field), 8);
     if (!value)
         return false;
-    const std::uint32_t numerator = o.u32(*value, 0), denominator = o.u32(*value, 4);
-    if (entry.type == typeSignedRational && (numerator > 0x7fffffffu || denominator > 0x7fffffffu))
+    const std::uint32_t numerator = o.u32(value->constData()), denominator = o.u32(value->constData() + 4);
+    if (entry.type == tiffSignedRational && (numerator > 0x7fffffffu || denominator > 0x7fffffffu))
         return false;
     return target.equals(numerator, denominator);
 }
 
 // The one SHORT or LONG an entry holds.
-std::optional<std::uint32_t> numberOf(const Entry &entry, const Order &o)
+std::optional<std::uint32_t> numberOf(const TiffEntry &entry, const Order &o)
 {
-    if (entry.count != 1)
-        return std::nullopt;
-    if (entry.type == typeShort)
-        return o.u16(entry.raw, 8);
-    if (entry.type == typeLong)
-        return o.u32(entry.raw, 8);
-    return std::nullopt;
+    return entry.count == 1 ? containers::tiffUnsigned(entry, o) : std::nullopt;
 }
 
 QByteArray rationalBytes(const Target &target, const Order &o)
@@ -115,41 +72,20 @@ QByteArray entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count
     return o.of16(tag) + o.of16(type) + o.of32(count) + value4;
 }
 
-// Where an entry's value lies when it is not inside the entry: [start, end).
-std::optional<std::pair<qint64, qint64>> valueRange(const Entry &entry, const Order &o)
+// The 12 bytes of an entry, as stored.
+QByteArray entryBytes(const TiffEntry &e, const Order &o)
 {
-    const qint64 length = qint64(typeSize(entry.type)) * entry.count;
+    return entryBytes(e.tag, e.type, e.count, QByteArray(e.field, 4), o);
+}
+
+// Where an entry's value lies when it is not inside the entry: [start, end).
+std::optional<std::pair<qint64, qint64>> valueRange(const TiffEntry &entry, const Order &o)
+{
+    const qint64 length = entry.valueLength();
     if (length <= 4)
         return std::nullopt;
-    const qint64 start = o.u32(entry.raw, 8);
+    const qint64 start = entry.valueOffset(o);
     return std::pair{start, start + length};
-}
-
-// The `count` entries of `table`, the 12-byte entries of the IFD at `offset`.
-std::vector<Entry> parseEntries(const QByteArray &table, int count, qint64 offset, const Order &o)
-{
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Entry e;
-        e.position = offset + 2 + qint64(i) * 12;
-        const char *raw = table.constData() + qsizetype(i) * 12;
-        e.raw = QByteArray(raw, 12);
-        e.tag = o.u16(raw);
-        e.type = o.u16(raw + 2);
-        e.count = o.u32(raw + 4);
-        entries.push_back(e);
-    }
-    return entries;
-}
-
-// The entries of the IFD at `offset`; none when it is not there whole.
-std::vector<Entry> entriesOf(Source &source, qint64 offset, const Order &o)
-{
-    const auto countBytes = offset >= 8 ? source.read(offset, 2) : std::nullopt;
-    const int count = countBytes ? o.u16(*countBytes, 0) : 0;
-    const auto table = count > 0 ? source.read(offset + 2, qint64(count) * 12) : std::nullopt;
-    return table ? parseEntries(*table, count, offset, o) : std::vector<Entry>();
 }
 
 } // namespace
@@ -158,27 +94,19 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
                        const std::vector<IfdValuePlanner> &values)
 {
     Plan plan;
-    const auto header = source.read(0, 8);
+    const auto start = source.read(0, 8);
+    const auto header = start ? containers::tiffHeader(*start) : std::nullopt;
     if (!header)
         return refused(Refusal::DamagedTiff);
-    const auto order = orderOf(*header);
-    if (!order)
+    const Order o{header->order};
+    const qint64 ifd = header->firstDirectory;
+    const auto directory = containers::tiffDirectory(source, ifd, o);
+    if (!directory)
         return refused(Refusal::DamagedTiff);
-    const Order o = *order;
-    const qint64 ifd = o.u32(*header, 4);
-    const auto countBytes = ifd >= 8 ? source.read(ifd, 2) : std::nullopt;
-    if (!countBytes)
-        return refused(Refusal::DamagedTiff);
-    const int count = o.u16(*countBytes, 0);
-    const auto table = source.read(ifd + 2, qint64(count) * 12 + 4);
-    if (!table)
-        return refused(Refusal::DamagedTiff);
-    const std::vector<Entry> entries = parseEntries(*table, count, ifd, o);
-    const auto first = [&](std::uint16_t tag) -> const Entry * {
-        const auto found = std::find_if(entries.begin(), entries.end(), [tag](const Entry &e) { return e.tag == tag; });
-        return found == entries.end() ? nullptr : &*found;
-    };
-    const Entry *x = first(tagXResolution), *y = first(tagYResolution), *unit = first(tagResolutionUnit);
+    const std::vector<TiffEntry> &entries = directory->entries;
+    const qint64 ifdEnd = ifd + 2 + qint64(entries.size()) * 12 + 4;
+    const TiffEntry *x = directory->find(tagXResolution), *y = directory->find(tagYResolution),
+                    *unit = directory->find(tagResolutionUnit);
     const auto unitValue = unit ? numberOf(*unit, o) : std::optional<std::uint32_t>(unitInch);
     const bool saying = x && y && rationalSays(source, *x, o, target) && rationalSays(source, *y, o, target)
                         && unitValue == unitInch;
@@ -188,19 +116,18 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     std::vector<Change> changes;
     struct Moved
     {
-        const Entry *entry;
+        const TiffEntry *entry;
         QByteArray bytes;
         qint64 offset = 0; // where it goes
     };
     std::vector<Moved> moved;
     for (const IfdValuePlanner &planner : values) {
-        const Entry *e = first(planner.tag);
+        const TiffEntry *e = directory->find(planner.tag);
         const auto range = e ? valueRange(*e, o) : std::nullopt;
         if (!range)
             continue;
         // Bytes, and not over the header or IFD0, which patching them would spoil.
-        const qint64 ifdEnd = ifd + 2 + qint64(count) * 12 + 4;
-        if (typeSize(e->type) != 1 || range->first < 8 || (range->first < ifdEnd && range->second > ifd))
+        if (containers::tiffTypeSize(e->type) != 1 || range->first < 8 || (range->first < ifdEnd && range->second > ifd))
             return refused(Refusal::DamagedTiff);
         if (range->second - range->first > metadataLimit)
             return refused(Refusal::MetadataTooLarge);
@@ -229,10 +156,12 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     // image's); else a new IFD0 at the end.
     bool newIfd0 = false;
     if (!saying) {
-        const std::vector<Entry> next = entriesOf(source, o.u32(*table, count * 12), o);
+        // IFD1, the thumbnail's, when it is there whole.
+        const auto ifd1 = containers::tiffDirectory(source, directory->next, o, containers::TiffLink::Skipped);
+        const std::vector<TiffEntry> next = ifd1 ? ifd1->entries : std::vector<TiffEntry>();
         const auto shared = [&](qint64 at) {
-            for (const std::vector<Entry> *list : {&entries, &next}) {
-                for (const Entry &e : *list) {
+            for (const std::vector<TiffEntry> *list : {&entries, &next}) {
+                for (const TiffEntry &e : *list) {
                     const auto range = valueRange(e, o);
                     if (&e != x && &e != y && range && range->first < at + 8 && range->second > at)
                         return true;
@@ -240,17 +169,16 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
             }
             return false;
         };
-        const auto patchable = [&](const Entry *e) {
-            if (!e || e->type != typeRational || e->count != 1)
+        const auto patchable = [&](const TiffEntry *e) {
+            if (!e || e->type != tiffRational || e->count != 1)
                 return false;
-            const qint64 at = o.u32(e->raw, 8);
+            const qint64 at = o.u32(e->field);
             // Not over the header or the IFD itself.
-            return at >= 8 && at + 8 <= source.size()
-                   && (at + 8 <= ifd || at >= ifd + 2 + qint64(count) * 12 + 4) && !shared(at);
+            return at >= 8 && at + 8 <= source.size() && (at + 8 <= ifd || at >= ifdEnd) && !shared(at);
         };
         std::vector<Change> tags;
-        if (patchable(x) && patchable(y) && unit && unit->type == typeShort && unit->count == 1) {
-            const qint64 xAt = o.u32(x->raw, 8), yAt = o.u32(y->raw, 8);
+        if (patchable(x) && patchable(y) && unit && unit->type == tiffShort && unit->count == 1) {
+            const qint64 xAt = o.u32(x->field), yAt = o.u32(y->field);
             const QByteArray value = rationalBytes(target, o);
             tags.push_back({xAt, 8, value});
             if (yAt != xAt)
@@ -271,9 +199,9 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     std::vector<QByteArray> kept;
     qint64 newIfd = 0;
     if (newIfd0) {
-        for (const Entry &e : entries) {
+        for (const TiffEntry &e : entries) {
             if (e.tag != tagXResolution && e.tag != tagYResolution && e.tag != tagResolutionUnit)
-                kept.push_back(e.raw);
+                kept.push_back(entryBytes(e, o));
         }
         if (kept.size() + 3 > 0xffff)
             return refused(Refusal::FileTooLarge);
@@ -293,18 +221,18 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     const auto pad = [&](qint64 to) { added += QByteArray(to - end - added.size(), '\0'); };
     if (newIfd0) {
         for (const Moved &m : moved)
-            std::replace(kept.begin(), kept.end(), m.entry->raw, movedEntry(m));
+            std::replace(kept.begin(), kept.end(), entryBytes(*m.entry, o), movedEntry(m));
         const qint64 rationals = newIfd + 2 + qint64(kept.size() + 3) * 12 + 4;
-        kept.push_back(entryBytes(tagXResolution, typeRational, 1, o.of32(std::uint32_t(rationals)), o));
-        kept.push_back(entryBytes(tagYResolution, typeRational, 1, o.of32(std::uint32_t(rationals + 8)), o));
-        kept.push_back(entryBytes(tagResolutionUnit, typeShort, 1, o.of16(unitInch) + QByteArray(2, '\0'), o));
+        kept.push_back(entryBytes(tagXResolution, tiffRational, 1, o.of32(std::uint32_t(rationals)), o));
+        kept.push_back(entryBytes(tagYResolution, tiffRational, 1, o.of32(std::uint32_t(rationals + 8)), o));
+        kept.push_back(entryBytes(tagResolutionUnit, tiffShort, 1, o.of16(unitInch) + QByteArray(2, '\0'), o));
         std::stable_sort(kept.begin(), kept.end(),
-                         [o](const QByteArray &a, const QByteArray &b) { return o.u16(a, 0) < o.u16(b, 0); });
+                         [o](const QByteArray &a, const QByteArray &b) { return o.u16(a.constData()) < o.u16(b.constData()); });
         pad(newIfd);
         added += o.of16(std::uint16_t(kept.size()));
         for (const QByteArray &e : kept)
             added += e;
-        added += table->right(4); // the next IFD, as it was
+        added += o.of32(directory->next); // the next IFD, as it was
         added += rationalBytes(target, o) + rationalBytes(target, o);
         changes.push_back({4, 4, o.of32(std::uint32_t(newIfd))});
     } else {
@@ -327,82 +255,16 @@ Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
     return plan;
 }
 
-std::optional<TiffLayout> tiffLayout(Source &source)
-{
-    const auto header = source.read(0, 8);
-    const auto order = header ? orderOf(*header) : std::nullopt;
-    if (!order)
-        return std::nullopt;
-    const Order o = *order;
-    TiffLayout layout;
-    const auto reached = [&layout](qint64 end) { layout.reach = std::max(layout.reach, end); };
-    reached(8);
-    std::unordered_set<qint64> seen;
-    // Directories still to visit, and whether each is in IFD0's chain (whose
-    // link to the next one counts as part of it).
-    std::vector<std::pair<qint64, bool>> pending{{o.u32(*header, 4), true}};
-    while (!pending.empty()) {
-        const auto [offset, inChain] = pending.back();
-        pending.pop_back();
-        if (offset < 8) // none, or nothing a directory can be
-            continue;
-        if (!seen.insert(offset).second) {
-            layout.loops = true;
-            continue;
-        }
-        if (seen.size() > maxDirectories)
-            return std::nullopt;
-        const auto countBytes = source.read(offset, 2);
-        if (!countBytes) {
-            reached(offset + 2);
-            continue;
-        }
-        const int count = o.u16(*countBytes, 0);
-        const qint64 tableLength = qint64(count) * 12 + (inChain ? 4 : 0);
-        reached(offset + 2 + tableLength);
-        const auto table = source.read(offset + 2, tableLength);
-        if (!table)
-            continue;
-        std::optional<qint64> thumbnail, thumbnailLength;
-        for (const Entry &e : parseEntries(*table, count, offset, o)) {
-            const auto range = valueRange(e, o);
-            if (range)
-                reached(range->second);
-            if (e.tag == tagThumbnail || e.tag == tagThumbnailLength) {
-                if (const auto value = numberOf(e, o))
-                    (e.tag == tagThumbnail ? thumbnail : thumbnailLength) = *value;
-            }
-            if (std::find(std::begin(directoryTags), std::end(directoryTags), e.tag) == std::end(directoryTags)
-                || (e.type != typeLong && e.type != typeIfd) || e.count == 0)
-                continue;
-            // Offsets of directories, in the entry or where it points.
-            if (range && range->second - range->first > qint64(maxDirectories) * 4)
-                return std::nullopt;
-            const auto pointers = range ? source.read(range->first, range->second - range->first)
-                                        : std::optional<QByteArray>(e.raw.mid(8, 4));
-            for (qsizetype i = 0; pointers && i + 4 <= pointers->size(); i += 4)
-                pending.push_back({o.u32(*pointers, i), false});
-        }
-        if (thumbnail && thumbnailLength && *thumbnailLength > 0)
-            reached(*thumbnail + *thumbnailLength);
-        if (inChain)
-            pending.push_back({o.u32(*table, qsizetype(count) * 12), true});
-        if (pending.size() > maxDirectories)
-            return std::nullopt;
-    }
-    return layout;
-}
-
 QByteArray minimalExif(const Target &target)
 {
-    const Order o{false};
+    const Order o{}; // little-endian
     QByteArray exif("II*\0", 4);
     exif += o.of32(8);
     exif += o.of16(3);
     const std::uint32_t values = 8 + 2 + 3 * 12 + 4;
-    exif += entryBytes(tagXResolution, typeRational, 1, o.of32(values), o);
-    exif += entryBytes(tagYResolution, typeRational, 1, o.of32(values + 8), o);
-    exif += entryBytes(tagResolutionUnit, typeShort, 1, o.of16(unitInch) + QByteArray(2, '\0'), o);
+    exif += entryBytes(tagXResolution, tiffRational, 1, o.of32(values), o);
+    exif += entryBytes(tagYResolution, tiffRational, 1, o.of32(values + 8), o);
+    exif += entryBytes(tagResolutionUnit, tiffShort, 1, o.of16(unitInch) + QByteArray(2, '\0'), o);
     exif += o.of32(0);
     exif += rationalBytes(target, o) + rationalBytes(target, o);
     return exif;

@@ -5,8 +5,9 @@
 // structure too), and the values of other tags of that IFD that hold a
 // resolution of their own (a TIFF file's XMP packet and Photoshop
 // resources). Written without Exiv2, whose TIFF writer holds the whole file
-// in memory and rebuilds every IFD. Also the walk over every directory of a
-// structure, which tells a damaged one before it is written.
+// in memory and rebuilds every IFD. The walk over every directory of a
+// structure, which tells a damaged one before it is written, is
+// containers::tiffLayout (containers/tiffdirectory.h).
 
 #include "plan.h"
 
@@ -47,25 +48,6 @@ struct IfdValuePlanner
 // count and offset. The old value stays behind unused.
 Plan planIfdResolution(Source &source, const Target &target, Place::Kind kind,
                        const std::vector<IfdValuePlanner> &values = {});
-
-// What a walk over every directory of a TIFF structure finds: IFD0 and the
-// chain of IFDs after it, and the directories that any of them points to
-// (EXIF, GPS, interoperability, SubIFDs), each once.
-struct TiffLayout
-{
-    // A directory is reached a second time: the chain, or a pointer to a
-    // directory, leads back to one already seen.
-    bool loops = false;
-    // Where the furthest byte that an offset points at ends: a directory,
-    // the value of an entry that does not fit in it, a thumbnail. Past the
-    // structure's size when something points out of it.
-    qint64 reach = 0;
-};
-
-// The walk over the TIFF structure that is the whole of `source`; empty when
-// it does not start with a TIFF header, or has too many directories for
-// any real file (over 65536).
-std::optional<TiffLayout> tiffLayout(Source &source);
 
 // A TIFF structure holding only the three tags, little-endian: the EXIF data
 // put into a JPEG that has none when the value is not a whole dpi.

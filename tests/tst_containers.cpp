@@ -1,6 +1,7 @@
 // The walks over image containers: JPEG segments, PNG chunks, Photoshop
-// sections and image resource blocks, BMP headers, the boxes and items of
-// HEIF and JPEG XL files, and the file source they
+// sections and image resource blocks, BMP headers, the directories of TIFF
+// structures, the boxes and items of HEIF and JPEG XL files, and the file
+// source they
 // read through. Small byte strings made here show each walk's offsets and
 // where it stops on damaged or hostile input.
 #include "containers/bmpheader.h"
@@ -85,6 +86,39 @@ QByteArray psd(quint16 version, const QByteArray &colourModeData, const QByteArr
     return "8BPS" + be16(version) + QByteArray(6, '\0') + be16(3) + be32(3) + be32(5) + be16(8) + be16(3)
            + be32(quint32(colourModeData.size())) + colourModeData + be32(quint32(resources.size())) + resources
            + be32(0);
+}
+
+// ---- TIFF ----
+
+// A TIFF entry whose value field holds `value` as a LONG would: a LONG, or
+// the offset of a value that does not fit.
+QByteArray entryBytes(bool big, quint16 tag, quint16 type, quint32 count, quint32 value)
+{
+    return big ? be16(tag) + be16(type) + be32(count) + be32(value)
+               : le16(tag) + le16(type) + le32(count) + le32(value);
+}
+
+// A directory: its count and entries, then its next-directory link, if any.
+QByteArray directoryBytes(bool big, const QList<QByteArray> &entries, std::optional<quint32> next)
+{
+    QByteArray bytes = big ? be16(quint16(entries.size())) : le16(quint16(entries.size()));
+    for (const QByteArray &e : entries)
+        bytes += e;
+    if (next)
+        bytes += big ? be32(*next) : le32(*next);
+    return bytes;
+}
+
+QByteArray tiffStart(bool big)
+{
+    return big ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8);
+}
+
+QString describe(const std::optional<TiffLayout> &layout)
+{
+    if (!layout)
+        return QStringLiteral("none");
+    return (layout->loops ? u"loops, "_qs : QString()) + QStringLiteral("reach %1").arg(layout->reach);
 }
 
 // ---- ISO boxes: HEIF and JPEG XL ----
@@ -185,6 +219,8 @@ private slots:
     void bmp();
     void tiffWalk_data();
     void tiffWalk();
+    void tiffLayoutWalk_data();
+    void tiffLayoutWalk();
     void heifItems_data();
     void heifItems();
     void jxlBoxes_data();
@@ -515,6 +551,8 @@ void TestContainers::tiffWalk_data()
         << QByteArray(structure(false)).replace(4, 4, le32(4)) << u"none"_qs;
     QTest::newRow("unknown type") << QByteArray(structure(false)).replace(12, 2, le16(99))
                                   << u"256:99*1=none 282:5*1=2c01000001000000 -> 0"_qs;
+    QTest::newRow("64-bit type") << QByteArray(structure(false)).replace(24, 2, le16(16))
+                                 << u"256:3*1=0500 282:16*1=2c01000001000000 -> 0"_qs;
     QTest::newRow("BigTIFF") << QByteArray(structure(false)).replace(2, 1, "+") << u"none"_qs;
 }
 
@@ -538,6 +576,66 @@ void TestContainers::tiffWalk()
         found = entries.join(u' ') + u" -> "_qs + QString::number(directory->next);
     }
     QCOMPARE(found, walk);
+}
+
+// The walk over every directory: the chain from IFD0 and the directories
+// pointed to, each once; a second visit is a loop, and the reach is the end
+// of the furthest byte any offset points at, past the size when an offset
+// points out of the structure.
+void TestContainers::tiffLayoutWalk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("layout");
+
+    constexpr quint16 width = 256, xResolution = 282, subIfds = 330, thumbnail = 513, thumbnailLength = 514,
+                      exifIfd = 34665;
+    const auto widthEntry = [](bool big) { return entryBytes(big, width, 4, 1, 5); };
+    // IFD0 at 8 (18 bytes) links to IFD1 at 26 (18 bytes), the last.
+    const auto twoPages = [&](bool big, quint32 secondNext) {
+        return tiffStart(big) + directoryBytes(big, {widthEntry(big)}, 26) + directoryBytes(big, {widthEntry(big)}, secondNext);
+    };
+    QTest::newRow("two pages") << twoPages(false, 0) << u"reach 44"_qs;
+    QTest::newRow("two pages, big-endian") << twoPages(true, 0) << u"reach 44"_qs;
+    QTest::newRow("IFD1 links back to IFD0") << twoPages(false, 8) << u"loops, reach 44"_qs;
+    QTest::newRow("IFD1 links to itself") << twoPages(true, 26) << u"loops, reach 44"_qs;
+    // IFD0 at 8 with two entries ends at 38.
+    QTest::newRow("EXIF pointer at IFD0")
+        << tiffStart(false) + directoryBytes(false, {widthEntry(false), entryBytes(false, exifIfd, 4, 1, 8)}, 0)
+        << u"loops, reach 38"_qs;
+    // Two SubIFD offsets, an array after IFD0 (ends at 26), both the directory at 34.
+    QTest::newRow("SubIFDs twice the same directory")
+        << tiffStart(false) + directoryBytes(false, {entryBytes(false, subIfds, 4, 2, 26)}, 0) + le32(34) + le32(34)
+               + directoryBytes(false, {widthEntry(false)}, std::nullopt)
+        << u"loops, reach 48"_qs;
+    // IFD0 ends at 26, the file with it.
+    QTest::newRow("rational past the end")
+        << tiffStart(false) + directoryBytes(false, {entryBytes(false, xResolution, 5, 1, 100)}, 0) << u"reach 108"_qs;
+    QTest::newRow("64-bit value past the end")
+        << tiffStart(false) + directoryBytes(false, {entryBytes(false, 65000, 16, 1, 26)}, 0) << u"reach 34"_qs;
+    QTest::newRow("thumbnail past the end")
+        << tiffStart(false)
+               + directoryBytes(false, {entryBytes(false, thumbnail, 4, 1, 1000), entryBytes(false, thumbnailLength, 4, 1, 50)},
+                         0)
+        << u"reach 1050"_qs;
+    // The EXIF directory at 26 is its count and entry, ending the file at
+    // 40: no link after it, which only IFD0's chain needs. Its entry is
+    // still walked.
+    QTest::newRow("EXIF directory without a link")
+        << tiffStart(false) + directoryBytes(false, {entryBytes(false, exifIfd, 4, 1, 26)}, 0)
+               + directoryBytes(false, {entryBytes(false, xResolution, 5, 1, 60)}, std::nullopt)
+        << u"reach 68"_qs;
+    QTest::newRow("IFD0 cut short") << twoPages(false, 0).left(20) << u"reach 26"_qs;
+    QTest::newRow("more SubIFDs than any file has")
+        << tiffStart(false) + directoryBytes(false, {entryBytes(false, subIfds, 4, 65537, 26)}, 0) << u"none"_qs;
+    QTest::newRow("BigTIFF") << QByteArray(twoPages(false, 0)).replace(2, 1, "+") << u"none"_qs;
+}
+
+void TestContainers::tiffLayoutWalk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, layout);
+    BytesSource source(bytes);
+    QCOMPARE(describe(tiffLayout(source)), layout);
 }
 
 // Reads of every size, forwards, backwards, across the read-ahead window's
