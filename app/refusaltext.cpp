@@ -11,6 +11,8 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("la risoluzione deve essere maggiore di 0 e al massimo 65535 dpi");
     case Refusal::Missing:
         return QStringLiteral("il file non esiste");
+    case Refusal::NameNotUtf8:
+        return QStringLiteral("il nome del file non è in UTF-8 e il programma non sa aprirlo: rinominate il file");
     case Refusal::Vanished:
         return QStringLiteral("il file non esiste più");
     case Refusal::ChangedSinceOpened:
@@ -110,6 +112,8 @@ QString readFailureText(ReadFailure failure)
     switch (failure) {
     case ReadFailure::Missing:
         return refusalText(Refusal::Missing);
+    case ReadFailure::NameNotUtf8:
+        return refusalText(Refusal::NameNotUtf8);
     case ReadFailure::Folder:
         return QStringLiteral("è una cartella, non un file");
     case ReadFailure::NotAFile:

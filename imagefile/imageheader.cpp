@@ -7,6 +7,7 @@
 #include "imageheader.h"
 
 #include "boxedimage.h"
+#include "filename.h"
 #include "containers/bmpheader.h"
 #include "containers/bytesource.h"
 #include "containers/photoshop.h"
@@ -487,6 +488,11 @@ HeaderRead failed(ReadFailure failure)
     return {std::nullopt, failure};
 }
 
+ReadFailure missing(const QString &path)
+{
+    return nameLostInDecoding(path) ? ReadFailure::NameNotUtf8 : ReadFailure::Missing;
+}
+
 #ifdef Q_OS_UNIX
 // The file system's answer for the file at `path`, opened for reading into
 // `file`, or why it cannot be. A FIFO is never opened, so never waited on.
@@ -495,7 +501,7 @@ std::optional<ReadFailure> openForReading(const QString &path, QFile &file)
     const QByteArray name = QFile::encodeName(path);
     struct stat status;
     if (::stat(name.constData(), &status) != 0)
-        return errno == EACCES ? ReadFailure::NoPermission : ReadFailure::Missing;
+        return errno == EACCES ? ReadFailure::NoPermission : missing(path);
     if (S_ISDIR(status.st_mode))
         return ReadFailure::Folder;
     if (!S_ISREG(status.st_mode))
@@ -519,7 +525,7 @@ std::optional<ReadFailure> openForReading(const QString &path, QFile &file)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return ReadFailure::Missing;
+        return missing(path);
     if (info.isDir())
         return ReadFailure::Folder;
     if (!info.isFile())

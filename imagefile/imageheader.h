@@ -27,6 +27,7 @@ struct ImageHeader
 // Why a file gives no header.
 enum class ReadFailure {
     Missing,         // no such file, or a symlink to nothing
+    NameNotUtf8,     // not found under a name that held bytes that are not UTF-8
     Folder,          // a folder
     NotAFile,        // a FIFO, a device, a socket
     NoPermission,    // it cannot be opened for reading

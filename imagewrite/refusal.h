@@ -11,6 +11,7 @@ enum class Refusal {
 
     // The file as a file.
     Missing,             // there is no such file (named, never opened)
+    NameNotUtf8,         // not found under a name that held bytes that are not UTF-8
     Vanished,            // it was there when opened and is gone now
     ChangedSinceOpened,  // its size, time or identity differ from when it was opened
     NotAFile,            // a folder, a device, a pipe

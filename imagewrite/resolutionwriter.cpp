@@ -5,6 +5,7 @@
 // bytes as they were and no other file behind.
 #include "resolutionwriter.h"
 
+#include "filename.h"
 #include "imageheader.h"
 #include "plan.h"
 #include "readback.h"
@@ -84,7 +85,9 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         // Named on the command line, it may never have been there.
         if (errno != ENOENT)
             return failed(Refusal::Unreadable);
-        return failed(openedAs ? Refusal::Vanished : Refusal::Missing);
+        if (openedAs)
+            return failed(Refusal::Vanished);
+        return failed(nameLostInDecoding(path) ? Refusal::NameNotUtf8 : Refusal::Missing);
     }
     if (openedAs && *openedAs != *stamp)
         return failed(Refusal::ChangedSinceOpened);
