@@ -8,6 +8,7 @@
 #include "imageheader.h"
 #include "resolutionwriter.h"
 #include "plan.h"
+#include "writebatch.h"
 #include "writertesting.h"
 
 #include <QDir>
@@ -607,6 +608,8 @@ private slots:
     void xmpInItsEncoding();
     void ownerKept();
     void folderFlushed();
+    void batch_data();
+    void batch();
 
 private:
     // Makes a file in a folder of its own: Qt writes the format at the given
@@ -1749,6 +1752,68 @@ void TestResolutionWriter::folderFlushed()
     QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
     QCOMPARE(pointText(readImageHeader(path)->resolution), u"300"_qs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
+}
+
+void TestResolutionWriter::batch_data()
+{
+    QTest::addColumn<int>("folders");     // each a PNG; the first also a JPEG, a TIFF and a BMP
+    QTest::addColumn<bool>("failing");    // one folder's flush fails
+    QTest::addColumn<bool>("deferred");   // no folder is flushed before the batch is
+
+    QTest::newRow("one folder") << 1 << false << true;
+    QTest::newRow("one folder, not flushed") << 1 << true << true;
+    QTest::newRow("two folders, one not flushed") << 2 << true << true;
+    // More folders than the batch keeps open: the first are flushed early.
+    QTest::newRow("seventy folders") << 70 << false << false;
+    QTest::newRow("seventy folders, one flushed early not flushed") << 70 << true << false;
+}
+
+void TestResolutionWriter::batch()
+{
+    // A run of writes in one batch: every file is written and reads back
+    // right, nothing else is left in its folder, and the folders are flushed
+    // when the batch is, which says whether one could not be.
+    QFETCH(int, folders);
+    QFETCH(bool, failing);
+    QFETCH(bool, deferred);
+    QStringList paths;
+    for (int i = 0; i < folders; ++i)
+        paths << make("png", 2835, {});
+    const QString first = QFileInfo(paths.front()).path();
+    for (const char *format : {"jpeg", "tiff", "bmp"}) {
+        const QString path = first + u"/image."_qs + QString::fromLatin1(format);
+        QImage image = picture();
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        QVERIFY(QImageWriter(path, format).write(image));
+        paths << path;
+    }
+    if (failing)
+        imagewrite_testing::failAt(Step::SyncFolder, EIO);
+
+    WriteBatch batch;
+    for (const QString &path : std::as_const(paths))
+        QCOMPARE(writeResolution(path, 300, stampOf(path), &batch).outcome, Outcome::Written);
+    QCOMPARE(imagewrite_testing::pending(Step::SyncFolder), failing && deferred);
+    QCOMPARE(batch.flush(), !failing);
+    QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
+    QVERIFY(batch.flush()); // nothing left to flush
+
+    for (const QString &path : std::as_const(paths)) {
+        const auto header = readImageHeader(path);
+        QVERIFY2(header, qPrintable(path));
+        QCOMPARE(pointText(header->resolution), u"300"_qs);
+    }
+    if (folders == 1) {
+        for (const QString &path : std::as_const(paths)) {
+            QString wrong;
+            QVERIFY2(!groupsSaying(path, 300, &wrong).isEmpty(), qPrintable(path));
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+    QCOMPARE(entries(first), (QStringList{u"image.bmp"_qs, u"image.jpeg"_qs, u"image.png"_qs, u"image.tiff"_qs}));
+    for (int i = 1; i < folders; ++i)
+        QCOMPARE(entries(QFileInfo(paths[i]).path()), QStringList{u"image.png"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestResolutionWriter)
