@@ -596,6 +596,8 @@ private slots:
     void sharedRationalNotPatched();
     void damagedNotMadeWorse_data();
     void damagedNotMadeWorse();
+    void jpegEndMarker_data();
+    void jpegEndMarker();
     void tiffNotWrittenHalf_data();
     void tiffNotWrittenHalf();
     void faults_data();
@@ -1326,6 +1328,45 @@ void TestResolutionWriter::sharedRationalNotPatched()
     QCOMPARE(written.mid(ifd1, 2 + 3 * 12 + 4), tiff.mid(ifd1, 2 + 3 * 12 + 4)); // IFD1 as it was
     imagewrite::BytesSource again(written);
     QVERIFY(imagewrite::planFor(again, target).alreadySo());
+}
+
+void TestResolutionWriter::jpegEndMarker_data()
+{
+    QTest::addColumn<int>("after");   // bytes of data after the end marker
+    QTest::addColumn<bool>("marker"); // the end marker left in place
+    QTest::addColumn<bool>("found");  // taken for a whole file
+
+    QTest::newRow("last in the file") << 0 << true << true;
+    // Around 64 KiB from the end: the marker in the last 64 KiB, across,
+    // and before them.
+    QTest::newRow("64 KiB - 2 after it") << 65534 << true << true;
+    QTest::newRow("64 KiB - 1 after it") << 65535 << true << true;
+    QTest::newRow("64 KiB after it") << 65536 << true << true;
+    QTest::newRow("200 000 bytes after it") << 200000 << true << true;
+    // It is looked for in the last MiB only.
+    QTest::newRow("1 MiB - 2 after it") << (1 << 20) - 2 << true << true;
+    QTest::newRow("1 MiB - 1 after it") << (1 << 20) - 1 << true << false;
+    QTest::newRow("none") << 0 << false << false;
+    QTest::newRow("none, 200 000 bytes of data after the scan") << 200000 << false << false;
+}
+
+void TestResolutionWriter::jpegEndMarker()
+{
+    // A JPEG without its end marker (EOI) near its end was cut short: it is
+    // not written. Data a camera appends may follow the marker.
+    QFETCH(int, after);
+    QFETCH(bool, marker);
+    QFETCH(bool, found);
+    const QString path = make("jpeg", 2835, {});
+    QVERIFY(!path.isEmpty());
+    QByteArray bytes = contents(path);
+    QVERIFY(bytes.endsWith("\xff\xd9"));
+    if (!marker)
+        bytes.chop(2);
+    bytes += QByteArray(after, '\0');
+    imagewrite::BytesSource source(bytes);
+    const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300));
+    QCOMPARE(plan.refusal, found ? std::nullopt : std::optional(Refusal::Damaged));
 }
 
 void TestResolutionWriter::damagedNotMadeWorse_data()
