@@ -5,9 +5,9 @@
 // one cp and one sync for all of them). The files are 1-megapixel photos of
 // noise (0.6 MB each) at 300 dpi, made once and then kept in the page
 // cache. Each run times the copy, the batch writer writing 301 dpi, and the
-// writer alone called in a loop writing 300 again, which tells what the
-// batch's thread and its reports add; every file is really written each
-// time.
+// writer alone called in a loop writing 300 again, in one batch flushed at
+// the end as the batch writer's, which tells what the batch's thread and
+// its reports add; every file is really written each time.
 //
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
