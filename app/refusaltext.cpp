@@ -150,4 +150,10 @@ QString notWrittenText(const WriteResult &result)
     return refusalText(refusal);
 }
 
+QString notFlushedText()
+{
+    return QStringLiteral("le cartelle dei file scritti non sono state salvate sul disco: dopo un arresto "
+                          "improvviso del sistema potrebbero tornare i file di prima");
+}
+
 } // namespace dimvaro

@@ -28,6 +28,10 @@ QString unreadText(const ImageRead &read);
 // reader gives no header for, the reader's reason in its own words.
 QString notWrittenText(const WriteResult &result);
 
+// Why files reported written may not stay so: the folders they were
+// written into could not be flushed to the disk after a run of writes.
+QString notFlushedText();
+
 // The window's message for an image file, named `fileName`, that it could
 // not open: its sentence, then the reason.
 QString unreadableImageMessage(const QString &fileName, const ImageRead &read);

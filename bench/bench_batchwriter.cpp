@@ -5,9 +5,9 @@
 // one cp and one sync for all of them). The files are 1-megapixel photos of
 // noise (0.6 MB each) at 300 dpi, made once and then kept in the page
 // cache. Each run times the copy, the batch writer writing 301 dpi, and the
-// writer alone called in a loop writing 300 again, which tells what the
-// batch's thread and its reports add; every file is really written each
-// time.
+// writer alone called in a loop writing 300 again, in one batch flushed at
+// the end as the batch writer's, which tells what the batch's thread and
+// its reports add; every file is really written each time.
 //
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,8 +106,10 @@ int main(int argc, char **argv)
         BatchWriter batch(writer);
         QEventLoop loop;
         int done = 0;
-        QObject::connect(&batch, &BatchWriter::finished, &loop, [&](int writtenFiles, int, int, int) {
+        bool flushedAll = false;
+        QObject::connect(&batch, &BatchWriter::finished, &loop, [&](int writtenFiles, int, int, int, bool flushed) {
             done = writtenFiles;
+            flushedAll = flushed;
             loop.quit();
         });
         QElapsedTimer timer;
@@ -114,8 +117,8 @@ int main(int argc, char **argv)
         batch.start(items);
         loop.exec();
         written.push_back(timer.nsecsElapsed() / 1e9);
-        if (done != count) {
-            std::fprintf(stderr, "only %d of %d files written\n", done, count);
+        if (done != count || !flushedAll) {
+            std::fprintf(stderr, "%d of %d files written%s\n", done, count, flushedAll ? "" : ", the folder not flushed");
             return 1;
         }
 
@@ -126,9 +129,17 @@ int main(int argc, char **argv)
             item.dotsPerInch = otherDotsPerInch;
         }
         timer.restart();
-        for (const BatchItem &item : std::as_const(items)) {
-            if (writer.write(item.path, item.dotsPerInch, item.listedAs).outcome != WriteResult::Outcome::Written) {
-                std::fprintf(stderr, "%s not written\n", qPrintable(item.path));
+        {
+            const std::shared_ptr<WriteBatch> writes = writer.startBatch();
+            for (const BatchItem &item : std::as_const(items)) {
+                if (writer.write(item.path, item.dotsPerInch, item.listedAs, writes.get()).outcome
+                    != WriteResult::Outcome::Written) {
+                    std::fprintf(stderr, "%s not written\n", qPrintable(item.path));
+                    return 1;
+                }
+            }
+            if (!writer.flushBatch(*writes)) {
+                std::fprintf(stderr, "the folder was not flushed\n");
                 return 1;
             }
         }

@@ -60,6 +60,29 @@ bool endsWithTrailerWithOffsets(const QByteArray &tail)
            || tail.endsWith(QByteArray("\0\0SEFT", 6)) || tail.endsWith("QDIOBS");
 }
 
+// Whether the bytes of the source from `from` to its end (at most 1 MiB)
+// hold an end marker (EOI), read a block at a time from the end, where the
+// marker is unless data follows it, so that a whole scan is rarely read or
+// searched; empty when they cannot be read. `last` gets the last block.
+std::optional<bool> holdsEndMarker(Source &source, qint64 from, QByteArray &last)
+{
+    constexpr qint64 block = 64 * 1024;
+    const qint64 size = source.size();
+    for (qint64 end = size; end > from;) {
+        const qint64 start = std::max(from, end - block);
+        // With the block after's first byte: a marker across the two is found.
+        const auto bytes = source.read(start, std::min(end + 1, size) - start);
+        if (!bytes)
+            return std::nullopt;
+        if (end == size)
+            last = *bytes;
+        if (bytes->lastIndexOf("\xff\xd9") >= 0)
+            return true;
+        end = start;
+    }
+    return false;
+}
+
 } // namespace
 
 Plan planJpeg(Source &source, const Target &target)
@@ -72,14 +95,14 @@ Plan planJpeg(Source &source, const Target &target)
     // A file cut short in its image data has no end marker (EOI); it is looked
     // for near the end, where data a camera appends after it may also be.
     const qint64 tail = std::min<qint64>(source.size() - scan, 1 << 20);
-    const auto end = source.read(source.size() - tail, tail);
-    if (!end || !end->contains("\xff\xd9"))
+    QByteArray end;
+    if (holdsEndMarker(source, source.size() - tail, end) != true)
         return refused(Refusal::Damaged);
 
     Plan plan;
     // Such a trailer's offsets hold only while nothing before it moves:
     // values patched where they are, or nothing.
-    if (endsWithTrailerWithOffsets(*end))
+    if (endsWithTrailerWithOffsets(end))
         plan.ifMoved = Refusal::TrailerWithOffsets;
     // Photoshop's resources: where each APP13 segment's part starts in the
     // file and in the resources joined.

@@ -283,8 +283,8 @@ std::optional<Refusal> copyAttributes(int from, int to)
 
 } // namespace
 
-ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &stamp)
-    : m_original(original), m_stamp(stamp)
+ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch)
+    : m_original(original), m_stamp(stamp), m_batch(batch)
 {
     const QByteArray encoded = QFile::encodeName(path);
     const qsizetype slash = encoded.lastIndexOf('/');
@@ -319,7 +319,8 @@ std::optional<Refusal> ReplaceFile::open()
 #endif
     if (m_folder < 0)
         return errno == ENOENT ? Refusal::Vanished : Refusal::CannotCreateInFolder;
-    removeLeftovers(m_folder);
+    if (!m_batch || m_batch->firstWriteInto(m_folder))
+        removeLeftovers(m_folder);
 
     const auto create = [this]() -> std::optional<Refusal> {
         if (reached(Step::CreateTemporary))
@@ -495,7 +496,9 @@ std::optional<Refusal> ReplaceFile::commit()
     m_committed = true;
     // The rename reaches the disk with the folder. Should that fail, the new
     // file has already replaced the old one: nothing left to undo.
-    if (!reached(Step::SyncFolder))
+    if (m_batch)
+        m_batch->renamedInto(m_folder);
+    else if (!reached(Step::SyncFolder))
         ::fsync(m_folder);
     return std::nullopt;
 }

@@ -9,12 +9,13 @@
 // among them) and permission bits, flushed to the disk and read back; only
 // then is it linked under a short hidden name (`.dimvaro-` and six letters
 // or digits, whatever the length of the old name) and renamed over the old
-// one, and the folder flushed. Where the file system cannot make a file
+// one, and the folder flushed (in a run of writes, once at the run's end:
+// writebatch.h). Where the file system cannot make a file
 // without a name, it is made under such a hidden name from the start and
 // removed on every way out. The new file is locked (flock) for as long as it
 // is being written, so that a hidden file from a process killed outright is
-// told apart from one being written: the next write into the folder removes
-// it once it is unlocked and an hour old.
+// told apart from one being written: the next write into the folder (the
+// first of a run) removes it once it is unlocked and an hour old.
 //
 // The old file's owner and group that cannot be given to the new file (the
 // file belongs to another user and the writer is not root), or an extended
@@ -25,6 +26,7 @@
 
 #include "refusal.h"
 #include "resolutionwriter.h"
+#include "writebatch.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -46,15 +48,16 @@ class ReplaceFile
 public:
     // `path` is the file to replace, with no symlink in it; `original` the
     // descriptor it is open at for reading, and `stamp` its stamp when it
-    // was opened.
-    ReplaceFile(const QString &path, int original, const FileStamp &stamp);
+    // was opened. With a batch, the folder is flushed when the batch is.
+    ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch = nullptr);
     ReplaceFile(const ReplaceFile &) = delete;
     ReplaceFile &operator=(const ReplaceFile &) = delete;
     // Removes the new file unless it has replaced the old one.
     ~ReplaceFile();
 
-    // Removes the hidden files left in the folder by writes that died, then
-    // creates the new file, empty, with the old one's owner and group.
+    // Removes the hidden files left in the folder by writes that died
+    // (before the batch's first write into it only), then creates the new
+    // file, empty, with the old one's owner and group.
     std::optional<Refusal> open();
     // Appends bytes.
     std::optional<Refusal> write(const QByteArray &bytes);
@@ -67,7 +70,7 @@ public:
     // The new file, open for reading and writing: to check it.
     int descriptor() const { return m_file; }
     // Renames it over the old file, unless the old file has changed or gone
-    // since it was opened; then flushes the folder.
+    // since it was opened; then flushes the folder, or leaves it to the batch.
     std::optional<Refusal> commit();
 
 private:
@@ -81,6 +84,7 @@ private:
     QByteArray m_name;
     int m_original;
     FileStamp m_stamp;
+    WriteBatch *m_batch;
     int m_folder = -1;
     int m_file = -1;
     QByteArray m_hidden; // the new file's name while it has one

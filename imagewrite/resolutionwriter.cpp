@@ -73,7 +73,8 @@ std::optional<Refusal> unwritable(const QString &path, const QFileInfo &info)
 
 } // namespace
 
-WriteResult writeResolution(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs)
+WriteResult writeResolution(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                            WriteBatch *batch)
 {
     const auto target = imagewrite::Target::fromDotsPerInch(dotsPerInch);
     if (!target)
@@ -128,7 +129,7 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
-    imagewrite::ReplaceFile replacement(real.filePath(), file.handle(), *stamp);
+    imagewrite::ReplaceFile replacement(real.filePath(), file.handle(), *stamp, batch);
     if (const auto refusal = replacement.open())
         return failed(*refusal);
     imagewrite_testing::runBeforeCopy();

@@ -14,6 +14,8 @@
 
 namespace dimvaro {
 
+class WriteBatch; // writebatch.h
+
 // What a file was when the program looked at it: writing refuses a file
 // that has changed (or vanished) since.
 struct FileStamp
@@ -43,7 +45,9 @@ struct WriteResult
 // dotsPerInch must be finite, > 0, at most 65535 and is taken to two decimals;
 // a value a field of the file cannot hold exactly is refused (the refusal
 // says so). With openedAs, a file whose stamp differs is refused untouched.
+// With a batch, one of a run of writes: its folder is flushed when the
+// batch is, not before this returns.
 WriteResult writeResolution(const QString &path, double dotsPerInch,
-                            const std::optional<FileStamp> &openedAs = std::nullopt);
+                            const std::optional<FileStamp> &openedAs = std::nullopt, WriteBatch *batch = nullptr);
 
 } // namespace dimvaro

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 using namespace dimvaro;
 using Outcome = WriteResult::Outcome;
@@ -68,6 +69,8 @@ private slots:
     void readOnlyFile();
     void destroyedWithAFileInHand();
     void startWhileRunning();
+    void oneBatch_data();
+    void oneBatch();
 
 private:
     QString path(int fixture) const { return m_dir->filePath(QString::fromLatin1(fixtures[fixture].name)); }
@@ -141,9 +144,10 @@ void TestBatchWriter::writing()
     // The writer as the module gives it, noting the threads it runs on.
     QList<QThread *> writingThreads;
     ImageWriter noting = m_writer;
-    noting.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs) {
+    noting.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
+                       WriteBatch *batch) {
         writingThreads << QThread::currentThread();
-        return m_writer.write(file, dotsPerInch, listedAs);
+        return m_writer.write(file, dotsPerInch, listedAs, batch);
     };
     BatchWriter writer(noting);
     record(writer);
@@ -177,7 +181,7 @@ void TestBatchWriter::writing()
     }
     QCOMPARE(finished.size(), 1);
     const int failed = int(chosen.size()) - written - alreadySo;
-    QCOMPARE(finished[0], (QVariantList{written, alreadySo, failed, 0}));
+    QCOMPARE(finished[0], (QVariantList{written, alreadySo, failed, 0, true}));
     // The files not chosen are left as they were.
     for (int i = 0; i < fixtureCount; ++i) {
         if (!chosen.contains(i))
@@ -203,7 +207,7 @@ void TestBatchWriter::cancelFromTheFirstReport()
     QCOMPARE(declared(0), 300.0);
     for (int i : {1, 2, 3})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
-    QCOMPARE(finished[0], (QVariantList{1, 0, 0, 3}));
+    QCOMPARE(finished[0], (QVariantList{1, 0, 0, 3, true}));
 }
 
 void TestBatchWriter::fromTheFirstReport_data()
@@ -281,7 +285,7 @@ void TestBatchWriter::changedSinceListed()
     QCOMPARE(bytesOf(path(0)), changed);
     QCOMPARE(m_reports[1].outcome, Outcome::Written);
     QCOMPARE(declared(3), 300.0);
-    QCOMPARE(finished[0], (QVariantList{1, 0, 1, 0}));
+    QCOMPARE(finished[0], (QVariantList{1, 0, 1, 0, true}));
 }
 
 void TestBatchWriter::readOnlyFile()
@@ -324,12 +328,13 @@ void TestBatchWriter::destroyedWithAFileInHand()
     QSemaphore ownerGoing;
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
     ImageWriter slowed = m_writer;
-    slowed.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs) {
+    slowed.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
+                       WriteBatch *batch) {
         if (file == path(3)) {
             QMetaObject::invokeMethod(qApp, [owner] { delete owner; }, Qt::QueuedConnection);
             ownerGoing.acquire();
         }
-        return m_writer.write(file, dotsPerInch, listedAs);
+        return m_writer.write(file, dotsPerInch, listedAs, batch);
     };
     auto *writer = new BatchWriter(slowed, owner);
     record(*writer);
@@ -354,9 +359,10 @@ void TestBatchWriter::startWhileRunning()
     // A run that has not ended keeps going, and the second list is left alone.
     QSemaphore go;
     ImageWriter held = m_writer;
-    held.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs) {
+    held.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
+                     WriteBatch *batch) {
         go.acquire();
-        return m_writer.write(file, dotsPerInch, listedAs);
+        return m_writer.write(file, dotsPerInch, listedAs, batch);
     };
     BatchWriter writer(held);
     record(writer);
@@ -374,6 +380,72 @@ void TestBatchWriter::startWhileRunning()
     QCOMPARE(m_reports.size(), 2);
     QCOMPARE(m_reports[1].index, 0);
     QCOMPARE(declared(3), 300.0);
+}
+
+void TestBatchWriter::oneBatch_data()
+{
+    QTest::addColumn<bool>("flushed"); // what the flush of the batch says
+    QTest::addColumn<bool>("cancel");  // from the first report
+
+    QTest::newRow("flushed") << true << false;
+    QTest::newRow("not flushed") << false << false;
+    QTest::newRow("cancelled, flushed") << true << true;
+    QTest::newRow("cancelled, not flushed") << false << true;
+}
+
+void TestBatchWriter::oneBatch()
+{
+    // The files of a run are written in one batch of the writer, flushed
+    // once, after the last file tried and before the run is reported over,
+    // whose end says whether it could be.
+    QFETCH(bool, flushed);
+    QFETCH(bool, cancel);
+    std::mutex mutex; // the worker writes, the test reads after the run
+    QStringList steps;
+    QList<WriteBatch *> batches;
+    ImageWriter batched = m_writer;
+    batched.startBatch = [&] {
+        const std::lock_guard lock(mutex);
+        steps << u"start"_qs;
+        return m_writer.startBatch();
+    };
+    batched.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
+                        WriteBatch *batch) {
+        {
+            const std::lock_guard lock(mutex);
+            steps << u"write"_qs;
+            batches << batch;
+        }
+        return m_writer.write(file, dotsPerInch, listedAs, batch);
+    };
+    batched.flushBatch = [&](WriteBatch &batch) {
+        const std::lock_guard lock(mutex);
+        steps << u"flush"_qs;
+        batches << &batch;
+        return m_writer.flushBatch(batch) && flushed;
+    };
+    BatchWriter writer(batched);
+    record(writer);
+    if (cancel)
+        connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
+    QSignalSpy finished(&writer, &BatchWriter::finished);
+    connect(&writer, &BatchWriter::finished, this, [&] {
+        const std::lock_guard lock(mutex);
+        steps << u"finished"_qs;
+    });
+    writer.start({item(0, 300), item(3, 300), item(1, 254)});
+    QVERIFY(finished.wait());
+
+    const int tried = cancel ? 1 : 3;
+    QStringList expected{u"start"_qs};
+    for (int i = 0; i < tried; ++i)
+        expected << u"write"_qs;
+    expected << u"flush"_qs << u"finished"_qs;
+    QCOMPARE(steps, expected);
+    QVERIFY(batches.front());
+    QCOMPARE(batches.count(batches.front()), batches.size());
+    QCOMPARE(finished[0], (QVariantList{tried, 0, 0, 3 - tried, flushed}));
+    QCOMPARE(declared(0), 300.0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchWriter)

@@ -1,7 +1,9 @@
 // The command line's work on files, through the real executable and with no
 // display: dimvaro --info lists images, dimvaro --set-dpi writes a
 // resolution into them.
+#include "filecommands.h"
 #include "imagefixtures.h"
+#include "imagereader.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ void start(QProcess &program, const QStringList &arguments, const QString &local
 enum class User { Tester, Nobody };
 
 // Runs the program to its end.
-Run dimvaro(const QStringList &arguments, const QString &locale = u"C"_qs, User user = User::Tester)
+Run runDimvaro(const QStringList &arguments, const QString &locale = u"C"_qs, User user = User::Tester)
 {
     QProcess program;
     if (user == User::Nobody) {
@@ -79,6 +81,8 @@ private slots:
     void setDpi();
     void setDpiValue_data();
     void setDpiValue();
+    void setDpiFlush_data();
+    void setDpiFlush();
 
 private:
     QTemporaryDir *m_folder = nullptr;
@@ -102,7 +106,7 @@ void TestFileCommands::init()
 void TestFileCommands::info()
 {
     QDir::setCurrent(m_folder->path());
-    const Run run = dimvaro({u"--info"_qs, u"foto.png"_qs, u"appunti.txt"_qs, u"scansione.jpg"_qs,
+    const Run run = runDimvaro({u"--info"_qs, u"foto.png"_qs, u"appunti.txt"_qs, u"scansione.jpg"_qs,
                              u"senza.gif"_qs, u"mancante.png"_qs});
     QCOMPARE(run.status, 1); // two could not be read
     QCOMPARE(run.out, u"foto.png\t1920\t1080\t300\t16.26\t9.14\n"
@@ -111,7 +115,7 @@ void TestFileCommands::info()
     QCOMPARE(run.err, u"appunti.txt: il file non è un'immagine\n"
                       "mancante.png: il file non esiste\n"_qs);
 
-    const Run allRead = dimvaro({u"--info"_qs, path(u"foto.png"_qs)});
+    const Run allRead = runDimvaro({u"--info"_qs, path(u"foto.png"_qs)});
     QCOMPARE(allRead.status, 0);
     QVERIFY(allRead.err.isEmpty());
 }
@@ -177,12 +181,12 @@ void TestFileCommands::reasons()
     }
     const QByteArray before = QFileInfo(name).isFile() && QFileInfo(name).isReadable() ? bytesOf(name) : QByteArray();
 
-    const Run info = dimvaro({u"--info"_qs, name}, u"C"_qs, user);
+    const Run info = runDimvaro({u"--info"_qs, name}, u"C"_qs, user);
     QCOMPARE(info.status, 1);
     QVERIFY2(info.out.isEmpty(), qPrintable(info.out));
     QCOMPARE(info.err, u"%1: %2\n"_qs.arg(name, infoReason));
 
-    const Run setDpi = dimvaro({u"--set-dpi"_qs, u"300"_qs, name}, u"C"_qs, user);
+    const Run setDpi = runDimvaro({u"--set-dpi"_qs, u"300"_qs, name}, u"C"_qs, user);
     QCOMPARE(setDpi.status, 1);
     QVERIFY2(setDpi.out.isEmpty(), qPrintable(setDpi.out));
     QCOMPARE(setDpi.err, u"%1: non scritto, %2\n"_qs.arg(name, setDpiReason));
@@ -239,18 +243,18 @@ void TestFileCommands::fileNamedLikeAnOption()
     QVERIFY(QFile::copy(u"foto.png"_qs, u"-negativo.png"_qs));
     const QString listed = u"\t1920\t1080\t300\t16.26\t9.14\n"_qs;
 
-    const Run taken = dimvaro({u"--info"_qs, u"foto.png"_qs, u"-negativo.png"_qs});
+    const Run taken = runDimvaro({u"--info"_qs, u"foto.png"_qs, u"-negativo.png"_qs});
     QCOMPARE(taken.status, 2);
     QVERIFY2(taken.out.isEmpty(), qPrintable(taken.out));
     QVERIFY2(taken.err.startsWith(u"Opzione sconosciuta 'negativo.png'.\nPer un file il cui nome inizia con '-' "
                                   "usate '--' prima dei nomi, oppure './-negativo.png'.\nUtilizzo: "_qs),
              qPrintable(taken.err));
 
-    const Run afterDashes = dimvaro({u"--info"_qs, u"foto.png"_qs, u"--"_qs, u"-negativo.png"_qs});
+    const Run afterDashes = runDimvaro({u"--info"_qs, u"foto.png"_qs, u"--"_qs, u"-negativo.png"_qs});
     QCOMPARE(afterDashes.status, 0);
     QCOMPARE(afterDashes.out, u"foto.png"_qs + listed + u"-negativo.png"_qs + listed);
 
-    const Run withFolder = dimvaro({u"--info"_qs, u"./-negativo.png"_qs});
+    const Run withFolder = runDimvaro({u"--info"_qs, u"./-negativo.png"_qs});
     QCOMPARE(withFolder.status, 0);
     QCOMPARE(withFolder.out, u"./-negativo.png"_qs + listed);
 }
@@ -280,8 +284,8 @@ void TestFileCommands::interrupted()
     const QString original = write ? u"scansione.jpg"_qs : QStringLiteral(IMAGES_DIR "/exif-only.jpg");
     const QByteArray before = bytesOf(original);
     QVERIFY(QFile::copy(original, u"prova.jpg"_qs));
-    const QString listing = dimvaro({u"--info"_qs, u"prova.jpg"_qs}).out.section(u'\t', 1).trimmed();
-    QCOMPARE(dimvaro({u"--set-dpi"_qs, u"300"_qs, u"prova.jpg"_qs}).status, 0);
+    const QString listing = runDimvaro({u"--info"_qs, u"prova.jpg"_qs}).out.section(u'\t', 1).trimmed();
+    QCOMPARE(runDimvaro({u"--set-dpi"_qs, u"300"_qs, u"prova.jpg"_qs}).status, 0);
     const QByteArray after = bytesOf(u"prova.jpg"_qs);
     QStringList files;
     for (int i = 0; i < count; ++i) {
@@ -335,7 +339,7 @@ void TestFileCommands::photosAsSeen()
     const QString heic = path(u"telefono.heic"_qs);
     QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/heif-rotated-exif-orientation-6.heic"), heic));
 
-    const Run run = dimvaro({u"--info"_qs, u"ritratto.jpg"_qs, u"telefono.heic"_qs});
+    const Run run = runDimvaro({u"--info"_qs, u"ritratto.jpg"_qs, u"telefono.heic"_qs});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, u"ritratto.jpg\t3024\t4032\t300\t25.6\t34.14\n"
                       "telefono.heic\t4\t6\t300\t0.03\t0.05\n"_qs);
@@ -344,19 +348,19 @@ void TestFileCommands::photosAsSeen()
     // and no other file is left beside it.
     const qint64 size = bytesOf(heic).size();
     const QStringList files = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
-    const Run write = dimvaro({u"--set-dpi"_qs, u"150"_qs, u"telefono.heic"_qs});
+    const Run write = runDimvaro({u"--set-dpi"_qs, u"150"_qs, u"telefono.heic"_qs});
     QCOMPARE(write.status, 0);
     QCOMPARE(write.out, u"telefono.heic: scritti 150 dpi\n"_qs);
     QVERIFY2(write.err.isEmpty(), qPrintable(write.err));
     QCOMPARE(bytesOf(heic).size(), size);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), files);
-    QCOMPARE(dimvaro({u"--info"_qs, u"telefono.heic"_qs}).out, u"telefono.heic\t4\t6\t150\t0.07\t0.1\n"_qs);
+    QCOMPARE(runDimvaro({u"--info"_qs, u"telefono.heic"_qs}).out, u"telefono.heic\t4\t6\t150\t0.07\t0.1\n"_qs);
 
     // One without EXIF or XMP is refused, and nothing changes on disk.
     const QString plain = path(u"semplice.heic"_qs);
     QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/plain.heic"), plain));
     const QByteArray before = bytesOf(plain);
-    const Run refused = dimvaro({u"--set-dpi"_qs, u"150"_qs, u"semplice.heic"_qs});
+    const Run refused = runDimvaro({u"--set-dpi"_qs, u"150"_qs, u"semplice.heic"_qs});
     QCOMPARE(refused.status, 1);
     QVERIFY(refused.out.isEmpty());
     QCOMPARE(refused.err, u"semplice.heic: non scritto, questo file non ha dati EXIF o XMP in cui scrivere la risoluzione\n"_qs);
@@ -367,7 +371,7 @@ void TestFileCommands::setDpi()
 {
     QDir::setCurrent(m_folder->path());
     const QByteArray gif = bytesOf(path(u"senza.gif"_qs));
-    const Run run = dimvaro({u"--set-dpi"_qs, u"300"_qs, u"scansione.jpg"_qs, u"senza.gif"_qs, u"foto.png"_qs,
+    const Run run = runDimvaro({u"--set-dpi"_qs, u"300"_qs, u"scansione.jpg"_qs, u"senza.gif"_qs, u"foto.png"_qs,
                              u"mancante.png"_qs});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, u"scansione.jpg: scritti 300 dpi\n"
@@ -379,7 +383,7 @@ void TestFileCommands::setDpi()
     // The others were written all the same, and read back by another reader.
     QCOMPARE(exiftoolResolution(path(u"scansione.jpg"_qs)), u"300 300");
     QCOMPARE(bytesOf(path(u"senza.gif"_qs)), gif);
-    const Run after = dimvaro({u"--info"_qs, u"scansione.jpg"_qs});
+    const Run after = runDimvaro({u"--info"_qs, u"scansione.jpg"_qs});
     QCOMPARE(after.out, u"scansione.jpg\t600\t400\t300\t5.08\t3.39\n"_qs);
 }
 
@@ -414,7 +418,7 @@ void TestFileCommands::setDpiValue()
     QVERIFY(exiftool.waitForFinished() && exiftool.exitCode() == 0);
     const QByteArray before = bytesOf(photo);
 
-    const Run run = dimvaro({u"--set-dpi=%1"_qs.arg(value), photo}, locale);
+    const Run run = runDimvaro({u"--set-dpi=%1"_qs.arg(value), photo}, locale);
 
     QCOMPARE(run.status, status);
     if (written.isEmpty()) {
@@ -423,6 +427,55 @@ void TestFileCommands::setDpiValue()
     } else {
         QCOMPARE(exiftoolResolution(photo), written);
     }
+}
+
+void TestFileCommands::setDpiFlush_data()
+{
+    QTest::addColumn<bool>("flushed");     // what the flush of the folders says
+    QTest::addColumn<bool>("interrupted"); // by SIGINT once the first file is done
+
+    QTest::newRow("flushed") << true << false;
+    QTest::newRow("not flushed") << false << false;
+    QTest::newRow("interrupted, flushed") << true << true;
+    QTest::newRow("interrupted, not flushed") << false << true;
+}
+
+void TestFileCommands::setDpiFlush()
+{
+    // The folders are flushed once, after the last file, interrupted or not;
+    // a flush that fails says so on a line of its own, before the line of
+    // an interruption, and makes the exit status 1.
+    QFETCH(bool, flushed);
+    QFETCH(bool, interrupted);
+    dimvaro::ImageWriter writer = dimvaro::imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    int flushes = 0;
+    const auto flush = writer.flushBatch;
+    writer.flushBatch = [&](dimvaro::WriteBatch &batch) {
+        ++flushes;
+        return flush(batch) && flushed;
+    };
+    int asked = 0;
+    const dimvaro::Interruption interruption = [&] { return interrupted && asked++ > 0 ? SIGINT : 0; };
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const QStringList files{path(u"scansione.jpg"_qs), path(u"foto.png"_qs)};
+
+    const int status = dimvaro::setResolution(files, 300, writer, outStream, errStream, interruption);
+
+    QCOMPARE(flushes, 1);
+    QString lines = files[0] + u": scritti 300 dpi\n"_qs;
+    if (!interrupted)
+        lines += files[1] + u": dichiara già 300 dpi, non riscritto\n"_qs;
+    QCOMPARE(out, lines);
+    QString said;
+    if (!flushed)
+        said += u"Attenzione: le cartelle dei file scritti non sono state salvate sul disco: dopo un arresto "
+                "improvviso del sistema potrebbero tornare i file di prima.\n"_qs;
+    if (interrupted)
+        said += u"Interrotto: 1 file non trattato.\n"_qs;
+    QCOMPARE(err, said);
+    QCOMPARE(status, interrupted ? 128 + SIGINT : flushed ? 0 : 1);
+    QCOMPARE(exiftoolResolution(files[0]), u"300 300");
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

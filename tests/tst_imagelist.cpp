@@ -111,6 +111,7 @@ private slots:
     void writing_data();
     void writing();
     void writingCancelled();
+    void writingNotFlushed();
     void changedOrReadOnlyFilesAreRefused();
     void answeringNoWritesNothing();
     void closingWhileWritingFinishesTheFileInHand();
@@ -600,6 +601,32 @@ void TestImageList::writingCancelled()
     QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
     QCOMPARE(bytesOf(paths[2]), untouched);
     QVERIFY2(progressText < progressRoom, qPrintable(u"%1 < %2"_qs.arg(progressText).arg(progressRoom)));
+}
+
+void TestImageList::writingNotFlushed()
+{
+    // The folders written into could not be flushed: the files are written
+    // all the same, and the summary says what that risks.
+    ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const auto flush = writer.flushBatch;
+    writer.flushBatch = [flush](WriteBatch &batch) {
+        flush(batch);
+        return false;
+    };
+    m_main->setImageWriter(writer);
+    QTemporaryDir folder;
+    listToWrite(folder);
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    m_list->finishWriting();
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));
+    QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "150", "150"}));
+    QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 3 file.\n\nAttenzione: le cartelle dei file scritti non "
+                                    "sono state salvate sul disco: dopo un arresto improvviso del sistema potrebbero "
+                                    "tornare i file di prima."_qs});
 }
 
 void TestImageList::changedOrReadOnlyFilesAreRefused()

@@ -8,6 +8,7 @@
 #include "externaltools.h"
 #include "imageheader.h"
 #include "resolutionwriter.h"
+#include "writebatch.h"
 #include "writertesting.h"
 
 #include <QCoreApplication>
@@ -166,6 +167,8 @@ private slots:
     void faults();
     void leftovers_data();
     void leftovers();
+    void leftoversInABatch_data();
+    void leftoversInABatch();
     void killedMidWrite_data();
     void killedMidWrite();
 
@@ -513,6 +516,57 @@ void TestReplaceFile::leftovers()
         expected.removeAll(name);
     expected.sort();
     QCOMPARE(entries(folder), expected);
+}
+
+void TestReplaceFile::leftoversInABatch_data()
+{
+    QTest::addColumn<int>("folder"); // the one with the leftover: the first written into, or the second
+
+    QTest::newRow("first folder") << 0;
+    QTest::newRow("second folder") << 1;
+}
+
+void TestReplaceFile::leftoversInABatch()
+{
+    // In a run of writes, a hidden file a killed write left goes with the
+    // run's first write into its folder, whichever folder it is. The folder
+    // is not looked through again in that run: what a write into it meets
+    // later goes with the next run.
+    QFETCH(int, folder);
+    const QStringList paths{make(), make()};
+    const QString second = QFileInfo(paths[0]).path() + u"/second.png"_qs;
+    QVERIFY(makePng(second));
+    const QString leftoverFolder = QFileInfo(paths[folder]).path();
+    // A hidden file two hours old, as a killed write leaves it.
+    const auto leaveOne = [&](const QString &name) {
+        QFile file(leftoverFolder + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'x')) != 4096)
+            return false;
+        file.close();
+        return ::age(file.fileName(), 7200);
+    };
+    QVERIFY(leaveOne(u".dimvaro-Ab12Cd"_qs));
+
+    WriteBatch batch;
+    QCOMPARE(writeResolution(paths[0], 300, stampOf(paths[0]), &batch).outcome, Outcome::Written);
+    QCOMPARE(writeResolution(paths[1], 300, stampOf(paths[1]), &batch).outcome, Outcome::Written);
+    QVERIFY(!entries(leftoverFolder).contains(u".dimvaro-Ab12Cd"_qs));
+    QVERIFY(leaveOne(u".dimvaro-Ef34Gh"_qs));
+    for (const QString &path : {paths[folder], second})
+        QCOMPARE(writeResolution(path, 150, stampOf(path), &batch).outcome, Outcome::Written);
+    QVERIFY(batch.flush());
+    QVERIFY(entries(leftoverFolder).contains(u".dimvaro-Ef34Gh"_qs));
+
+    WriteBatch next;
+    QCOMPARE(writeResolution(paths[folder], 72, stampOf(paths[folder]), &next).outcome, Outcome::Written);
+    QVERIFY(next.flush());
+    QCOMPARE(wholeDpi(paths[0]), folder == 0 ? 72 : 300);
+    QCOMPARE(wholeDpi(paths[1]), folder == 1 ? 72 : 300);
+    QCOMPARE(wholeDpi(second), 150);
+    QStringList expected{u"image.png"_qs};
+    if (folder == 0)
+        expected << u"second.png"_qs;
+    QCOMPARE(entries(leftoverFolder), expected);
 }
 
 void TestReplaceFile::killedMidWrite_data()

@@ -8,6 +8,7 @@
 #include "imageheader.h"
 #include "resolutionwriter.h"
 #include "plan.h"
+#include "writebatch.h"
 #include "writertesting.h"
 
 #include <QDir>
@@ -595,6 +596,8 @@ private slots:
     void sharedRationalNotPatched();
     void damagedNotMadeWorse_data();
     void damagedNotMadeWorse();
+    void jpegEndMarker_data();
+    void jpegEndMarker();
     void tiffNotWrittenHalf_data();
     void tiffNotWrittenHalf();
     void faults_data();
@@ -607,6 +610,8 @@ private slots:
     void xmpInItsEncoding();
     void ownerKept();
     void folderFlushed();
+    void batch_data();
+    void batch();
 
 private:
     // Makes a file in a folder of its own: Qt writes the format at the given
@@ -1325,6 +1330,45 @@ void TestResolutionWriter::sharedRationalNotPatched()
     QVERIFY(imagewrite::planFor(again, target).alreadySo());
 }
 
+void TestResolutionWriter::jpegEndMarker_data()
+{
+    QTest::addColumn<int>("after");   // bytes of data after the end marker
+    QTest::addColumn<bool>("marker"); // the end marker left in place
+    QTest::addColumn<bool>("found");  // taken for a whole file
+
+    QTest::newRow("last in the file") << 0 << true << true;
+    // Around 64 KiB from the end: the marker in the last 64 KiB, across,
+    // and before them.
+    QTest::newRow("64 KiB - 2 after it") << 65534 << true << true;
+    QTest::newRow("64 KiB - 1 after it") << 65535 << true << true;
+    QTest::newRow("64 KiB after it") << 65536 << true << true;
+    QTest::newRow("200 000 bytes after it") << 200000 << true << true;
+    // It is looked for in the last MiB only.
+    QTest::newRow("1 MiB - 2 after it") << (1 << 20) - 2 << true << true;
+    QTest::newRow("1 MiB - 1 after it") << (1 << 20) - 1 << true << false;
+    QTest::newRow("none") << 0 << false << false;
+    QTest::newRow("none, 200 000 bytes of data after the scan") << 200000 << false << false;
+}
+
+void TestResolutionWriter::jpegEndMarker()
+{
+    // A JPEG without its end marker (EOI) near its end was cut short: it is
+    // not written. Data a camera appends may follow the marker.
+    QFETCH(int, after);
+    QFETCH(bool, marker);
+    QFETCH(bool, found);
+    const QString path = make("jpeg", 2835, {});
+    QVERIFY(!path.isEmpty());
+    QByteArray bytes = contents(path);
+    QVERIFY(bytes.endsWith("\xff\xd9"));
+    if (!marker)
+        bytes.chop(2);
+    bytes += QByteArray(after, '\0');
+    imagewrite::BytesSource source(bytes);
+    const auto plan = imagewrite::planFor(source, *imagewrite::Target::fromDotsPerInch(300));
+    QCOMPARE(plan.refusal, found ? std::nullopt : std::optional(Refusal::Damaged));
+}
+
 void TestResolutionWriter::damagedNotMadeWorse_data()
 {
     QTest::addColumn<QByteArray>("format");
@@ -1749,6 +1793,68 @@ void TestResolutionWriter::folderFlushed()
     QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
     QCOMPARE(pointText(readImageHeader(path)->resolution), u"300"_qs);
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.tif"_qs});
+}
+
+void TestResolutionWriter::batch_data()
+{
+    QTest::addColumn<int>("folders");     // each a PNG; the first also a JPEG, a TIFF and a BMP
+    QTest::addColumn<bool>("failing");    // one folder's flush fails
+    QTest::addColumn<bool>("deferred");   // no folder is flushed before the batch is
+
+    QTest::newRow("one folder") << 1 << false << true;
+    QTest::newRow("one folder, not flushed") << 1 << true << true;
+    QTest::newRow("two folders, one not flushed") << 2 << true << true;
+    // More folders than the batch keeps open: the first are flushed early.
+    QTest::newRow("seventy folders") << 70 << false << false;
+    QTest::newRow("seventy folders, one flushed early not flushed") << 70 << true << false;
+}
+
+void TestResolutionWriter::batch()
+{
+    // A run of writes in one batch: every file is written and reads back
+    // right, nothing else is left in its folder, and the folders are flushed
+    // when the batch is, which says whether one could not be.
+    QFETCH(int, folders);
+    QFETCH(bool, failing);
+    QFETCH(bool, deferred);
+    QStringList paths;
+    for (int i = 0; i < folders; ++i)
+        paths << make("png", 2835, {});
+    const QString first = QFileInfo(paths.front()).path();
+    for (const char *format : {"jpeg", "tiff", "bmp"}) {
+        const QString path = first + u"/image."_qs + QString::fromLatin1(format);
+        QImage image = picture();
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        QVERIFY(QImageWriter(path, format).write(image));
+        paths << path;
+    }
+    if (failing)
+        imagewrite_testing::failAt(Step::SyncFolder, EIO);
+
+    WriteBatch batch;
+    for (const QString &path : std::as_const(paths))
+        QCOMPARE(writeResolution(path, 300, stampOf(path), &batch).outcome, Outcome::Written);
+    QCOMPARE(imagewrite_testing::pending(Step::SyncFolder), failing && deferred);
+    QCOMPARE(batch.flush(), !failing);
+    QVERIFY(!imagewrite_testing::pending(Step::SyncFolder));
+    QVERIFY(batch.flush()); // nothing left to flush
+
+    for (const QString &path : std::as_const(paths)) {
+        const auto header = readImageHeader(path);
+        QVERIFY2(header, qPrintable(path));
+        QCOMPARE(pointText(header->resolution), u"300"_qs);
+    }
+    if (folders == 1) {
+        for (const QString &path : std::as_const(paths)) {
+            QString wrong;
+            QVERIFY2(!groupsSaying(path, 300, &wrong).isEmpty(), qPrintable(path));
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+    QCOMPARE(entries(first), (QStringList{u"image.bmp"_qs, u"image.jpeg"_qs, u"image.png"_qs, u"image.tiff"_qs}));
+    for (int i = 1; i < folders; ++i)
+        QCOMPARE(entries(QFileInfo(paths[i]).path()), QStringList{u"image.png"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestResolutionWriter)

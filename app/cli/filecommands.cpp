@@ -20,26 +20,35 @@ QString centimetres(qint64 pixels, double dotsPerInch)
 // together, come in the order of the files. Between two files, a signal
 // that came stops the work, with a last line that says how many files were
 // left untreated, and exit status 128 + the signal. Otherwise 1 when the
-// work failed on any file, else 0.
+// work failed on any file, else 0. However the work stops, `end` (when
+// given) runs last, before that line; it writes its own line when it fails,
+// which makes the status 1.
 int eachFile(const QStringList &files, QTextStream &out, QTextStream &err, const Interruption &interrupted,
-             const std::function<bool(const QString &file)> &work)
+             const std::function<bool(const QString &file)> &work, const std::function<bool()> &end = {})
 {
     int status = 0;
-    for (qsizetype done = 0; done <= files.size(); ++done) {
-        if (const int signal = interrupted ? interrupted() : 0) {
-            const qsizetype left = files.size() - done;
-            err << (left == 1 ? QStringLiteral("Interrotto: 1 file non trattato.")
-                              : QStringLiteral("Interrotto: %1 file non trattati.").arg(left))
-                << '\n';
-            err.flush();
-            return 128 + signal;
-        }
-        if (done == files.size())
+    int signal = 0;
+    qsizetype done = 0;
+    for (;; ++done) {
+        signal = interrupted ? interrupted() : 0;
+        if (signal || done == files.size())
             break;
         if (!work(files[done]))
             status = 1;
         out.flush();
         err.flush();
+    }
+    if (end && !end())
+        status = 1;
+    out.flush();
+    err.flush();
+    if (signal) {
+        const qsizetype left = files.size() - done;
+        err << (left == 1 ? QStringLiteral("Interrotto: 1 file non trattato.")
+                          : QStringLiteral("Interrotto: %1 file non trattati.").arg(left))
+            << '\n';
+        err.flush();
+        return 128 + signal;
     }
     return status;
 }
@@ -73,8 +82,16 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
                   QTextStream &err, const Interruption &interrupted)
 {
     const QString dpi = realToText(dotsPerInch, pointSeparators);
+    // One batch for all the files: each folder flushed once, at the end.
+    const std::shared_ptr<WriteBatch> batch = writer.startBatch ? writer.startBatch() : nullptr;
+    const auto flushed = [&] {
+        if (!batch || !writer.flushBatch || writer.flushBatch(*batch))
+            return true;
+        err << "Attenzione: " << notFlushedText() << ".\n";
+        return false;
+    };
     return eachFile(files, out, err, interrupted, [&](const QString &file) {
-        const WriteResult result = writer.write(file, dotsPerInch, std::nullopt);
+        const WriteResult result = writer.write(file, dotsPerInch, std::nullopt, batch.get());
         switch (result.outcome) {
         case WriteResult::Outcome::Written:
             out << file << ": scritti " << dpi << " dpi\n";
@@ -87,7 +104,7 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
         }
         err << file << ": non scritto, " << notWrittenText(result) << '\n';
         return false;
-    });
+    }, flushed);
 }
 
 } // namespace dimvaro

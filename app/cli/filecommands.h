@@ -33,7 +33,10 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
 
 // dimvaro --set-dpi N FILE...: writes dotsPerInch into each file, a line
 // for each on `out` saying it was written or already said so, or on `err`
-// saying why it was not. Exit status 1 when any was not written, else 0.
+// saying why it was not. The files are written in one batch: each folder is
+// flushed to the disk once, after the last file (or the one in hand when a
+// signal came); should that fail, a line on `err` says so. Exit status 1
+// when any was not written or a folder not flushed, else 0.
 int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
                   QTextStream &err, const Interruption &interrupted = {});
 

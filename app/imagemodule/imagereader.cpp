@@ -80,12 +80,25 @@ ImageWriter imageWriterModule(QStringList folders)
             stampOf(&path, &stamp);
         return stamp;
     };
-    writer.write = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) {
+    writer.write = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                            WriteBatch *batch) {
         WriteResult result;
         result.refusal = Refusal::ModuleMissing;
         if (auto write = module->function<ImageWriterFunction>(imageWriterFunctionName))
-            write(&path, dotsPerInch, &openedAs, &result);
+            write(&path, dotsPerInch, &openedAs, batch, &result);
         return result;
+    };
+    writer.startBatch = [module] {
+        std::shared_ptr<WriteBatch> batch;
+        if (auto start = module->function<StartBatchFunction>(startBatchFunctionName))
+            start(&batch);
+        return batch;
+    };
+    writer.flushBatch = [module](WriteBatch &batch) {
+        bool flushed = false;
+        if (auto flush = module->function<FlushBatchFunction>(flushBatchFunctionName))
+            flush(&batch, &flushed);
+        return flushed;
     };
     return writer;
 }

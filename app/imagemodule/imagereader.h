@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace dimvaro {
 
@@ -28,12 +29,21 @@ struct ImageRead
 using ImageReader = std::function<ImageRead(const QString &path)>;
 
 // Writes a resolution into an image file, as writeResolution does, and
-// tells what a file is now, as stampOf does, to know it again.
+// tells what a file is now, as stampOf does, to know it again. A run over
+// many files starts a batch and writes each file in it, so that each folder
+// is flushed once, by flushBatch, rather than after each file (writebatch.h);
+// a single write gives no batch, and its folder is flushed before it
+// returns.
 struct ImageWriter
 {
     std::function<std::optional<FileStamp>(const QString &path)> stamp;
-    std::function<WriteResult(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs)>
+    std::function<WriteResult(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                              WriteBatch *batch)>
         write;
+    // A new batch; none where the module cannot be loaded.
+    std::function<std::shared_ptr<WriteBatch>()> startBatch;
+    // Flushes the folders written into: false when one could not be.
+    std::function<bool(WriteBatch &batch)> flushBatch;
 };
 
 // readImageHeaderOrFailure from the image module, which is loaded when the first
@@ -63,6 +73,11 @@ inline constexpr char imageStampFunctionName[] = "dimvaroStampOf";
 using ImageStampFunction = void (*)(const QString *path, std::optional<FileStamp> *stamp);
 inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";
 using ImageWriterFunction = void (*)(const QString *path, double dotsPerInch,
-                                     const std::optional<FileStamp> *openedAs, WriteResult *result);
+                                     const std::optional<FileStamp> *openedAs, WriteBatch *batch,
+                                     WriteResult *result);
+inline constexpr char startBatchFunctionName[] = "dimvaroStartWriteBatch";
+using StartBatchFunction = void (*)(std::shared_ptr<WriteBatch> *batch);
+inline constexpr char flushBatchFunctionName[] = "dimvaroFlushWriteBatch";
+using FlushBatchFunction = void (*)(WriteBatch *batch, bool *flushed);
 
 } // namespace dimvaro

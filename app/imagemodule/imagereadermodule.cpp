@@ -2,6 +2,7 @@
 // image libraries behind them, in a library of its own that the window
 // loads only when it first reads an image (imagereader.h).
 #include "imagereader.h"
+#include "writebatch.h"
 
 extern "C" Q_DECL_EXPORT void dimvaroReadImageHeaderOrFailure(const QString *path, dimvaro::HeaderRead *read)
 {
@@ -17,8 +18,21 @@ extern "C" Q_DECL_EXPORT void dimvaroStampOf(const QString *path, std::optional<
 
 extern "C" Q_DECL_EXPORT void dimvaroWriteResolution(const QString *path, double dotsPerInch,
                                                      const std::optional<dimvaro::FileStamp> *openedAs,
-                                                     dimvaro::WriteResult *result)
+                                                     dimvaro::WriteBatch *batch, dimvaro::WriteResult *result)
 {
     static_assert(std::is_same_v<decltype(&dimvaroWriteResolution), dimvaro::ImageWriterFunction>);
-    *result = dimvaro::writeResolution(*path, dotsPerInch, *openedAs);
+    *result = dimvaro::writeResolution(*path, dotsPerInch, *openedAs, batch);
+}
+
+// The batch is made, and in the end destroyed, by the module's code.
+extern "C" Q_DECL_EXPORT void dimvaroStartWriteBatch(std::shared_ptr<dimvaro::WriteBatch> *batch)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroStartWriteBatch), dimvaro::StartBatchFunction>);
+    *batch = std::make_shared<dimvaro::WriteBatch>();
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroFlushWriteBatch(dimvaro::WriteBatch *batch, bool *flushed)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroFlushWriteBatch), dimvaro::FlushBatchFunction>);
+    *flushed = batch->flush();
 }

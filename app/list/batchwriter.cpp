@@ -41,6 +41,7 @@ void BatchWriter::start(QList<BatchItem> items)
         m_done.reset();
         m_taken = true;
         m_ended = false;
+        m_flushed = true;
     }
     m_thread.reset(QThread::create([this, items = std::move(items)] { run(items); }));
     m_thread->setObjectName(QStringLiteral("dimvaro batch writer"));
@@ -75,12 +76,14 @@ void BatchWriter::waitForFinished()
 // The worker's thread.
 void BatchWriter::run(const QList<BatchItem> &items)
 {
+    const std::shared_ptr<WriteBatch> batch =
+        m_writer.startBatch && !items.isEmpty() ? m_writer.startBatch() : nullptr;
     for (int i = 0; i < items.size() && !m_cancelled; ++i) {
         const BatchItem &item = items[i];
         WriteResult result;
         result.refusal = Refusal::ModuleMissing;
         if (m_writer.write)
-            result = m_writer.write(item.path, item.dotsPerInch, item.listedAs);
+            result = m_writer.write(item.path, item.dotsPerInch, item.listedAs, batch.get());
         {
             const std::lock_guard lock(m_mutex);
             m_done = Done{i, std::move(result)};
@@ -95,9 +98,13 @@ void BatchWriter::run(const QList<BatchItem> &items)
         if (m_stopping)
             break;
     }
+    // Whatever stopped the run, what was written reaches the disk before
+    // the run is over.
+    const bool flushed = !batch || !m_writer.flushBatch || m_writer.flushBatch(*batch);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;
+        m_flushed = flushed;
     }
     m_changed.notify_all();
     QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
@@ -113,17 +120,18 @@ void BatchWriter::deliver(bool waitForEnd)
     const int run = m_run;
     for (;;) {
         std::optional<Done> done;
-        bool ended = false;
+        bool ended = false, flushed = true;
         {
             std::unique_lock lock(m_mutex);
             if (waitForEnd)
                 m_changed.wait(lock, [this] { return m_done || m_ended; });
             done = std::exchange(m_done, std::nullopt);
             ended = m_ended;
+            flushed = m_flushed;
         }
         if (!done) {
             if (ended)
-                finish();
+                finish(flushed);
             return;
         }
         switch (done->result.outcome) {
@@ -156,12 +164,12 @@ void BatchWriter::deliver(bool waitForEnd)
     }
 }
 
-void BatchWriter::finish()
+void BatchWriter::finish(bool flushed)
 {
     m_thread->wait();
     m_thread.reset();
     const int notTried = m_items - m_written - m_alreadySo - m_failed;
-    emit finished(m_written, m_alreadySo, m_failed, notTried);
+    emit finished(m_written, m_alreadySo, m_failed, notTried, flushed);
 }
 
 } // namespace dimvaro

@@ -5,7 +5,9 @@
 // stays free. Each file goes through the image writer with all that it
 // guarantees: a file changed since it was listed is refused, and no file is
 // ever left half-written. A cancel, or the writer's end, stops between two
-// files.
+// files. The files of a run are written in one batch of the writer: each
+// folder is flushed to the disk once, when the run ends, before it is
+// reported over.
 
 #include "imagereader.h"
 
@@ -66,8 +68,10 @@ signals:
     // the next file is begun only once every slot has returned.
     void fileDone(int index, dimvaro::WriteResult result);
     // The run is over: how many files were written, already declared the
-    // resolution, were refused, and were not tried because of a cancel.
-    void finished(int written, int alreadySo, int failed, int notTried);
+    // resolution, were refused, and were not tried because of a cancel; and
+    // whether the folders written into were flushed to the disk (false: a
+    // crash of the system may yet bring back old files reported written).
+    void finished(int written, int alreadySo, int failed, int notTried, bool flushed);
 
 private:
     struct Done
@@ -80,7 +84,7 @@ private:
     // On the owner's thread: emits what the worker has handed over, a file
     // (or, waiting, every file) and the end of the run.
     void deliver(bool waitForEnd);
-    void finish();
+    void finish(bool flushed);
 
     const ImageWriter m_writer;
     std::unique_ptr<QThread> m_thread;
@@ -92,6 +96,7 @@ private:
     std::optional<Done> m_done;   // handed over by the worker, not yet taken
     bool m_taken = true;          // the last file handed over has been reported
     bool m_ended = false;         // the worker has left its loop
+    bool m_flushed = true;        // and flushed the folders written into
     bool m_stopping = false;      // the writer is being destroyed
 
     // The owner's thread only.

@@ -8,6 +8,7 @@
 #include "listreader.h"
 #include "logo.h"
 #include "printformat.h"
+#include "refusaltext.h"
 #include "tabletext.h"
 
 #include <QAction>
@@ -518,7 +519,7 @@ void ImageListWindow::onFileWritten(int index, const WriteResult &result)
     m_progress->setValue(index + 1);
 }
 
-void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, int notTried)
+void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed)
 {
     showProgress(false, m_progress->format());
     if (!m_toReadAgain.isEmpty()) {
@@ -542,6 +543,8 @@ void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, 
     QString summary = parts.join(QStringLiteral("; ")) + u'.';
     if (failed > 0)
         summary += QStringLiteral("\n\nLa colonna Stato dice perché.");
+    if (!flushed)
+        summary += QStringLiteral("\n\nAttenzione: %1.").arg(notFlushedText());
     if (m_dialogs.notify)
         m_dialogs.notify(this, summary);
 }

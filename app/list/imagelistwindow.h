@@ -99,7 +99,7 @@ private:
     void onCancelReading();
     void onWrite();
     void onFileWritten(int index, const WriteResult &result);
-    void onWritingFinished(int written, int alreadySo, int failed, int notTried);
+    void onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed);
     void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();

@@ -94,7 +94,7 @@ void WriteCommand::write()
     if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
         return;
 
-    const WriteResult result = m_writer.write(m_opened.path(), *dotsPerInch, m_opened.stamp());
+    const WriteResult result = m_writer.write(m_opened.path(), *dotsPerInch, m_opened.stamp(), nullptr);
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         if (m_dialogs.reportError) {
