@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -75,6 +76,7 @@ private slots:
     void linesInFileOrder_data();
     void linesInFileOrder();
     void fileNamedLikeAnOption();
+    void nameNotUtf8();
     void interrupted_data();
     void interrupted();
     void photosAsSeen();
@@ -237,6 +239,37 @@ void TestFileCommands::linesInFileOrder()
 
 // A file whose name starts with '-' is taken for an option, with a word on
 // how to name it; after "--", or as "./-name", it is a file.
+// A name in Latin-1, as an old camera or a Windows share gives it: the
+// program cannot reach the file through its text, and says so rather than
+// that it does not exist; the file stays as it was.
+void TestFileCommands::nameNotUtf8()
+{
+    QDir::setCurrent(m_folder->path());
+    const QByteArray name("caf\xe9.png");
+    QVERIFY(QFile::copy(u"foto.png"_qs, u"copia.png"_qs));
+    QVERIFY(::rename("copia.png", name.constData()) == 0);
+    const QByteArray before = bytesOf(u"foto.png"_qs);
+    const QString reason = u"il nome del file non è in UTF-8 e il programma non sa aprirlo: rinominate il file"_qs;
+    for (const QStringList &options : {QStringList{u"--info"_qs}, QStringList{u"--set-dpi"_qs, u"72"_qs}}) {
+        // The name's own bytes, through a shell: QProcess would send it as UTF-8.
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_qs, u"C"_qs);
+        program.setProcessEnvironment(environment);
+        program.start(u"/bin/sh"_qs, QStringList{u"-c"_qs, u"exec \"$0\" \"$@\" \"$(printf 'caf\\351.png')\""_qs,
+                                               QStringLiteral(DIMVARO_EXECUTABLE)} + options);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString error = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(error.endsWith(reason + u'\n'), qPrintable(error));
+    }
+    QFile raw;
+    const int descriptor = ::open(name.constData(), O_RDONLY);
+    QVERIFY(descriptor >= 0);
+    QVERIFY(raw.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(raw.readAll(), before);
+}
+
 void TestFileCommands::fileNamedLikeAnOption()
 {
     QDir::setCurrent(m_folder->path());
