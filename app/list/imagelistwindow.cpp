@@ -3,6 +3,7 @@
 #include "imagelistwindow.h"
 
 #include "batchwriter.h"
+#include "droppedfiles.h"
 #include "imagelistmodel.h"
 #include "lightpalette.h"
 #include "listreader.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QFontMetrics>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,29 +92,6 @@ protected:
 private:
     std::function<void()> m_copy;
 };
-
-// The local files a drag carries, which it takes as a copy or a link, never
-// as a move: the files stay where they are. Empty, and the drag refused,
-// for anything else.
-QStringList acceptedFiles(QDropEvent *event)
-{
-    const QMimeData *data = event->mimeData();
-    QStringList files;
-    for (const QUrl &url : data && data->hasUrls() ? data->urls() : QList<QUrl>()) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    if (files.isEmpty())
-        return {};
-    if (event->possibleActions() & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (event->possibleActions() & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return {};
-    event->accept();
-    return files;
-}
 
 QString counted(qint64 count, const char *one, const char *many)
 {

@@ -5,6 +5,7 @@
 #include "cmtopixelspage.h"
 #include "controlfactory.h"
 #include "controlinventory.h"
+#include "droppedfiles.h"
 #include "imagelistwindow.h"
 #include "instructionspage.h"
 #include "lightpalette.h"
@@ -24,7 +25,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -59,31 +59,6 @@ constexpr int cmToPixelsIndex = 0;
 constexpr int pixelsToCmIndex = 1;
 constexpr int printFormatIndex = 2;
 constexpr int instructionsIndex = 3;
-
-// The files a drag carries, when they are files on this machine, which the
-// drag then takes as a copy or a link, never as a move: the files stay
-// where they are. Empty, and the drag refused, for anything else (text, a
-// web address, files that can only be moved).
-QStringList acceptedFiles(QDropEvent *event)
-{
-    const QMimeData *data = event->mimeData();
-    const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
-    if (urls.isEmpty() || !urls.front().isLocalFile())
-        return {};
-    if (event->possibleActions() & Qt::CopyAction)
-        event->setDropAction(Qt::CopyAction);
-    else if (event->possibleActions() & Qt::LinkAction)
-        event->setDropAction(Qt::LinkAction);
-    else
-        return {};
-    event->accept();
-    QStringList files;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    return files;
-}
 
 template<typename T = QWidget>
 T *control(const QWidget *window, const char *name)
