@@ -8,18 +8,16 @@
 //
 //   bench_list [RUNS] [FILES]   # 3 runs of 10 000 files by default
 #include "dialogs.h"
-#include "heiffiles.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
 #include "imagereader.h"
+#include "listingfiles.h"
 #include "localeseparators.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,31 +99,14 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"listing"_qs);
-    QDir().mkpath(folder);
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(120, 160, 200));
-    image.setDotsPerMeterX(11811);
-    image.setDotsPerMeterY(11811);
-    const QString heic = dir.filePath(u"one.heic"_qs);
-    if (!bench::writeHeif(heic, heif_compression_HEVC)) {
-        std::fprintf(stderr, "could not make a HEIC file\n");
+    if (bench::makeListingFolder(dir.path(), folder, count).isEmpty())
         return 1;
-    }
-    for (int i = 0; i < count; ++i) {
-        const char *suffix = i % 4 == 0 ? "jpg" : i % 4 == 1 ? "png" : i % 4 == 2 ? "tif" : "heic";
-        const QString path = folder + u"/%1.%2"_qs.arg(i, 5, 10, QChar(u'0')).arg(QString::fromLatin1(suffix));
-        const bool made = i % 4 == 3 ? QFile::copy(heic, path) : image.save(path);
-        if (!made) {
-            std::fprintf(stderr, "could not make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
 
     const Dialogs dialogs; // no box is ever shown: nothing fails
     const QStringList modules{QStringLiteral(DIMVARO_IMAGE_READER_DIR)};
     const ImageReader reader = imageReaderModule(modules);
     const ImageWriter writer = imageWriterModule(modules);
-    reader(heic); // the module loads before the clock starts
+    reader(dir.filePath(u"one.heic"_qs)); // the module loads before the clock starts
 
     std::vector<double> seconds, stalls, memory;
     for (int run = 0; run < runs; ++run) {

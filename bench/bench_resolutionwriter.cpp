@@ -13,8 +13,8 @@
 //
 //   bench_resolutionwriter [RUNS]       # 5 runs of each by default
 //   bench_resolutionwriter --write FILE DPI   # one write (what each child does)
-#include "heiffiles.h"
 #include "imageheader.h"
+#include "listingfiles.h"
 #include "posterfiles.h"
 #include "resolutionwriter.h"
 
@@ -166,26 +166,9 @@ int main(int argc, char **argv)
 
     // Listing: 10 000 small pictures, JPEG, PNG, TIFF and HEIC in turn.
     const QString folder = dir.filePath(u"listing"_qs);
-    QDir().mkpath(folder);
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(120, 160, 200));
-    image.setDotsPerMeterX(11811);
-    image.setDotsPerMeterY(11811);
-    const QString heic = dir.filePath(u"one.heic"_qs);
-    if (!bench::writeHeif(heic, heif_compression_HEVC)) {
-        std::fprintf(stderr, "could not make a HEIC file\n");
+    const QStringList files = bench::makeListingFolder(dir.path(), folder, 10000);
+    if (files.isEmpty())
         return 1;
-    }
-    QStringList files;
-    for (int i = 0; i < 10000; ++i) {
-        const char *suffix = i % 4 == 0 ? "jpg" : i % 4 == 1 ? "png" : i % 4 == 2 ? "tif" : "heic";
-        const QString path = folder + u"/%1.%2"_qs.arg(i, 5, 10, QChar(u'0')).arg(QString::fromLatin1(suffix));
-        if (!(i % 4 == 3 ? QFile::copy(heic, path) : image.save(path))) {
-            std::fprintf(stderr, "could not make %s\n", qPrintable(path));
-            return 1;
-        }
-        files << path;
-    }
     std::vector<double> reader, tool;
     const QString exiftool = QStandardPaths::findExecutable(u"exiftool"_qs);
     const int listingRuns = std::min(runs, 3);

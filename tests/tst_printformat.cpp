@@ -26,6 +26,16 @@ static QString described(const std::optional<Leftover> &leftover)
         + leftover->centimetres;
 }
 
+// The same for the leftover of the numbers underneath, its centimetres at
+// two decimals with the point.
+static QString leftoverText(const std::optional<SideLeftover> &leftover)
+{
+    if (!leftover)
+        return {};
+    return (leftover->side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height "))
+        + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
+}
+
 static const PrintFormat *formatNamed(QStringView name)
 {
     for (const PrintFormat &format : printFormats()) {
@@ -370,14 +380,8 @@ void TestPrintFormat::printFitAsShown()
     QCOMPARE(shortTwoDecimals(result->coverDpi, pointSeparators), cover);
     QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
     // Each side's leftover, as the page shows it.
-    const auto side = [](const std::optional<SideLeftover> &leftover) {
-        if (!leftover)
-            return QString();
-        return (leftover->side == Side::Width ? u"width "_qs : u"height "_qs)
-            + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
-    };
-    QCOMPARE(side(result->margin), margin);
-    QCOMPARE(side(result->crop), crop);
+    QCOMPARE(leftoverText(result->margin), margin);
+    QCOMPARE(leftoverText(result->crop), crop);
 }
 
 void TestPrintFormat::verdictsAsNumbers_data()
@@ -430,14 +434,8 @@ void TestPrintFormat::leftoversPerSide()
 
     const auto result = printFit(widthPx, heightPx, widthCm, heightCm);
     QVERIFY(result);
-    const auto described = [](const std::optional<SideLeftover> &leftover) {
-        if (!leftover)
-            return QString();
-        return (leftover->side == Side::Width ? u"width "_qs : u"height "_qs)
-            + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
-    };
-    QCOMPARE(described(result->margin), margin);
-    QCOMPARE(described(result->crop), crop);
+    QCOMPARE(leftoverText(result->margin), margin);
+    QCOMPARE(leftoverText(result->crop), crop);
 }
 
 void TestPrintFormat::printFitFails_data()

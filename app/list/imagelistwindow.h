@@ -127,7 +127,6 @@ private:
     QComboBox *m_formats = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_writeButton = nullptr;
-    QPushButton *m_write = nullptr;
     QPushButton *m_save = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_status = nullptr;
