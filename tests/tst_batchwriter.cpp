@@ -331,7 +331,7 @@ void TestBatchWriter::destroyedWithAFileInHand()
     slowed.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
                        WriteBatch *batch) {
         if (file == path(3)) {
-            QMetaObject::invokeMethod(qApp, [owner] { delete owner; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
             ownerGoing.acquire();
         }
         return m_writer.write(file, dotsPerInch, listedAs, batch);
