@@ -17,6 +17,8 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("il file non esiste più");
     case Refusal::ChangedSinceOpened:
         return QStringLiteral("il file è cambiato dopo l'apertura");
+    case Refusal::Folder:
+        return QStringLiteral("è una cartella, non un file");
     case Refusal::NotAFile:
         return QStringLiteral("non è un file");
     case Refusal::Unreadable:
@@ -115,7 +117,7 @@ QString readFailureText(ReadFailure failure)
     case ReadFailure::NameNotUtf8:
         return refusalText(Refusal::NameNotUtf8);
     case ReadFailure::Folder:
-        return QStringLiteral("è una cartella, non un file");
+        return refusalText(Refusal::Folder);
     case ReadFailure::NotAFile:
         return refusalText(Refusal::NotAFile);
     case ReadFailure::NoPermission:

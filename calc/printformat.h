@@ -1,6 +1,6 @@
 #pragma once
 
-// The page "Da pixel a dpi": an image's size in pixels and a print size in
+// The resolution for a print: an image's size in pixels and a print size in
 // centimetres give the resolution the image prints at, with a word on how
 // good that is, and the print sizes come from a list of formats.
 
@@ -14,7 +14,7 @@
 
 namespace dimvaro {
 
-// A print format of the page's list.
+// A print format.
 struct PrintFormat
 {
     QStringView name; // the caption in the list: "Personalizzato", "10×15", "A4"
@@ -26,12 +26,12 @@ struct PrintFormat
 
 // The list as shown: first "Personalizzato" (sizes typed by hand), then the
 // photo formats in centimetres, 9×13 to 70×100, then ISO 216 A6 to A0 at
-// their exact millimetres (A4 is 210 × 297). The captions are short enough
-// for a narrow list box: "10×15" for the photo formats, whose sides are
+// their exact millimetres (A4 is 210 × 297). The names are short: "10×15"
+// for the photo formats, whose sides are
 // whole centimetres, and only the name for the A series ("A4").
 std::span<const PrintFormat> printFormats();
 
-// A format's sides as the image lies, for the centimetre boxes.
+// A format's sides as the image lies, in centimetres.
 struct FormatSize
 {
     int widthMm = 0;

@@ -55,8 +55,8 @@ std::optional<PrintSize> pixelsToCentimetres(QStringView heightPx, QStringView w
     if (!height || !width)
         return std::nullopt;
 
-    // A text too long for the result boxes would show cut; no result is
-    // better than a wrong one.
+    // A result longer than maxCentimetreTextLength would be read cut
+    // short; no result is better than a wrong one.
     const auto fits = [](const std::optional<QString> &shown) {
         return shown && shown->size() <= maxCentimetreTextLength;
     };

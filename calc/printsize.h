@@ -18,8 +18,8 @@ namespace dimvaro {
 // Centimetres per inch, as the nearest double to 2.54.
 inline constexpr double centimetresPerInch = 2.54;
 
-// The largest count of whole pixels a side may show, either sign: five
-// digits, which the result boxes hold.
+// The largest count of whole pixels a side may come to, either sign: five
+// digits.
 inline constexpr std::int32_t maxPixels = 99'999;
 
 // Centimetres and a resolution in dots per inch to whole pixels.

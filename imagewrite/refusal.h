@@ -14,7 +14,8 @@ enum class Refusal {
     NameNotUtf8,         // not found under a name that held bytes that are not UTF-8
     Vanished,            // it was there when opened and is gone now
     ChangedSinceOpened,  // its size, time or identity differ from when it was opened
-    NotAFile,            // a folder, a device, a pipe
+    Folder,              // a folder
+    NotAFile,            // a device, a pipe, a socket
     Unreadable,          // it cannot be opened for reading
     NotAReadableImage,   // the reader does not open it (damaged, a camera raw file)
     ReadOnlyFile,        // no write permission on the file

@@ -95,6 +95,8 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     const QFileInfo real(QFileInfo(path).canonicalFilePath());
     if (real.filePath().isEmpty())
         return failed(Refusal::Vanished);
+    if (real.isDir())
+        return failed(Refusal::Folder);
     if (!real.isFile())
         return failed(Refusal::NotAFile);
 

@@ -135,7 +135,7 @@ void TestFileCommands::reasons_data()
                             << QString::fromUtf8(setDpiReason ? setDpiReason : reason);
     };
     row("mancante.png", "il file non esiste");
-    row("cartella.png", "è una cartella, non un file", "non è un file");
+    row("cartella.png", "è una cartella, non un file");
     row("fifo.png", "non è un file");
     row("chiuso.png", "il file non si può leggere");
     row("appunti.txt", "il file non è un'immagine");

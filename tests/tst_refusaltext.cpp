@@ -30,6 +30,9 @@ void TestRefusalText::phrase_data()
     row("missing", Refusal::Missing, "il file non esiste");
     row("vanished", Refusal::Vanished, "il file non esiste più");
     row("changed", Refusal::ChangedSinceOpened, "il file è cambiato dopo l'apertura");
+    row("name not UTF-8", Refusal::NameNotUtf8,
+        "il nome del file non è in UTF-8 e il programma non sa aprirlo: rinominate il file");
+    row("folder", Refusal::Folder, "è una cartella, non un file");
     row("not a file", Refusal::NotAFile, "non è un file");
     row("unreadable", Refusal::Unreadable, "il file non si può leggere");
     row("not a readable image", Refusal::NotAReadableImage, "il file non è un'immagine che il programma sa leggere");
