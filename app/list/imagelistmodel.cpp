@@ -1,6 +1,7 @@
 // The list window's rows, their texts and the values they sort by.
 #include "imagelistmodel.h"
 
+#include "leftovertext.h"
 #include "printsize.h"
 #include "refusaltext.h"
 #include "verdictlook.h"
@@ -26,11 +27,6 @@ QStringView folderNameOf(const QString &path)
         return {};
     const qsizetype before = path.lastIndexOf(u'/', slash - 1);
     return QStringView(path).mid(before + 1, slash - before - 1);
-}
-
-QString sideText(Side side)
-{
-    return side == Side::Width ? QStringLiteral("in larghezza") : QStringLiteral("in altezza");
 }
 
 } // namespace
@@ -296,7 +292,7 @@ QString ImageListModel::displayText(const Row &row, int column) const
     if (!fit)
         return {};
     const auto leftover = [this](const std::optional<SideLeftover> &side) {
-        return side ? QStringLiteral("%1 cm %2").arg(number(side->centimetresPerSide), sideText(side->side))
+        return side ? QStringLiteral("%1 cm %2").arg(number(side->centimetresPerSide), sideWords(side->side))
                     : QStringLiteral("nessuno");
     };
     switch (column) {

@@ -2,6 +2,7 @@
 // it does with an image.
 #include "printformatpage.h"
 
+#include "leftovertext.h"
 #include "printformat.h"
 #include "resolutionentry.h"
 #include "verdictlook.h"
@@ -81,8 +82,7 @@ void PrintFormatPage::runCommand()
                              const char *what) {
         if (!leftover)
             return QStringList{resolution.verdict};
-        const QString side = leftover->side == Side::Width ? QStringLiteral("in larghezza")
-                                                           : QStringLiteral("in altezza");
+        const QString side = sideWords(leftover->side);
         return QStringList{QStringLiteral("%1; %2 %3 %4 cm per lato")
                                .arg(resolution.verdict, QLatin1String(what), side, leftover->centimetres),
                            QStringLiteral("%1; %2 %3 cm per lato")
