@@ -724,6 +724,14 @@ void TestImageList::writeDialog()
     QVERIFY(QTest::qWaitForWindowExposed(&offered));
     for (QAbstractButton *button : offered.findChildren<QAbstractButton *>())
         QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+    // Alt+R writes from anywhere in the dialog, a choice focused included:
+    // where Return presses the focused choice (GTK), the keyboard still writes.
+    QApplication::setActiveWindow(&offered);
+    QVERIFY(QTest::qWaitForWindowActive(&offered));
+    auto *typed = offered.findChild<QRadioButton *>(u"typed"_qs);
+    typed->setFocus();
+    QTest::keyClick(typed, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(offered.result(), int(QDialog::Accepted)); // after the press animation
 }
 
 void TestImageList::keyboard()

@@ -65,7 +65,7 @@ WriteDialog::WriteDialog(QWidget *parent, const WriteOffer &offer, Separators se
     whereLayout->addWidget(m_all);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Scrivi…"));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Sc&rivi…"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
 
     auto *layout = new QVBoxLayout(this);
