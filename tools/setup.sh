@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build            # the build
+    g++ cmake ninja-build pkgconf    # the build; pkgconf finds libjxl
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
     qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
     libexiv2-dev zlib1g-dev          # reading an image file's header, writing its resolution
