@@ -22,6 +22,10 @@ struct ImageHeader
     // The declared resolution, to two decimals (resolution.h). Empty when the
     // file declares none, or different horizontal and vertical ones.
     std::optional<DotsPerInch> resolution;
+    // The file ends before the image data its header points at (cut short by
+    // a card pulled out or a download stopped): its size is known, but it
+    // does not print as it is.
+    bool incomplete = false;
 };
 
 // Why a file gives no header.
