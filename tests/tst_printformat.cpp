@@ -3,6 +3,7 @@
 #include "printsize.h"
 #include "separators.h"
 
+#include <QHash>
 #include <QTest>
 
 #include <cmath>
@@ -28,20 +29,14 @@ static QString leftoverText(const std::optional<SideLeftover> &leftover, Separat
         + *shortTwoDecimals(leftover->centimetresPerSide, separators);
 }
 
-// The tables' names for the verdicts.
-static QString verdictWord(Verdict verdict)
+// The verdict a table names.
+static Verdict verdictNamed(const QString &name)
 {
-    switch (verdict) {
-    case Verdict::Excellent:
-        return QStringLiteral("ottima");
-    case Verdict::Good:
-        return QStringLiteral("buona");
-    case Verdict::Sufficient:
-        return QStringLiteral("sufficiente");
-    case Verdict::Insufficient:
-        break;
-    }
-    return QStringLiteral("insufficiente");
+    static const QHash<QString, Verdict> verdicts{{u"insufficiente"_qs, Verdict::Insufficient},
+                                                  {u"sufficiente"_qs, Verdict::Sufficient},
+                                                  {u"buona"_qs, Verdict::Good},
+                                                  {u"ottima"_qs, Verdict::Excellent}};
+    return verdicts.value(name, Verdict(-1));
 }
 
 // A resolution to two decimals, as a person is shown it.
@@ -162,9 +157,9 @@ void TestPrintFormat::resolutions()
                                               inLocale(widthCm, decimal), inLocale(heightCm, decimal), separators);
         QVERIFY(result);
         QCOMPARE(shown(result->fitDpi, separators), inLocale(fit, decimal));
-        QCOMPARE(verdictWord(result->fitVerdict), fitVerdict);
+        QCOMPARE(result->fitVerdict, verdictNamed(fitVerdict));
         QCOMPARE(shown(result->coverDpi, separators), inLocale(cover, decimal));
-        QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
+        QCOMPARE(result->coverVerdict, verdictNamed(coverVerdict));
         QCOMPARE(leftoverText(result->margin, separators), inLocale(margin, decimal));
         QCOMPARE(leftoverText(result->crop, separators), inLocale(crop, decimal));
     }
@@ -202,9 +197,9 @@ void TestPrintFormat::verdicts()
         const auto result = printFitOfEntries(pixels, pixels, cm, cm, separatorsFor(decimal));
         QVERIFY(result);
         QCOMPARE(shown(result->fitDpi, separatorsFor(decimal)), inLocale(dpi, decimal));
-        QCOMPARE(verdictWord(result->fitVerdict), verdict);
+        QCOMPARE(result->fitVerdict, verdictNamed(verdict));
         QCOMPARE(shown(result->coverDpi, separatorsFor(decimal)), inLocale(dpi, decimal));
-        QCOMPARE(verdictWord(result->coverVerdict), verdict);
+        QCOMPARE(result->coverVerdict, verdictNamed(verdict));
         QVERIFY(!result->margin);
         QVERIFY(!result->crop);
     }
@@ -386,9 +381,9 @@ void TestPrintFormat::printFitAsShown()
     const auto result = printFit(widthPx.toDouble(), heightPx.toDouble(), widthCm.toDouble(), heightCm.toDouble());
     QVERIFY(result);
     QCOMPARE(shown(result->fitDpi), fit);
-    QCOMPARE(verdictWord(result->fitVerdict), fitVerdict);
+    QCOMPARE(result->fitVerdict, verdictNamed(fitVerdict));
     QCOMPARE(shown(result->coverDpi), cover);
-    QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
+    QCOMPARE(result->coverVerdict, verdictNamed(coverVerdict));
     // Each side's leftover, as the page shows it.
     QCOMPARE(leftoverText(result->margin), margin);
     QCOMPARE(leftoverText(result->crop), crop);
@@ -413,7 +408,7 @@ void TestPrintFormat::verdictsAsNumbers()
 {
     QFETCH(double, dpi);
     QFETCH(QString, verdict);
-    QCOMPARE(verdictWord(verdictOn(dpi)), verdict);
+    QCOMPARE(verdictOn(dpi), verdictNamed(verdict));
 }
 
 void TestPrintFormat::leftoversPerSide_data()
