@@ -419,9 +419,9 @@ QString freePrefix(const QSet<QString> &taken)
 std::optional<std::vector<Edit>> editsFor(const Packet &p, QStringView text, const Target &target)
 {
     const auto [numerator, denominator] = target.rational();
-    const auto valueOf = [&](int property) {
-        return property == ResolutionUnit ? QStringLiteral("2")
-                                          : QString::number(numerator) + u'/' + QString::number(denominator);
+    const QString rational = QString::number(numerator) + u'/' + QString::number(denominator);
+    const auto valueOf = [&rational](int property) {
+        return property == ResolutionUnit ? QStringLiteral("2") : rational;
     };
     std::vector<Edit> edits;
     std::array<bool, 3> present = {};
