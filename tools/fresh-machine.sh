@@ -51,9 +51,10 @@ deb $mirror $suite-updates main
 SOURCES
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The project as a fresh clone would have it, plus what is not committed yet.
-project=/root/dimvaro
-mkdir -p "$root$project"
+# The project as a fresh clone would have it, plus what is not committed yet,
+# in a folder every user can reach: some tests run a part as the user nobody.
+project=/work/dimvaro
+mkdir -p -m 755 "$root/work" "$root$project"
 git ls-files -z --cached --others --exclude-standard \
     | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done \
     | tar --null -T - -cf - | tar -xf - -C "$root$project"
