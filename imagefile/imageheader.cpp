@@ -209,28 +209,36 @@ bool turnedByAQuarter(const Exiv2::ExifData &exif)
 
 // The header of a HEIF, AVIF or JPEG XL file: the size as its container
 // turns it, and the resolution of its EXIF, then its XMP. The EXIF
-// orientation does not turn it again.
+// orientation does not turn it again. The EXIF's first directory is walked
+// here, and handed to Exiv2 only when it holds a field of an unusual type;
+// the XMP is parsed only when the EXIF declares no resolution.
 std::optional<ImageHeader> boxedHeader(const std::optional<boxedimage::Primary> &primary)
 {
     if (!primary)
         return std::nullopt;
-    Exiv2::ExifData exif;
+    std::optional<resolution::Declared> exif;
     if (!primary->exif.isEmpty()) {
-        try {
-            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(primary->exif.constData()),
-                                      static_cast<uint32_t>(primary->exif.size()));
-        } catch (const Exiv2::AnyError &) {
-            exif.clear(); // broken: no resolution from it
+        containers::BytesSource structure(primary->exif);
+        const tifffields::Reading walked = tifffields::readExifResolution(structure);
+        if (walked.outcome == tifffields::Outcome::Read) {
+            exif = walked.fields.declared;
+        } else {
+            Exiv2::ExifData data;
+            try {
+                Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(primary->exif.constData()),
+                                          static_cast<uint32_t>(primary->exif.size()));
+            } catch (const Exiv2::AnyError &) {
+                data.clear(); // broken: no resolution from it
+            }
+            exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(data, "Exif.Image.");
         }
     }
-    Exiv2::XmpData xmp;
-    if (!primary->xmp.isEmpty()
-        && Exiv2::XmpParser::decode(xmp, std::string(primary->xmp.constData(), size_t(primary->xmp.size()))) != 0)
-        xmp.clear();
-    return ImageHeader{primary->width, primary->height,
-                       resolution::chosen({declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image."),
-                                           declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.")}),
-                       primary->incomplete};
+    std::optional<resolution::Declared> xmp;
+    Exiv2::XmpData data;
+    if (!exif && !primary->xmp.isEmpty()
+        && Exiv2::XmpParser::decode(data, std::string(primary->xmp.constData(), size_t(primary->xmp.size()))) == 0)
+        xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(data, "Xmp.tiff.");
+    return ImageHeader{primary->width, primary->height, resolution::chosen({exif, xmp}), primary->incomplete};
 }
 
 // PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
