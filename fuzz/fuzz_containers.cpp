@@ -133,8 +133,9 @@ void checkHeif(const QByteArray &bytes, const QString &shown)
         // Only an extent in the file may run past its end, and is marked so.
         FUZZ_CHECK(runsPast == item.pastEnd && (!runsPast || item.constructionMethod == 0), shown, id);
         pastEnd = pastEnd || item.pastEnd;
+        const HeifProperty *first = meta->properties.data();
         for (const HeifProperty *p : meta->propertiesOf(item.id))
-            FUZZ_CHECK(p >= meta->properties.data() && p < meta->properties.data() + meta->properties.size(), shown, id);
+            FUZZ_CHECK(p >= first && p < first + meta->properties.size(), shown, id);
     }
     // Where the writer's walk finds the items too, it finds the same, all
     // within the file.

@@ -471,7 +471,8 @@ void TestImageHeader::heifBoxes()
     QCOMPARE(qint64(heif_image_handle_get_width(image.get())), width);
     QCOMPARE(qint64(heif_image_handle_get_height(image.get())), height);
     const QByteArray exif = libheifMetadata(image.get(), "Exif");
-    QCOMPARE(boxes.primary.exif, exif.isEmpty() ? QByteArray() : exif.mid(4 + qFromBigEndian<quint32>(exif.constData())));
+    const QByteArray exifStructure = exif.isEmpty() ? QByteArray() : exif.mid(4 + qFromBigEndian<quint32>(exif.data()));
+    QCOMPARE(boxes.primary.exif, exifStructure);
     QCOMPARE(boxes.primary.xmp, libheifMetadata(image.get(), "mime", "application/rdf+xml"));
 
     const HeaderRead read = readImageHeaderOrFailure(path);
@@ -486,9 +487,9 @@ void TestImageHeader::heifBoxes()
              QStringLiteral("%1 %2").arg(width).arg(height));
     REQUIRE_TOOL(exiftoolProgram);
     // EXIF's two values first when it has them, else XMP's.
-    const QStringList declared = outputOf(u"exiftool"_qs, {u"-s3"_qs, u"-EXIF:XResolution"_qs, u"-EXIF:YResolution"_qs,
-                                                           u"-XMP-tiff:XResolution"_qs, u"-XMP-tiff:YResolution"_qs, path})
-                                     .split(u' ', Qt::SkipEmptyParts);
+    const QStringList asked = {u"-s3"_qs, u"-EXIF:XResolution"_qs, u"-EXIF:YResolution"_qs, u"-XMP-tiff:XResolution"_qs,
+                               u"-XMP-tiff:YResolution"_qs, path};
+    const QStringList declared = outputOf(u"exiftool"_qs, asked).split(u' ', Qt::SkipEmptyParts);
     const QString dpi = QString::number(hundredths / 100);
     QCOMPARE(declared.mid(0, 2), hundredths ? QStringList({dpi, dpi}) : QStringList());
 }
