@@ -1,7 +1,9 @@
 // Reading an image file's header: an A0 poster at 300 dpi (9933 x 14043
 // pixels, 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG,
-// and a 48-megapixel photo as HEIC and AVIF; then the same files opened in the window, from the call to the filled
-// boxes of the page "Da pixel a cm" (the reader module loaded beforehand).
+// a smooth 48-megapixel picture and a 12-megapixel photo with grain (as large
+// as a phone's) as HEIC and AVIF; then the same files opened in the window,
+// from the call to the filled boxes of the page "Da pixel a cm" (the reader
+// module loaded beforehand).
 // The time should not grow with the pixels, which are never decoded. The
 // files are made once, in a temporary folder, and stay in the page cache, so
 // what is timed is the reading, not the disk. Qt Test's benchmark options
@@ -52,6 +54,8 @@ void BenchImageHeader::initTestCase()
     }
     QVERIFY(writeHeif(m_dir.filePath(u"48mp.heic"_qs), heif_compression_HEVC));
     QVERIFY(writeHeif(m_dir.filePath(u"48mp.avif"_qs), heif_compression_AV1));
+    QVERIFY(writeHeif(m_dir.filePath(u"12mp.heic"_qs), heif_compression_HEVC, photoPicture));
+    QVERIFY(writeHeif(m_dir.filePath(u"12mp.avif"_qs), heif_compression_AV1, photoPicture));
     qInfo("files made in %.1f s", made.elapsed() / 1000.0);
 }
 
@@ -70,8 +74,13 @@ void BenchImageHeader::readImageHeader_data()
     }
     for (auto [suffix, format] : {std::pair{"heic", "HEIC"}, std::pair{"avif", "AVIF"}}) {
         const QString path = m_dir.filePath(u"48mp."_qs + QString::fromLatin1(suffix));
-        QTest::addRow("%s, 48 megapixels (%.2f MB)", format, QFileInfo(path).size() / 1e6)
+        QTest::addRow("%s, 48 megapixels, smooth (%.2f MB)", format, QFileInfo(path).size() / 1e6)
             << path << heifWidth << heifHeight;
+    }
+    for (auto [suffix, format] : {std::pair{"heic", "HEIC"}, std::pair{"avif", "AVIF"}}) {
+        const QString path = m_dir.filePath(u"12mp."_qs + QString::fromLatin1(suffix));
+        QTest::addRow("%s, 12-megapixel photo (%.1f MB)", format, QFileInfo(path).size() / 1e6)
+            << path << photoPicture.width << photoPicture.height;
     }
 }
 

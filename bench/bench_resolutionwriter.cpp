@@ -9,7 +9,9 @@
 // Then listing 10 000 small images (JPEG, PNG, TIFF and HEIC in turn):
 // readImageHeader over all of them, in process, against one exiftool run
 // over the same folder with its fastest options, run by run; the slowest
-// ratio is the one that counts.
+// ratio is the one that counts. Last, the same over 10 000 photos as large
+// as a phone's (12 megapixels, HEIC and AVIF in turn), also through
+// `dimvaro --info` in a process of its own.
 //
 //   bench_resolutionwriter [RUNS]       # 5 runs of each by default
 //   bench_resolutionwriter --write FILE DPI   # one write (what each child does)
@@ -87,6 +89,44 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A listing's table, run by run: each way of reading, then exiftool and how
+// many times as long it takes as each; the slowest ratio is the one that
+// counts.
+void printListing(const char *title, const std::vector<std::pair<const char *, std::vector<double>>> &readings,
+                  const std::vector<double> &tool)
+{
+    const size_t runs = readings.front().second.size();
+    std::printf("\n| %s, run by run |", title);
+    for (size_t i = 0; i < runs; ++i)
+        std::printf(" run %zu |", i + 1);
+    std::printf(" slowest ratio |\n| --- |");
+    for (size_t i = 0; i <= runs; ++i)
+        std::printf(" ---: |");
+    std::printf("\n");
+    for (const auto &[name, seconds] : readings) {
+        std::printf("| %s |", name);
+        for (const double s : seconds)
+            std::printf(" %.0f ms |", s * 1000);
+        std::printf(" |\n");
+    }
+    if (tool.empty())
+        return;
+    std::printf("| exiftool -fast, one run over the folder |");
+    for (const double s : tool)
+        std::printf(" %.0f ms |", s * 1000);
+    std::printf(" |\n");
+    for (const auto &[name, seconds] : readings) {
+        std::printf("| exiftool / %s |", name);
+        double slowest = tool[0] / seconds[0];
+        for (size_t i = 0; i < runs; ++i) {
+            std::printf(" %.1f |", tool[i] / seconds[i]);
+            slowest = std::min(slowest, tool[i] / seconds[i]);
+        }
+        std::printf(" %.1f |\n", slowest);
+    }
+    std::fflush(stdout);
 }
 
 int write(const QString &path, double dpi)
@@ -171,6 +211,10 @@ int main(int argc, char **argv)
         return 1;
     std::vector<double> reader, tool;
     const QString exiftool = QStandardPaths::findExecutable(u"exiftool"_qs);
+    const QStringList exiftoolListing = {exiftool,          u"-fast"_qs,        u"-q"_qs,
+                                         u"-s"_qs,          u"-s"_qs,           u"-s"_qs,
+                                         u"-ImageWidth"_qs, u"-ImageHeight"_qs, u"-XResolution"_qs,
+                                         u"-YResolution"_qs};
     const int listingRuns = std::min(runs, 3);
     for (int i = 0; i < listingRuns; ++i) {
         QElapsedTimer timer;
@@ -183,33 +227,44 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "only %d headers read\n", read);
             return 1;
         }
-        if (!exiftool.isEmpty()) {
-            const Run run = spawn({exiftool, u"-fast"_qs, u"-q"_qs, u"-s"_qs, u"-s"_qs, u"-s"_qs, u"-ImageWidth"_qs,
-                                   u"-ImageHeight"_qs, u"-XResolution"_qs, u"-YResolution"_qs, folder});
-            tool.push_back(run.seconds);
-        }
+        if (!exiftool.isEmpty())
+            tool.push_back(spawn(exiftoolListing + QStringList{folder}).seconds);
     }
-    std::printf("\n| 10 000 small images (JPEG, PNG, TIFF 64 x 48, HEIC), run by run |");
-    for (int i = 0; i < listingRuns; ++i)
-        std::printf(" run %d |", i + 1);
-    std::printf(" slowest ratio |\n| --- |");
-    for (int i = 0; i <= listingRuns; ++i)
-        std::printf(" ---: |");
-    std::printf("\n| readImageHeader, in process |");
-    for (double seconds : reader)
-        std::printf(" %.0f ms |", seconds * 1000);
-    std::printf(" |\n");
-    if (!tool.empty()) {
-        std::printf("| exiftool -fast, one run over the folder |");
-        for (double seconds : tool)
-            std::printf(" %.0f ms |", seconds * 1000);
-        std::printf(" |\n| exiftool / readImageHeader |");
-        double slowest = tool[0] / reader[0];
-        for (size_t i = 0; i < tool.size(); ++i) {
-            std::printf(" %.1f |", tool[i] / reader[i]);
-            slowest = std::min(slowest, tool[i] / reader[i]);
+    printListing("10 000 small images (JPEG, PNG, TIFF 64 x 48, HEIC)", {{"readImageHeader, in process", reader}},
+                 tool);
+    for (const QString &path : files)
+        QFile::remove(path);
+
+    // Photos: 10 000 names for a HEIC and an AVIF photo of 12 megapixels.
+    const QString photoFolder = dir.filePath(u"photos"_qs);
+    const QStringList photos = bench::makePhotoFolder(dir.path(), photoFolder, 10000);
+    if (photos.isEmpty())
+        return 1;
+    std::vector<double> photoReader, photoCommand, photoTool;
+    for (int i = 0; i < listingRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        int read = 0;
+        for (const QString &path : photos) {
+            const auto header = readImageHeader(path);
+            read += header && header->width == photoPicture.width && header->resolution ? 1 : 0;
         }
-        std::printf(" %.1f |\n", slowest);
+        photoReader.push_back(timer.nsecsElapsed() / 1e9);
+        if (read != photos.size()) {
+            std::fprintf(stderr, "only %d photos read\n", read);
+            return 1;
+        }
+        const Run command = spawn(QStringList{QStringLiteral(DIMVARO_EXECUTABLE), u"--info"_qs, u"--"_qs} + photos);
+        if (!command.ok) {
+            std::fprintf(stderr, "dimvaro --info failed\n");
+            return 1;
+        }
+        photoCommand.push_back(command.seconds);
+        if (!exiftool.isEmpty())
+            photoTool.push_back(spawn(exiftoolListing + QStringList{photoFolder}).seconds);
     }
+    printListing("10 000 photos of 12 megapixels (HEIC 3.4 MB, AVIF 3.5 MB, in turn)",
+                 {{"readImageHeader, in process", photoReader}, {"dimvaro --info, one process", photoCommand}},
+                 photoTool);
     return 0;
 }

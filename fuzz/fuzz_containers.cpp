@@ -12,6 +12,9 @@
 //   IDAT of a walk to the image data, which ends with IDAT or IEND;
 // - Photoshop: the image resources within the input;
 // - HEIF: the items' extents in the file or its idat box within the input;
+//   the reader's walk, which keeps items whose extents in the file run past
+//   its end (marked so), finds the writer's items where the writer's walk
+//   finds them, and associates only properties that ipco holds;
 //   JPEG XL: boxes one after the other from the signature box to the end;
 // - TIFF: a walk only over a TIFF header, its reach covering the header,
 //   IFD0 and IFD0's values that lie outside their entries, a loop found
@@ -104,15 +107,44 @@ void checkHeif(const QByteArray &bytes, const QString &shown)
 {
     BytesSource source(bytes);
     const auto items = heifItems(source);
-    if (!items)
+    if (items) {
+        FUZZ_CHECK(bytes.mid(4, 4) == "ftyp", shown);
+        for (const HeifItem &item : *items) {
+            const QString id = QString::number(item.id);
+            FUZZ_CHECK(item.constructionMethod >= 0 && item.constructionMethod <= 15, shown, id);
+            for (const HeifItem::Extent &e : item.extents)
+                FUZZ_CHECK(item.constructionMethod <= 1 && e.offset >= 0 && e.length >= 0
+                               && e.offset + e.length <= bytes.size(), shown, id);
+        }
+    }
+
+    const auto meta = heifMeta(source);
+    if (!meta)
         return;
     FUZZ_CHECK(bytes.mid(4, 4) == "ftyp", shown);
-    for (const HeifItem &item : *items) {
+    bool pastEnd = false;
+    for (const HeifItem &item : meta->items) {
         const QString id = QString::number(item.id);
-        FUZZ_CHECK(item.constructionMethod >= 0 && item.constructionMethod <= 15, shown, id);
-        for (const HeifItem::Extent &e : item.extents)
-            FUZZ_CHECK(item.constructionMethod <= 1 && e.offset >= 0 && e.length >= 0
-                           && e.offset + e.length <= bytes.size(), shown, id);
+        bool runsPast = false;
+        for (const HeifItem::Extent &e : item.extents) {
+            FUZZ_CHECK(item.constructionMethod <= 1 && e.offset >= 0 && e.length >= 0, shown, id);
+            runsPast = runsPast || e.offset + e.length > bytes.size();
+        }
+        // Only an extent in the file may run past its end, and is marked so.
+        FUZZ_CHECK(runsPast == item.pastEnd && (!runsPast || item.constructionMethod == 0), shown, id);
+        pastEnd = pastEnd || item.pastEnd;
+        const HeifProperty *first = meta->properties.data();
+        for (const HeifProperty *p : meta->propertiesOf(item.id))
+            FUZZ_CHECK(p >= first && p < first + meta->properties.size(), shown, id);
+    }
+    // Where the writer's walk finds the items too, it finds the same, all
+    // within the file.
+    if (items) {
+        FUZZ_CHECK(!pastEnd && !meta->cutShort && items->size() == meta->items.size(), shown);
+        for (size_t i = 0; i < meta->items.size(); ++i) {
+            const HeifItem &a = (*items)[i], &b = meta->items[i];
+            FUZZ_CHECK(a.id == b.id && a.type == b.type && a.extents.size() == b.extents.size(), shown);
+        }
     }
 }
 

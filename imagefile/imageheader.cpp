@@ -1,8 +1,8 @@
 // Reading an image file's header: the walks over containers (containers/)
-// and the format fields read through them for BMP, PNG, JPEG, plain TIFF and
-// Photoshop's resolution record; libheif and libjxl for HEIF, AVIF and JPEG XL
-// (boxedimage.h); Exiv2 for the type, for the size of the other types, and
-// for EXIF and XMP. The size is the image's as it is seen, turned by its
+// and the format fields read through them for BMP, PNG, JPEG, plain TIFF,
+// HEIF and AVIF and Photoshop's resolution record; libjxl for JPEG XL, and
+// libheif for HEIF files of an unusual build (boxedimage.h); Exiv2 for the
+// type, for the size of the other types, and for EXIF and XMP. The size is the image's as it is seen, turned by its
 // EXIF orientation, or by its container's own.
 #include "imageheader.h"
 
@@ -49,7 +49,7 @@ using ImageHolder = Exiv2::Image::AutoPtr;
 using IoHolder = Exiv2::BasicIo::AutoPtr;
 
 // Exiv2's test and reader for each type the program reads (imagetypes.h) but
-// HEIF, HEIC, AVIF and JPEG XL, which libheif and libjxl read, in the same
+// HEIF, HEIC, AVIF and JPEG XL, which are read apart (boxedimage.h), in the same
 // order. Exiv2 knows more (raw camera files, JPEG 2000, ...), which
 // the program has no use for. They are asked
 // one by one rather than through ImageFactory::open, whose chain of tests
@@ -209,27 +209,36 @@ bool turnedByAQuarter(const Exiv2::ExifData &exif)
 
 // The header of a HEIF, AVIF or JPEG XL file: the size as its container
 // turns it, and the resolution of its EXIF, then its XMP. The EXIF
-// orientation does not turn it again.
+// orientation does not turn it again. The EXIF's first directory is walked
+// here, and handed to Exiv2 only when it holds a field of an unusual type;
+// the XMP is parsed only when the EXIF declares no resolution.
 std::optional<ImageHeader> boxedHeader(const std::optional<boxedimage::Primary> &primary)
 {
     if (!primary)
         return std::nullopt;
-    Exiv2::ExifData exif;
+    std::optional<resolution::Declared> exif;
     if (!primary->exif.isEmpty()) {
-        try {
-            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(primary->exif.constData()),
-                                      static_cast<uint32_t>(primary->exif.size()));
-        } catch (const Exiv2::AnyError &) {
-            exif.clear(); // broken: no resolution from it
+        containers::BytesSource structure(primary->exif);
+        const tifffields::Reading walked = tifffields::readExifResolution(structure);
+        if (walked.outcome == tifffields::Outcome::Read) {
+            exif = walked.fields.declared;
+        } else {
+            Exiv2::ExifData data;
+            try {
+                Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(primary->exif.constData()),
+                                          static_cast<uint32_t>(primary->exif.size()));
+            } catch (const Exiv2::AnyError &) {
+                data.clear(); // broken: no resolution from it
+            }
+            exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(data, "Exif.Image.");
         }
     }
-    Exiv2::XmpData xmp;
-    if (!primary->xmp.isEmpty()
-        && Exiv2::XmpParser::decode(xmp, std::string(primary->xmp.constData(), size_t(primary->xmp.size()))) != 0)
-        xmp.clear();
-    return ImageHeader{primary->width, primary->height,
-                       resolution::chosen({declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image."),
-                                           declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.")})};
+    std::optional<resolution::Declared> xmp;
+    Exiv2::XmpData data;
+    if (!exif && !primary->xmp.isEmpty()
+        && Exiv2::XmpParser::decode(data, std::string(primary->xmp.constData(), size_t(primary->xmp.size()))) == 0)
+        xmp = declaredBy<Exiv2::XmpData, Exiv2::XmpKey>(data, "Xmp.tiff.");
+    return ImageHeader{primary->width, primary->height, resolution::chosen({exif, xmp}), primary->incomplete};
 }
 
 // PNG pHYs in dots per metre; unit 0 gives only the pixels' aspect ratio.
@@ -449,14 +458,15 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
 
 #pragma GCC diagnostic pop
 
-// Why a file that gives no header gives none, told by its first bytes: the
+// Why a file that gives no header gives none, told by its first bytes (an
+// ISO media file by its brands, and some by their primary item): the
 // signature of a type that is read makes it damaged, that of another image
 // a kind not read, anything else no image.
-ReadFailure failureOf(QByteArrayView start)
+ReadFailure failureOf(QByteArrayView start, containers::Source &source)
 {
     const auto startsWith = [&](QByteArrayView signature) { return start.startsWith(signature); };
     if (boxedimage::isIsoMediaFile(start)) {
-        switch (boxedimage::isoMediaKind(start)) {
+        switch (boxedimage::isoMediaKind(source)) {
         case boxedimage::IsoMediaKind::ReadImage:
             return ReadFailure::Damaged;
         case boxedimage::IsoMediaKind::OtherImage:
@@ -555,7 +565,7 @@ HeaderRead readImageHeaderOrFailure(const QString &path)
         // Exiv2's errors (a file it cannot open or finds broken) and running
         // out of memory alike: no header, and the first bytes say why.
     }
-    return failed(cameraRaw ? ReadFailure::UnsupportedKind : failureOf(start));
+    return failed(cameraRaw ? ReadFailure::UnsupportedKind : failureOf(start, source));
 }
 
 std::optional<ImageHeader> readImageHeader(const QString &path)

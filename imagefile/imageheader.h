@@ -57,8 +57,9 @@ struct HeaderRead
 // DNG, NEF, IIQ, ...) or of a HEIF (CR3), whose first image is a preview, is
 // UnsupportedKind, as are other images with a well-known signature that are
 // not read (JPEG 2000, BigTIFF, large Photoshop documents, ICO and CUR,
-// OpenEXR, a HEIF brand that libheif does not read); anything else is
-// NotAnImage.
+// OpenEXR, a HEIF brand or coding that libheif does not read); anything else
+// is NotAnImage. A HEIF file is told by its brands, or by its primary item
+// where it names only those of any HEIF file (boxedimage.h).
 //
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
@@ -68,10 +69,11 @@ struct HeaderRead
 // after JFIF and before EXIF. A JFIF or pHYs unit of 0 (aspect ratio only)
 // declares none, and the next place counts. GIF files give their size only.
 //
-// HEIF (HEIC) and AVIF files (through libheif) and JPEG XL files (through
+// HEIF (HEIC) and AVIF files (from their boxes) and JPEG XL files (through
 // libjxl) give their primary image's size, and a resolution from the EXIF,
 // then the XMP attached to it; their limits on the size of an image and on
-// what the libraries allocate make a hostile file no image.
+// what the libraries allocate make a hostile file no image. A HEIF or AVIF
+// file that ends before its image's coded data gives its size, incomplete.
 //
 // Width and height are those of the image as it is seen: an EXIF orientation
 // of 5 to 8 (in JPEG, PNG, WebP and Photoshop files; in a TIFF, the tag of

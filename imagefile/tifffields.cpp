@@ -4,6 +4,7 @@
 
 #include "containers/tiffdirectory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dimvaro::tifffields {
@@ -74,7 +75,52 @@ std::optional<bool> holdsPhaseOneRaw(containers::Source &source, const TiffDirec
     return (std::memcmp(p, "IIII", 4) == 0 && std::memcmp(p + 5, "waR", 3) == 0) || std::memcmp(p, "MMMMRaw", 7) == 0;
 }
 
+// XResolution and YResolution with their unit (inches when missing), as a
+// directory declares them; `unusual` is set for a field of a type that
+// only a full reading takes.
+std::optional<resolution::Declared> declaredIn(containers::Source &source, const TiffDirectory &directory,
+                                               const TiffByteOrder &order, bool &unusual)
+{
+    const TiffEntry *x = directory.find(xResolution);
+    const TiffEntry *y = directory.find(yResolution);
+    if (!x || !y)
+        return std::nullopt;
+    double unitsPerInch = 1;
+    if (const TiffEntry *unit = directory.find(resolutionUnit)) {
+        const auto code = containers::tiffUnsigned(*unit, order);
+        if (!code && unit->count > 0) {
+            unusual = true;
+            return std::nullopt;
+        }
+        if (!code || (*code != 2 && *code != 3))
+            return std::nullopt;
+        unitsPerInch = *code == 3 ? resolution::centimetresPerInch : 1;
+    }
+    const auto side = [&](const TiffEntry &entry) -> std::optional<DotsPerInch> {
+        const auto dotsPerUnit = ratioOf(source, entry, order, unusual);
+        return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch) : std::nullopt;
+    };
+    const auto horizontal = side(*x);
+    const auto vertical = side(*y);
+    return unusual ? std::nullopt : resolution::declared(horizontal, vertical);
+}
+
 } // namespace
+
+Reading readExifResolution(containers::Source &source)
+{
+    const auto start = source.read(0, std::min<qint64>(source.size(), 8));
+    const auto header = start ? containers::tiffHeader(*start) : std::nullopt;
+    if (!header)
+        return fullReading;
+    const auto first = containers::tiffDirectory(source, header->firstDirectory, header->order);
+    if (!first)
+        return fullReading;
+    Reading reading{Outcome::Read, {}};
+    bool unusual = false;
+    reading.fields.declared = declaredIn(source, *first, header->order, unusual);
+    return unusual ? fullReading : reading;
+}
 
 Reading readPlainTiff(containers::Source &source, QByteArrayView start)
 {
@@ -121,31 +167,10 @@ Reading readPlainTiff(containers::Source &source, QByteArrayView start)
         fields.turnedByAQuarter = value && *value >= 5 && *value <= 8;
     }
 
-    const TiffEntry *x = first->find(xResolution);
-    const TiffEntry *y = first->find(yResolution);
-    if (x && y) {
-        double unitsPerInch = 1;
-        bool usableUnit = true;
-        if (const TiffEntry *unit = first->find(resolutionUnit)) {
-            const auto code = containers::tiffUnsigned(*unit, order);
-            if (!code && unit->count > 0)
-                return fullReading;
-            usableUnit = code && (*code == 2 || *code == 3);
-            unitsPerInch = code && *code == 3 ? resolution::centimetresPerInch : 1;
-        }
-        bool unusual = false;
-        const auto side = [&](const TiffEntry &entry) -> std::optional<DotsPerInch> {
-            const auto dotsPerUnit = ratioOf(source, entry, order, unusual);
-            return dotsPerUnit ? resolution::fromRatio(*dotsPerUnit, unitsPerInch) : std::nullopt;
-        };
-        if (usableUnit) {
-            const auto horizontal = side(*x);
-            const auto vertical = side(*y);
-            if (unusual)
-                return fullReading;
-            fields.declared = resolution::declared(horizontal, vertical);
-        }
-    }
+    bool unusual = false;
+    fields.declared = declaredIn(source, *first, order, unusual);
+    if (unusual)
+        return fullReading;
     // Where the directory declares none, an XMP packet may.
     if (!fields.declared && first->find(xmpPacket))
         return fullReading;

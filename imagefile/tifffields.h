@@ -46,4 +46,11 @@ struct Reading
 // reading.
 Reading readPlainTiff(containers::Source &source, QByteArrayView start);
 
+// The resolution that the first directory (IFD0) of the TIFF structure in
+// `source` declares: EXIF data, as HEIF, AVIF and JPEG XL files carry it.
+// Outcome::Read with the fields' `declared` (empty when it declares none),
+// or FullReading when the structure cannot be walked or a field is of a
+// type that only a full reading takes.
+Reading readExifResolution(containers::Source &source);
+
 } // namespace dimvaro::tifffields

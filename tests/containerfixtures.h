@@ -2,7 +2,8 @@
 
 // Pieces of image containers made byte by byte, for the tests of the walks
 // over them and of the fields read through them: integers in either byte
-// order, JPEG segments, PNG chunks with their CRC, Photoshop resource blocks.
+// order, JPEG segments, PNG chunks with their CRC, Photoshop resource blocks,
+// ISO media boxes.
 
 #include <QByteArray>
 #include <QtEndian>
@@ -69,6 +70,18 @@ inline QByteArray block(const char *signature, quint16 id, const QByteArray &nam
     if (data.size() % 2)
         bytes += '\0';
     return bytes;
+}
+
+// An ISO media box: its size, its type and its data; a full box has a
+// version and 24 bits of flags before its data.
+inline QByteArray box(const char *type, const QByteArray &data)
+{
+    return be32(quint32(8 + data.size())) + QByteArray(type, 4) + data;
+}
+
+inline QByteArray fullBox(const char *type, quint8 version, const QByteArray &data, quint32 flags = 0)
+{
+    return box(type, QByteArray(1, char(version)) + be32(flags).mid(1) + data);
 }
 
 } // namespace fixtures

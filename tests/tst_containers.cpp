@@ -123,16 +123,6 @@ QString describe(const std::optional<TiffLayout> &layout)
 
 // ---- ISO boxes: HEIF and JPEG XL ----
 
-QByteArray box(const char *type, const QByteArray &data)
-{
-    return be32(quint32(8 + data.size())) + QByteArray(type, 4) + data;
-}
-
-QByteArray fullBox(const char *type, quint8 version, const QByteArray &data)
-{
-    return box(type, QByteArray(1, char(version)) + QByteArray(3, '\0') + data);
-}
-
 const QByteArray ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
 
 QByteArray infe(quint16 id, const char *type, const QByteArray &contentType = {})
@@ -184,6 +174,78 @@ QString describe(const std::optional<std::vector<HeifItem>> &items)
     return parts.join(u", "_qs);
 }
 
+// An image file's meta box as the reader walks it, given its parts: the
+// handler, the primary item, items (each with its iinf entry and its iloc
+// location), references, properties and associations.
+struct MetaParts
+{
+    QByteArray handler = "pict";
+    QByteArray pitm = fullBox("pitm", 0, be16(1));
+    QList<QByteArray> entries;   // infe boxes
+    QList<QByteArray> locations; // iloc version 1 entries
+    QByteArray iref;             // its boxes, version 0
+    QByteArray ipco;             // its boxes
+    QByteArray ipma;             // version, flags, then the entries
+};
+
+QByteArray heifFile(const MetaParts &parts, const QByteArray &tail)
+{
+    QByteArray iloc = be16(0x4400) + be16(quint16(parts.locations.size()));
+    for (const QByteArray &l : parts.locations)
+        iloc += l;
+    QByteArray meta = fullBox("hdlr", 0, QByteArray(4, '\0') + parts.handler + QByteArray(13, '\0')) + parts.pitm
+                      + fullBox("iinf", 0, be16(quint16(parts.entries.size())) + parts.entries.join())
+                      + fullBox("iloc", 1, iloc);
+    if (!parts.iref.isEmpty())
+        meta += fullBox("iref", 0, parts.iref);
+    if (!parts.ipco.isEmpty())
+        meta += box("iprp", box("ipco", parts.ipco) + box("ipma", parts.ipma));
+    return ftyp + fullBox("meta", 0, meta) + tail;
+}
+
+QString describe(const std::optional<HeifMeta> &meta)
+{
+    if (!meta)
+        return QStringLiteral("none");
+    QStringList parts{QStringLiteral("%1 primary %2").arg(QString::fromLatin1(meta->handler)).arg(meta->primary)};
+    for (const HeifItem &item : meta->items) {
+        QString part = QStringLiteral("%1:%2").arg(item.id).arg(QLatin1String(item.type.data(), 4));
+        if (item.hidden)
+            part += u" hidden"_qs;
+        for (const HeifItem::Extent &e : item.extents)
+            part += QStringLiteral(" @%1+%2").arg(e.offset).arg(e.length);
+        if (item.pastEnd)
+            part += u" past the end"_qs;
+        parts << part;
+    }
+    for (const HeifReference &r : meta->references) {
+        QStringList to;
+        for (const std::uint32_t id : r.to)
+            to << QString::number(id);
+        parts << QStringLiteral("%1 %2>%3").arg(QLatin1String(r.type.data(), 4)).arg(r.from).arg(to.join(u','));
+    }
+    for (const HeifMeta::Association &a : meta->associations) {
+        QStringList properties;
+        for (const HeifProperty *p : meta->propertiesOf(a.item)) {
+            QString shown = QLatin1String(p->type.data(), 4);
+            if (p->is("ispe"))
+                shown += QStringLiteral(" %1x%2").arg(p->width).arg(p->height);
+            else if (p->is("irot"))
+                shown += QStringLiteral(" %1").arg(p->quarterTurns);
+            else if (p->is("imir"))
+                shown += QStringLiteral(" %1").arg(p->mirrorAxis);
+            else if (p->is("clap"))
+                for (const std::uint32_t n : p->cleanAperture)
+                    shown += u' ' + QString::number(qint32(n));
+            properties << shown;
+        }
+        parts << QStringLiteral("%1: %2").arg(a.item).arg(properties.join(u", "_qs));
+    }
+    if (meta->cutShort)
+        parts << u"cut short"_qs;
+    return parts.join(u"; "_qs);
+}
+
 QString describe(const std::optional<std::vector<IsoBox>> &boxes)
 {
     if (!boxes)
@@ -223,6 +285,8 @@ private slots:
     void tiffLayoutWalk();
     void heifItems_data();
     void heifItems();
+    void heifMeta_data();
+    void heifMeta();
     void jxlBoxes_data();
     void jxlBoxes();
     void fileSourceReadsAhead();
@@ -707,6 +771,90 @@ void TestContainers::heifItems()
     QCOMPARE(describe(dimvaro::containers::heifItems(source)), items);
 }
 
+// What the reader needs of the meta box: the handler, the primary item, the
+// items with their extents (which may run past the end of a file cut short),
+// the references between them, each item's properties in order.
+void TestContainers::heifMeta_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("meta");
+
+    const QByteArray ispe = fullBox("ispe", 0, be32(64) + be32(48));
+    const QByteArray irot = box("irot", QByteArray(1, '\x03'));
+    const QByteArray imir = box("imir", QByteArray(1, '\x01'));
+    const QByteArray clap = box("clap", be32(7) + be32(2) + be32(5) + be32(2) + be32(quint32(-3)) + be32(2) + be32(0)
+                                            + be32(1));
+    const QByteArray hvcC = box("hvcC", QByteArray(23, '\0'));
+    // Item 1 the image, 2 its EXIF (hidden), 3 its thumbnail; the image's
+    // properties hvcC, ispe, clap, irot, imir (the top bit of each index
+    // marks it essential), the thumbnail's ispe only.
+    MetaParts parts;
+    parts.entries = {infe(1, "hvc1"), fullBox("infe", 2, be16(2) + be16(0) + "Exif" + '\0', 1), infe(3, "hvc1")};
+    parts.iref = box("cdsc", be16(2) + be16(1) + be16(1)) + box("thmb", be16(3) + be16(1) + be16(1));
+    parts.ipco = hvcC + ispe + clap + irot + imir + fullBox("ispe", 0, be32(16) + be32(12));
+    parts.ipma = be32(0) + be32(2) + be16(1) + '\x05' + "\x81\x82\x03\x84\x05" + be16(3) + '\x01' + '\x06';
+    const QByteArray mdat = box("mdat", QByteArray(40, 'x'));
+    const auto located = [&](const MetaParts &p) {
+        // The image's data is the mdat box's first 30 bytes, the EXIF's its last 10.
+        MetaParts withLocations = p;
+        const qint64 data = heifFile(p, {}).size() + 3 * 16 + 8;
+        withLocations.locations = {location(1, 0, {{quint32(data), 30}}), location(2, 0, {{quint32(data + 30), 10}}),
+                                   location(3, 0, {{quint32(data), 4}})};
+        return withLocations;
+    };
+    const QByteArray whole = heifFile(located(parts), mdat);
+    const qint64 data = whole.size() - 40;
+    const QString items = u"pict primary 1; 1:hvc1 @%1+30; 2:Exif hidden @%2+10; 3:hvc1 @%1+4; cdsc 2>1; thmb 3>1; "
+                          "1: hvcC, ispe 64x48, clap 7 2 5 2 -3 2 0 1, irot 3, imir 1; 3: ispe 16x12"_qs
+                              .arg(data)
+                              .arg(data + 30);
+    QTest::newRow("items, references and properties") << whole << items;
+    // Cut short in the image data: the file holds 20 of its 30 bytes; the
+    // EXIF, all past the end, is still located.
+    QTest::newRow("cut short in the image data")
+        << whole.left(data + 20)
+        << u"pict primary 1; 1:hvc1 @%1+30 past the end; 2:Exif hidden @%2+10 past the end; 3:hvc1 @%1+4; "
+           "cdsc 2>1; thmb 3>1; 1: hvcC, ispe 64x48, clap 7 2 5 2 -3 2 0 1, irot 3, imir 1; 3: ispe 16x12; "
+           "cut short"_qs.arg(data)
+               .arg(data + 30);
+
+    // 32-bit item ids (pitm, iref and ipma version 1) and 15-bit property
+    // indices (ipma flag 1).
+    MetaParts wide;
+    wide.pitm = fullBox("pitm", 1, be32(70000));
+    wide.entries = {fullBox("infe", 3, be32(70000) + be16(0) + "av01" + '\0')};
+    wide.iref = QByteArray();
+    wide.ipco = ispe;
+    wide.ipma = be32(0x01000001) + be32(1) + be32(70000) + '\x01' + be16(0x8001);
+    QTest::newRow("32-bit ids, 15-bit indices")
+        << heifFile(wide, mdat) << u"pict primary 70000; 70000:av01; 70000: ispe 64x48"_qs;
+    MetaParts noPrimary = wide;
+    noPrimary.pitm.clear();
+    noPrimary.handler = "mdir";
+    QTest::newRow("no primary item, another handler")
+        << heifFile(noPrimary, mdat) << u"mdir primary 0; 70000:av01; 70000: ispe 64x48"_qs;
+
+    MetaParts pastIpco = parts;
+    pastIpco.ipma = be32(0) + be32(1) + be16(1) + '\x01' + '\x07';
+    QTest::newRow("a property that ipco does not hold") << heifFile(pastIpco, mdat) << u"none"_qs;
+    MetaParts shortIspe = parts;
+    shortIspe.ipco = hvcC + fullBox("ispe", 0, be32(64));
+    shortIspe.ipma = be32(0) + be32(1) + be16(1) + '\x01' + '\x02';
+    QTest::newRow("an ispe cut short") << heifFile(shortIspe, mdat) << u"none"_qs;
+    MetaParts shortReference = parts;
+    shortReference.iref = box("dimg", be16(1) + be16(2) + be16(2));
+    QTest::newRow("a reference cut short") << heifFile(shortReference, mdat) << u"none"_qs;
+    QTest::newRow("cut short in the meta box") << whole.left(100) << u"none"_qs;
+}
+
+void TestContainers::heifMeta()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, meta);
+    BytesSource source(bytes);
+    QCOMPARE(describe(dimvaro::containers::heifMeta(source)), meta);
+}
+
 void TestContainers::jxlBoxes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -752,7 +900,7 @@ void TestContainers::fileSourceReadsAhead()
     FileSource source(file.handle());
     QCOMPARE(source.size(), bytes.size());
     const std::pair<qint64, qint64> reads[] = {
-        {0, 8},        {8, 256},      {65530, 12},    {65536, 4},      {100, 4},     {70000, 257},
+        {0, 8},        {8, 256},      {300, 5000},    {65530, 12},    {65536, 4},      {100, 4},     {70000, 257},
         {70000, 3000}, {131070, 256}, {199990, 10},   {199995, 10},    {200000, 0},  {200000, 1},
         {-1, 4},       {5, -1},       {0, 200'000},   {150000, 100000}, {12, 4},
     };

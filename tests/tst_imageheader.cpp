@@ -3,7 +3,9 @@
 // (tools/make-test-images.sh made them), sizes as the image is seen checked
 // against other readers, and files that give no header.
 #include "asnobody.h"
+#include "boxedimage.h"
 #include "containerfixtures.h"
+#include "containers/bytesource.h"
 #include "externaltools.h"
 #include "formatfields.h"
 #include "imageheader.h"
@@ -18,6 +20,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <libheif/heif.h>
+
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +44,12 @@ qint64 hundredths(const ImageHeader &header)
 QString committed(const QString &name)
 {
     return QStringLiteral(IMAGES_DIR "/") + name;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline constexpr ExternalTool jpegXlDecoder{"djxl", "djxl", "libjxl-tools"};
@@ -76,6 +89,10 @@ private slots:
     void committedFiles();
     void sizeAsSeen_data();
     void sizeAsSeen();
+    void heifBoxes_data();
+    void heifBoxes();
+    void heifCutShort_data();
+    void heifCutShort();
     void noHeader_data();
     void noHeader();
     void pngFields_data();
@@ -358,6 +375,181 @@ void TestImageHeader::sizeAsSeen()
     }
 }
 
+// HEIF and AVIF files read from their boxes, never from the coded image:
+// the size libheif and ImageMagick give, and the EXIF and XMP items that
+// libheif attaches to the primary image, byte for byte; the resolution they
+// declare, which exiftool reads from the EXIF, or else from the XMP.
+void TestImageHeader::heifBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
+
+    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths) {
+        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
+    };
+    // A grid of one tile cut to 5 x 3 (ImageMagick's), turned, mirrored and
+    // cropped by its own boxes; the clean aperture of 3.5 x 2.5 rounded half
+    // up; a grid of 2 x 2 tiles.
+    row("plain.heic", 5, 3, 0);
+    row("heif-rotated-90.heic", 3, 5, 0);
+    row("heif-rotated-180.heic", 5, 3, 0);
+    row("heif-mirrored.heic", 5, 3, 0);
+    row("heif-mirrored-rotated-270.heic", 3, 5, 0);
+    row("heif-clean-aperture.heic", 4, 2, 0);
+    row("heif-clean-aperture-rotated.heic", 2, 4, 0);
+    row("heif-clean-aperture-halves.heic", 4, 3, 0);
+    row("heif-grid-2x2.heic", 100, 120, 0);
+    row("heif-exif-orientation-6.heic", 6, 4, 30000);
+    row("heif-rotated-exif-orientation-6.heic", 4, 6, 30000);
+    row("heif-xmp-150.heic", 5, 3, 15000);
+    row("plain.avif", 5, 3, 0);
+    row("avif-exif-300.avif", 5, 3, 30000);
+    row("avif-rotated-270.avif", 3, 5, 0);
+    // heif-enc's: coded whole with a thumbnail, EXIF at 300 dpi over XMP at
+    // 150; a grid in the idat box with XMP alone.
+    row("heifenc-thumbnail.heic", 128, 96, 30000);
+    row("heifenc-thumbnail.avif", 128, 96, 30000);
+    row("heifenc-grid-xmp-150.heic", 64, 48, 15000);
+    // Major brand "mif1", as cameras write it: with "heic" among the others,
+    // or with no coding's brand at all, HEVC and AV1.
+    row("heifenc-mif1.heic", 128, 96, 30000);
+    row("mif1-only.heic", 128, 96, 30000);
+    row("mif1-only.avif", 128, 96, 30000);
+}
+
+namespace {
+
+// A metadata block that libheif attaches to the primary image: the first of
+// the type (and content type), whole.
+QByteArray libheifMetadata(const heif_image_handle *image, const char *type, const char *contentType = nullptr)
+{
+    const int count = heif_image_handle_get_number_of_metadata_blocks(image, type);
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(image, type, ids.data(), count);
+    for (const heif_item_id id : ids) {
+        if (contentType && qstrcmp(heif_image_handle_get_metadata_content_type(image, id), contentType) != 0)
+            continue;
+        QByteArray data(qsizetype(heif_image_handle_get_metadata_size(image, id)), '\0');
+        if (heif_image_handle_get_metadata(image, id, data.data()).code != heif_error_Ok)
+            return "libheif failed";
+        return data;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestImageHeader::heifBoxes()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(qint64, hundredths);
+    const QString path = committed(name);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    containers::FileSource source(file.handle());
+    const boxedimage::BoxReading boxes = boxedimage::readHeifBoxes(source);
+    QCOMPARE(boxes.outcome, boxedimage::BoxReading::Outcome::Read);
+    QCOMPARE(boxes.primary.width, width);
+    QCOMPARE(boxes.primary.height, height);
+    QVERIFY(!boxes.primary.incomplete);
+
+    // libheif's reading: the size, and the metadata items, the EXIF one
+    // after the count of bytes before its TIFF structure.
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                              &heif_context_free);
+    QCOMPARE(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code,
+             heif_error_Ok);
+    heif_image_handle *handle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(context.get(), &handle).code, heif_error_Ok);
+    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> image(handle,
+                                                                                       &heif_image_handle_release);
+    QCOMPARE(qint64(heif_image_handle_get_width(image.get())), width);
+    QCOMPARE(qint64(heif_image_handle_get_height(image.get())), height);
+    const QByteArray exif = libheifMetadata(image.get(), "Exif");
+    const QByteArray exifStructure = exif.isEmpty() ? QByteArray() : exif.mid(4 + qFromBigEndian<quint32>(exif.data()));
+    QCOMPARE(boxes.primary.exif, exifStructure);
+    QCOMPARE(boxes.primary.xmp, libheifMetadata(image.get(), "mime", "application/rdf+xml"));
+
+    const HeaderRead read = readImageHeaderOrFailure(path);
+    QVERIFY(read.header);
+    QCOMPARE(read.header->width, width);
+    QCOMPARE(read.header->height, height);
+    QCOMPARE(::hundredths(*read.header), hundredths);
+    QVERIFY(!read.header->incomplete);
+
+    REQUIRE_TOOL(imageMagickProgram);
+    QCOMPARE(outputOf(u"identify"_qs, {u"-format"_qs, u"%w %h"_qs, path + u"[0]"_qs}),
+             QStringLiteral("%1 %2").arg(width).arg(height));
+    REQUIRE_TOOL(exiftoolProgram);
+    // EXIF's two values first when it has them, else XMP's.
+    const QStringList asked = {u"-s3"_qs, u"-EXIF:XResolution"_qs, u"-EXIF:YResolution"_qs, u"-XMP-tiff:XResolution"_qs,
+                               u"-XMP-tiff:YResolution"_qs, path};
+    const QStringList declared = outputOf(u"exiftool"_qs, asked).split(u' ', Qt::SkipEmptyParts);
+    const QString dpi = QString::number(hundredths / 100);
+    QCOMPARE(declared.mid(0, 2), hundredths ? QStringList({dpi, dpi}) : QStringList());
+}
+
+// A HEIF file cut short after its boxes still gives its size, and says it
+// is incomplete when the coded data of its image runs past the end of the
+// file; a whole file, one with a box after its image data, or one cut in a
+// thumbnail after the image, is complete.
+void TestImageHeader::heifCutShort_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
+    QTest::addColumn<bool>("incomplete");
+
+    // heif-enc puts the image's data first in the mdat box, then the EXIF
+    // and XMP items, then the thumbnail's.
+    const QByteArray heic = bytesOf(committed(u"heifenc-thumbnail.heic"_qs));
+    const QByteArray avif = bytesOf(committed(u"heifenc-thumbnail.avif"_qs));
+    const QByteArray grid = bytesOf(committed(u"heifenc-grid-xmp-150.heic"_qs));
+    const auto imageData = [](const QByteArray &file) { return file.indexOf("mdat") + 4; };
+    QTest::newRow("HEIC whole") << heic << qint64(128) << qint64(96) << qint64(30000) << false;
+    QTest::newRow("HEIC with a box after its data")
+        << heic + box("free", QByteArray(100, '\0')) << qint64(128) << qint64(96) << qint64(30000) << false;
+    QTest::newRow("HEIC cut in its thumbnail") << heic.left(heic.size() - 10) << qint64(128) << qint64(96)
+                                               << qint64(30000) << false;
+    QTest::newRow("HEIC cut in its image data")
+        << heic.left(imageData(heic) + 16) << qint64(128) << qint64(96) << qint64(0) << true;
+    QTest::newRow("HEIC cut after its boxes") << heic.left(imageData(heic)) << qint64(128) << qint64(96) << qint64(0)
+                                              << true;
+    QTest::newRow("HEIC cut in the mdat box's header")
+        << heic.left(imageData(heic) - 2) << qint64(128) << qint64(96) << qint64(0) << true;
+    QTest::newRow("AVIF cut in its image data")
+        << avif.left(imageData(avif) + 16) << qint64(128) << qint64(96) << qint64(0) << true;
+    QTest::newRow("grid cut in its tile")
+        << grid.left(imageData(grid) + 16) << qint64(64) << qint64(48) << qint64(0) << true;
+}
+
+void TestImageHeader::heifCutShort()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(qint64, hundredths);
+    QFETCH(bool, incomplete);
+
+    const QString path = m_dir.filePath(u"cut.heic"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const HeaderRead read = readImageHeaderOrFailure(path);
+    QVERIFY(read.header);
+    QCOMPARE(read.header->width, width);
+    QCOMPARE(read.header->height, height);
+    QCOMPARE(::hundredths(*read.header), hundredths);
+    QCOMPARE(read.header->incomplete, incomplete);
+}
+
 void TestImageHeader::noHeader_data()
 {
     QTest::addColumn<QString>("path");
@@ -412,6 +604,16 @@ void TestImageHeader::noHeader_data()
          ReadFailure::UnsupportedKind);
     made("BigTIFF", QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, '\0'), ReadFailure::UnsupportedKind);
     made("an icon", QByteArray("\0\0\1\0\1\0", 6) + QByteArray(64, '\0'), ReadFailure::UnsupportedKind);
+
+    // Brand "mif1" alone says only that the file is HEIF: no primary item
+    // makes it no image, one of another coding an image not read. Naming
+    // "heic" besides, it is one, damaged when cut short in its boxes.
+    made("mif1 without items", be32(16) + "ftypmif1" + be32(0) + box("mdat", QByteArray(64, 'x')),
+         ReadFailure::NotAnImage);
+    const QByteArray mif1Only = bytesOf(committed(u"mif1-only.heic"_qs));
+    made("mif1 with a JPEG primary item", QByteArray(mif1Only).replace("hvc1", "jpeg"), ReadFailure::UnsupportedKind);
+    made("mif1 naming heic, cut in its boxes", bytesOf(committed(u"heifenc-mif1.heic"_qs)).left(120),
+         ReadFailure::Damaged);
 }
 
 void TestImageHeader::noHeader()

@@ -3,11 +3,12 @@
 # start-up and peak memory under Xvfb against an empty Qt window of the same
 # size and against one control of each kind it uses, then the in-process cost
 # of Calcola, of a keystroke and of building the window, and the time to read
-# an image file's header and to open it in the window, for an A0 poster and a
-# 1-megapixel picture, then writing a resolution into an A0 poster and into
-# 1 000 photos in one run, each against copying the files and flushing
-# them, listing 10 000 small images against exiftool, and the list window
-# over a folder of them. BENCH_RUNS sets the start-up runs of each program
+# an image file's header and to open it in the window, for an A0 poster, a
+# 1-megapixel picture and HEIC and AVIF photos, then writing a resolution into
+# an A0 poster and into 1 000 photos in one run, each against copying the
+# files and flushing them, listing 10 000 small images and 10 000 HEIC and
+# AVIF photos (also through dimvaro --info) against exiftool, and the list
+# window over a folder of small images. BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -71,7 +72,7 @@ sed -E 's/^"([^"]*)","([^"]*)","[^"]*",([^,]*),.*/\1|\2|\3/' "$csv" | awk -F'|' 
     END { for (i = 1; i <= n; ++i) printf "| %s | %.1f µs | %.1f µs |\n", order[i], read[order[i]] * 1000, opened[order[i]] * 1000 }'
 echo
 
-echo "Writing a resolution into an A0 poster (each write a child process of its own), and listing 10 000 small images:"
+echo "Writing a resolution into an A0 poster (each write a child process of its own), and listing 10 000 small images and 10 000 photos:"
 echo
 build-bench/bench/bench_resolutionwriter "${BENCH_WRITE_RUNS:-5}"
 echo

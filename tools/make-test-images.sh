@@ -5,7 +5,8 @@
 # EXIF, Photoshop files and Photoshop resources in JPEG, BMP headers of each
 # kind, 12-bit JPEG, resolutions stored as whole numbers, camera raw files in
 # the form of a TIFF or of a HEIF, EXIF orientations, HEIF, AVIF and JPEG XL
-# files turned, mirrored, cropped or tiled by their containers), each format
+# files turned, mirrored, cropped or tiled by their containers, HEIF files as
+# heif-enc writes them and with the brands cameras write), each format
 # cut short before its size, a file that is no image, and bare headers with
 # sizes no real file of that size would be small enough to commit. The tests
 # use the committed files; this script is how they were made, to make them
@@ -325,6 +326,19 @@ tags -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=inches avi
 convert -size 6x4 xc:gray50 heif-source.jpg
 tags -JFIF:all= -n -EXIF:Orientation=6 -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=2 heif-source.jpg
 heif-enc -q 50 heif-source.jpg -o heif-exif-orientation-6.heic >/dev/null
+# As heif-enc writes them: a 128 x 96 picture coded whole, with a thumbnail,
+# EXIF declaring 300 dpi and XMP 150 (EXIF wins), as HEIC and as AVIF; and a
+# 64 x 48 one, which libheif codes as a grid of one 64 x 64 tile cut to size
+# (the grid described in the 'idat' box), with XMP alone declaring 150.
+convert -size 128x96 gradient:gray20-gray80 heifenc-source.jpg
+tags -JFIF:all= -EXIF:XResolution=300 -EXIF:YResolution=300 -EXIF:ResolutionUnit=inches \
+    -XMP-tiff:XResolution=150 -XMP-tiff:YResolution=150 -XMP-tiff:ResolutionUnit=inches heifenc-source.jpg
+heif-enc -q 50 --thumb 32 heifenc-source.jpg -o heifenc-thumbnail.heic >/dev/null
+heif-enc -A -q 50 --thumb 32 heifenc-source.jpg -o heifenc-thumbnail.avif >/dev/null
+convert -size 64x48 gradient:gray20-gray80 heifenc-grid-source.jpg
+tags -JFIF:all= -XMP-tiff:XResolution=150 -XMP-tiff:YResolution=150 -XMP-tiff:ResolutionUnit=inches \
+    heifenc-grid-source.jpg
+heif-enc -q 50 heifenc-grid-source.jpg -o heifenc-grid-xmp-150.heic >/dev/null
 
 # JPEG XL: a bare codestream (from a PNG), and a JPEG turned into JPEG XL,
 # whose EXIF orientation cjxl makes the codestream's own and whose Exif box
@@ -468,6 +482,25 @@ heif('plain.heic', 'camera.cr3', brands=[b'crx ', b'crx ', b'isom'])
 heif('plain.heic', 'crx-with-heif-brands.cr3', brands=[b'crx ', b'crx ', b'mif1', b'heic'])
 # An image that claims 300000 pixels a side.
 heif('plain.heic', 'heif-huge.heic', spatial=(300000, 300000))
+# A clean aperture of 3.5 x 2.5 pixels, which libheif rounds half up.
+heif('plain.heic', 'heif-clean-aperture-halves.heic',
+     [(b'clap', struct.pack('>IIIIiIiI', 7, 2, 5, 2, 0, 1, 0, 1))])
+
+# Brands as some cameras and converters write them: "mif1" first, with the
+# coding's brand among the others, or with no coding's brand at all (the
+# primary item's coding tells). The 'ftyp' box keeps its length (its last
+# brand repeats), so that nothing after it moves.
+def rebranded(name, out, brands):
+    data = bytearray(open(name, 'rb').read())
+    size = struct.unpack('>I', data[:4])[0]
+    compatible = brands[1:] + [brands[-1]] * ((size - 16) // 4)
+    data[8:12] = brands[0]
+    data[16:size] = b''.join(compatible[:(size - 16) // 4])
+    open(out, 'wb').write(bytes(data))
+
+rebranded('heifenc-thumbnail.heic', 'heifenc-mif1.heic', [b'mif1', b'mif1', b'heic', b'hevc'])
+rebranded('heifenc-thumbnail.heic', 'mif1-only.heic', [b'mif1', b'mif1', b'miaf'])
+rebranded('heifenc-thumbnail.avif', 'mif1-only.avif', [b'mif1', b'mif1', b'miaf'])
 
 # JPEG XL containers around the bare codestream, with a plain Exif box (its
 # orientation 6 is not the codestream's 1) before or after the codestream.
@@ -490,4 +523,4 @@ open('truncated.avif', 'wb').write(open('plain.avif', 'rb').read()[:120])
 open('truncated.jxl', 'wb').write(codestream[:3])
 open('truncated-container.jxl', 'wb').write((signature + box(b'jxlc', codestream))[:36])
 PYTHON
-rm heif-source.jpg jxl-source.png jxl-source.jpg jxl-exif-source.jpg
+rm heif-source.jpg heifenc-source.jpg heifenc-grid-source.jpg jxl-source.png jxl-source.jpg jxl-exif-source.jpg

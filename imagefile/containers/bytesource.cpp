@@ -30,9 +30,10 @@ std::optional<QByteArray> FileSource::read(qint64 offset, qint64 length)
         return std::nullopt;
     constexpr qint64 smallRead = 256;
     constexpr qint64 window = 64 * 1024;
-    if (length > smallRead)
+    const bool inWindow = offset >= m_windowStart && offset + length <= m_windowStart + m_window.size();
+    if (length > smallRead && !inWindow)
         return readFromFile(offset, length);
-    if (offset < m_windowStart || offset + length > m_windowStart + m_window.size()) {
+    if (!inWindow) {
         auto ahead = readFromFile(offset, std::min(window, size() - offset));
         if (!ahead)
             return std::nullopt;

@@ -26,7 +26,8 @@ public:
 // An open file, read with pread. Small reads (the headers of chunks and
 // segments, met one after another through the file) come from a window read
 // ahead: a PNG poster's seventeen thousand chunk headers cost a few thousand
-// system calls, not one each. Its size is taken once, when the source is
+// system calls, not one each. A larger read that lies within the window
+// comes from it too (a HEIF file's tables, after its first bytes). Its size is taken once, when the source is
 // made; the descriptor stays the caller's. A descriptor that is not an open
 // file gives an empty source.
 class FileSource final : public Source
