@@ -60,6 +60,10 @@ struct HeaderRead
 // OpenEXR, a HEIF brand that libheif does not read); anything else is
 // NotAnImage.
 //
+// A JPEG, PNG, TIFF, WebP, BMP or Photoshop file that ends before the image
+// data its header points at gives its header, marked incomplete
+// (completeness.h tells how).
+//
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
 // first (JFIF density, PNG pHYs, TIFF XResolution and YResolution, BMP pixels
