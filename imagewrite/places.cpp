@@ -6,7 +6,6 @@
 #include "containers/tiffdirectory.h"
 #include "resolution.h"
 #include "tiffifd.h"
-#include "xmppacket.h"
 
 #include <algorithm>
 
@@ -49,9 +48,9 @@ Plan planStoredExifInPlace(const QByteArray &stored, const Target &target)
     return plan;
 }
 
-Plan planXmpInPlace(const QByteArray &packet, const Target &target)
+Plan planXmpInPlace(const QByteArray &packet, const Target &target, XmpWithout without)
 {
-    const Plan xmp = planXmp(packet, target);
+    const Plan xmp = planXmp(packet, target, without);
     if (xmp.refusal)
         return xmp;
     if (growth(xmp.changes) != 0)

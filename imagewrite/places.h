@@ -9,6 +9,7 @@
 // where the piece lies, or rewrites the piece whole with them applied.
 
 #include "plan.h"
+#include "xmppacket.h"
 
 namespace dimvaro::imagewrite {
 
@@ -27,8 +28,9 @@ Plan planExif(const QByteArray &tiff, const Target &target);
 Plan planStoredExifInPlace(const QByteArray &stored, const Target &target);
 
 // An XMP packet edited within its own length, its padding taking up the
-// difference; refused as XmpNotEditable where that cannot be done.
-Plan planXmpInPlace(const QByteArray &packet, const Target &target);
+// difference (planXmp, xmppacket.h); refused as XmpNotEditable where that
+// cannot be done.
+Plan planXmpInPlace(const QByteArray &packet, const Target &target, XmpWithout without);
 
 // Photoshop's resolution record: the 16 bytes of data of image resource
 // 0x03ED. Its resolutions are 16.16 fixed-point numbers per inch, whatever

@@ -19,6 +19,12 @@ Plan planHeif(Source &source, const Target &target)
     const auto items = containers::heifItems(source);
     if (!items)
         return refused(Refusal::Damaged);
+    // XMP that declares no resolution is left as it is beside EXIF, which
+    // then holds it.
+    const XmpWithout without = std::any_of(items->begin(), items->end(),
+                                           [](const containers::HeifItem &item) { return item.is("Exif"); })
+                                   ? XmpWithout::Leave
+                                   : XmpWithout::Add;
     Plan plan;
     for (const containers::HeifItem &item : *items) {
         const bool exif = item.is("Exif");
@@ -33,7 +39,7 @@ Plan planHeif(Source &source, const Target &target)
         const auto data = source.read(offset, length);
         if (!data)
             return refused(Refusal::Damaged);
-        const Plan piece = exif ? planStoredExifInPlace(*data, target) : planXmpInPlace(*data, target);
+        const Plan piece = exif ? planStoredExifInPlace(*data, target) : planXmpInPlace(*data, target, without);
         if (piece.refusal)
             return piece;
         plan.include(piece, offset);

@@ -73,6 +73,9 @@ Plan planJpeg(Source &source, const Target &target)
     // file and in the resources joined.
     std::vector<std::pair<qint64, qint64>> resources;
     QByteArray joined;
+    // The XMP segments, planned last: whether one that declares no
+    // resolution is given one depends on what else the file holds.
+    std::vector<std::pair<containers::JpegSegment, QByteArray>> xmpSegments;
     for (const containers::JpegSegment &s : walk->segments) {
         if (s.signature == AppSignature::None)
             continue;
@@ -110,16 +113,7 @@ Plan planJpeg(Source &source, const Target &target)
             }
             plan.include(exif, s.payloadOffset());
         } else if (s.signature == AppSignature::Xmp) {
-            const Plan xmp = planXmp(payload, target);
-            if (xmp.refusal)
-                return xmp;
-            plan.adopt(xmp);
-            if (xmp.changes.empty())
-                continue;
-            const auto segment = segmentBytes(s.marker, signatureOf(s.signature) + applied(payload, xmp.changes));
-            if (!segment)
-                return refused(Refusal::XmpTooLarge);
-            plan.changes.push_back({s.offset, s.end() - s.offset, *segment});
+            xmpSegments.emplace_back(s, payload);
         } else if (s.signature == AppSignature::Photoshop) {
             resources.push_back({s.payloadOffset(), joined.size()});
             joined += payload;
@@ -144,12 +138,28 @@ Plan planJpeg(Source &source, const Target &target)
             }
         }
     }
-    if (std::all_of(plan.places.begin(), plan.places.end(),
-                    [](const Place &p) { return p.kind == Place::Kind::Xmp; })) {
-        // Nothing declares a resolution, or only XMP, which many readers
-        // (ImageMagick, print labs) never look at: a JFIF segment right after
-        // the start marker, or for a value that is not a whole dpi, EXIF data
-        // there instead.
+    // Nothing but XMP can declare a resolution, which many readers
+    // (ImageMagick, print labs) never look at: XMP is given one even where it
+    // declares none, and a JFIF segment is added below. Where JFIF, EXIF or
+    // Photoshop's record declare it, XMP that declares none is left as it is.
+    const bool xmpAlone = plan.places.empty();
+    for (const auto &[s, payload] : xmpSegments) {
+        const Plan xmp = planXmp(payload, target, xmpAlone ? XmpWithout::Add : XmpWithout::Leave);
+        if (xmp.refusal)
+            return xmp;
+        plan.adopt(xmp);
+        if (xmp.changes.empty())
+            continue;
+        // The segment anew, grown where the packet's padding could not take
+        // up the edit: the segments after it move.
+        const auto segment = segmentBytes(s.marker, signatureOf(s.signature) + applied(payload, xmp.changes));
+        if (!segment)
+            return refused(Refusal::XmpTooLarge);
+        plan.changes.push_back({s.offset, s.end() - s.offset, *segment});
+    }
+    if (xmpAlone) {
+        // A JFIF segment right after the start marker, or for a value that is
+        // not a whole dpi, EXIF data there instead.
         QByteArray segment;
         if (target.whole()) {
             const QByteArray dpi = bigEndianBytes(quint16(target.wholeDpi()));

@@ -19,6 +19,12 @@ Plan planJxl(Source &source, const Target &target)
     const auto boxes = containers::jxlBoxes(source);
     if (!boxes)
         return refused(Refusal::Damaged);
+    // XMP that declares no resolution is left as it is beside EXIF, which
+    // then holds it.
+    const XmpWithout without = std::any_of(boxes->begin(), boxes->end(),
+                                           [](const containers::IsoBox &box) { return box.is("Exif"); })
+                                   ? XmpWithout::Leave
+                                   : XmpWithout::Add;
     Plan plan;
     for (const containers::IsoBox &box : *boxes) {
         if (box.is("brob")) {
@@ -37,7 +43,7 @@ Plan planJxl(Source &source, const Target &target)
         const auto data = source.read(box.dataOffset(), box.dataSize());
         if (!data)
             return refused(Refusal::Damaged);
-        const Plan piece = exif ? planStoredExifInPlace(*data, target) : planXmpInPlace(*data, target);
+        const Plan piece = exif ? planStoredExifInPlace(*data, target) : planXmpInPlace(*data, target, without);
         if (piece.refusal)
             return piece;
         plan.include(piece, box.dataOffset());

@@ -36,7 +36,7 @@ NewText newTextOf(const QByteArray &keyword, bool raw, const TextChunk &chunk, c
         return {refused(Refusal::DamagedMetadata), {}};
     if (keyword == "Raw profile type xmp" || !raw) {
         const QByteArray packet = raw ? profile->data : chunk.text;
-        Plan xmp = planXmp(packet, target);
+        Plan xmp = planXmp(packet, target, XmpWithout::Leave); // pHYs holds it
         if (xmp.refusal || xmp.changes.empty())
             return {std::move(xmp), {}};
         const QByteArray edited = applied(packet, xmp.changes);

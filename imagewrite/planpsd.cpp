@@ -1,7 +1,7 @@
 // The resolution in a Photoshop file (PSD, PSB): the resolution record among
 // its image resources, and the EXIF and XMP resources where present. The
 // image resources section is rewritten when a resource changes size (EXIF
-// given new tags, XMP serialised anew, a resolution record added); what
+// given new tags, XMP grown past its padding, a resolution record added); what
 // follows it is found through lengths only, never absolute offsets, so it is
 // copied as it is.
 #include "places.h"
@@ -42,7 +42,9 @@ Plan planPsd(Source &source, const Target &target)
         if (r.id != photoshopExifResource && r.id != photoshopXmpResource)
             continue;
         const QByteArray data = block->mid(r.dataOffset, r.dataLength);
-        const Plan piece = r.id == photoshopExifResource ? planExif(data, target) : planXmp(data, target);
+        // The record holds the resolution, or is added: a packet without one is left.
+        const Plan piece = r.id == photoshopExifResource ? planExif(data, target)
+                                                         : planXmp(data, target, XmpWithout::Leave);
         if (piece.refusal)
             return piece;
         inBlock.adopt(piece);

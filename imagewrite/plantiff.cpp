@@ -13,6 +13,15 @@
 
 namespace dimvaro::imagewrite {
 
+namespace {
+
+// The blanks a packet that outgrows its place is given when it is written
+// anew at the end, as XMP writers pad a packet: the next edit then fits
+// where it is, and the file does not grow by a packet at every write.
+constexpr qsizetype xmpPadding = 2048;
+
+} // namespace
+
 Plan planTiff(Source &source, const Target &target)
 {
     if (source.read(2, 2) == QByteArray("+\0", 2) || source.read(2, 2) == QByteArray("\0+", 2))
@@ -23,7 +32,9 @@ Plan planTiff(Source &source, const Target &target)
     if (layout->loops)
         return refused(Refusal::TiffChainLoops);
     const std::vector<IfdValuePlanner> values = {
-        {tiffTagXmp, [&target](const QByteArray &packet) { return planXmp(packet, target); }},
+        // The directory always holds the resolution: a packet without one is left.
+        {tiffTagXmp,
+         [&target](const QByteArray &packet) { return planXmp(packet, target, XmpWithout::Leave, xmpPadding); }},
         {tiffTagPhotoshop, [&target](const QByteArray &run) { return planPhotoshopResources(run, target); }},
     };
     Plan plan = planIfdResolution(source, target, Place::Kind::Tiff, values);

@@ -7,6 +7,8 @@
 #include "places.h"
 #include "xmppacket.h"
 
+#include <algorithm>
+
 namespace dimvaro::imagewrite {
 
 namespace {
@@ -26,8 +28,12 @@ Plan planWebp(Source &source, const Target &target)
     const qint64 end = header ? 8 + qint64(little32(*header, 4)) : 0;
     if (!header || end > source.size() || end < 12)
         return refused(Refusal::Damaged);
-    Plan plan;
-    std::vector<Change> changes;
+    struct Chunk
+    {
+        qint64 at, size, next;
+        QByteArray type;
+    };
+    std::vector<Chunk> chunks;
     for (qint64 at = 12; at < end;) {
         const auto head = source.read(at, 8);
         const qint64 size = head ? qint64(little32(*head, 4)) : 0;
@@ -37,6 +43,17 @@ Plan planWebp(Source &source, const Target &target)
         const QByteArray type = head->left(4);
         if ((type == "EXIF" || type == "XMP ") && size > metadataLimit)
             return refused(Refusal::MetadataTooLarge);
+        chunks.push_back({at, size, next, type});
+        at = next;
+    }
+    // XMP that declares no resolution is left as it is beside EXIF, which
+    // then holds it.
+    const XmpWithout without = std::any_of(chunks.begin(), chunks.end(), [](const Chunk &c) { return c.type == "EXIF"; })
+                                   ? XmpWithout::Leave
+                                   : XmpWithout::Add;
+    Plan plan;
+    std::vector<Change> changes;
+    for (const auto &[at, size, next, type] : chunks) {
         std::optional<QByteArray> payload;
         if (type == "EXIF") {
             const QByteArray data = *source.read(at + 8, size);
@@ -49,7 +66,7 @@ Plan planWebp(Source &source, const Target &target)
                 payload = data.left(start) + applied(data.mid(start), exif.changes);
         } else if (type == "XMP ") {
             const QByteArray data = *source.read(at + 8, size);
-            const Plan xmp = planXmp(data, target);
+            const Plan xmp = planXmp(data, target, without);
             if (xmp.refusal)
                 return xmp;
             plan.adopt(xmp);
@@ -62,7 +79,6 @@ Plan planWebp(Source &source, const Target &target)
                 chunk += '\0';
             changes.push_back({at, std::min(next, end) - at, chunk});
         }
-        at = next;
     }
     if (plan.places.empty())
         return refused(Refusal::WebpWithoutMetadata);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,8 @@
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,6 +284,88 @@ std::optional<Refusal> copyAttributes(int from, int to)
 }
 #endif
 
+// A read lease on the original (Linux's F_SETLEASE), from its last check
+// until the new file has taken its place. The system grants it only while
+// no process has the file open for writing; while it is held, a process
+// that opens the file for writing, or cuts it short, waits in the kernel
+// until it is let go (or until /proc/sys/fs/lease-break-time has passed, 45
+// seconds by default: it is let go far sooner). Where the system grants no
+// lease (another user's file, without the CAP_LEASE capability; a file
+// system without leases, such as a network one) there is none, and the
+// stamp alone tells.
+class Lease
+{
+public:
+    // On `descriptor`, open for reading only.
+    explicit Lease(int descriptor)
+        : m_descriptor(descriptor)
+    {
+#if defined(Q_OS_LINUX) && defined(F_SETLEASE) && defined(F_SETSIG)
+        // A writer that comes is told with a signal, SIGIO unless another is
+        // set, which would end the process. SIGURG, ignored unless handled,
+        // is set instead; where the process handles it, no lease is taken.
+        struct sigaction urgent;
+        if (::sigaction(SIGURG, nullptr, &urgent) != 0 || (urgent.sa_flags & SA_SIGINFO) != 0
+            || (urgent.sa_handler != SIG_DFL && urgent.sa_handler != SIG_IGN))
+            return;
+        const int signal = ::fcntl(descriptor, F_GETSIG);
+        if (signal < 0 || ::fcntl(descriptor, F_SETSIG, SIGURG) != 0)
+            return;
+        m_signal = signal;
+        if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0)
+            m_held = true;
+        else
+            m_writing = errno == EAGAIN;
+#endif
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    ~Lease() { release(); }
+
+    // Whether the lease was not granted because some process has the file
+    // open for writing.
+    bool writing() const { return m_writing; }
+
+    // Whether a writer has come since the lease was taken: one waiting for
+    // it (F_GETLEASE then says F_UNLCK), or one that has begun opening the
+    // file and is about to wait, which already counts as having the file
+    // open for writing (so that the lease could not be taken again).
+    bool broken() const
+    {
+#if defined(Q_OS_LINUX) && defined(F_SETLEASE)
+        if (m_held)
+            return ::fcntl(m_descriptor, F_GETLEASE) != F_RDLCK || ::fcntl(m_descriptor, F_SETLEASE, F_RDLCK) != 0;
+#endif
+        return false;
+    }
+
+    // Lets a writer waiting for it go on.
+    void release()
+    {
+#if defined(Q_OS_LINUX) && defined(F_SETLEASE) && defined(F_SETSIG)
+        if (m_held)
+            ::fcntl(m_descriptor, F_SETLEASE, F_UNLCK);
+        if (m_signal >= 0)
+            ::fcntl(m_descriptor, F_SETSIG, m_signal);
+#endif
+        m_held = false;
+        m_signal = -1;
+    }
+
+private:
+    [[maybe_unused]] int m_descriptor;
+    int m_signal = -1; // the descriptor's own, to give back
+    bool m_held = false;
+    bool m_writing = false;
+};
+
+// Whether renameat2 failed for want of a way to exchange two names, which
+// the kernel or the file system (FAT, a network one) may lack.
+bool cannotExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 } // namespace
 
 ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch)
@@ -474,6 +559,17 @@ int ReplaceFile::link()
     return EEXIST;
 }
 
+int ReplaceFile::exchange()
+{
+#if defined(DIMVARO_HAVE_RENAMEAT2) && defined(RENAME_EXCHANGE)
+    if (reached(Step::Exchange))
+        return errno;
+    return ::renameat2(m_folder, m_hidden.constData(), m_folder, m_name.constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    return ENOSYS;
+#endif
+}
+
 std::optional<Refusal> ReplaceFile::commit()
 {
     // A name for the nameless file, for as long as the rename takes.
@@ -482,16 +578,79 @@ std::optional<Refusal> ReplaceFile::commit()
             return folderRefusal(error).value_or(Refusal::CannotReplace);
     }
     imagewrite_testing::runBeforeRename();
+
+    // Another program may be writing the original at this moment, and what
+    // it writes into the old file once the new one has taken its place is
+    // lost with the old file. A writer that opens the file while the lease
+    // is held waits, but it has already found the old file by its name: let
+    // go after a rename, it would write into the old file all the same. So:
+    // 1. The lease. Not granted while a process has the file open for
+    //    writing, which it may write at any moment: refused as a change.
+    // 2. The stamp: what was written before the lease.
+    // 3. The lease unbroken: no writer waiting.
+    // 4. The new file and the original exchanged in one step: the original
+    //    goes under the hidden name, kept to be put back.
+    // 5. The lease unbroken still, and the original still as opened (not a
+    //    file another program renamed there after step 2). A writer that
+    //    found the name before step 4 shows now, waiting or about to: the
+    //    two files are exchanged back, the new one removed and the write
+    //    refused; let go, the writer writes into the original, in its place.
+    // 6. The lease let go and the original removed: a writer that comes now
+    //    finds the new file by the name.
+    // What still gets through: a writer that has found the name just before
+    // step 4 and not yet begun opening the file at step 5 (a few of the
+    // kernel's own instructions); a second writer that opens the new file
+    // in the moment it is in place, while a first one waits for the
+    // original and has the two exchanged back; without an exchange (FAT, a
+    // network file system), a writer that comes during the rename, which
+    // cannot be undone; and without a lease, what another process writes
+    // through a descriptor it opened earlier, once step 5 has looked.
+    Lease lease(m_original);
+    if (lease.writing())
+        return Refusal::ChangedSinceOpened;
     struct stat now;
     if (::fstatat(m_folder, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return Refusal::Vanished;
-    if (stampFrom(now) != m_stamp)
+    if (stampFrom(now) != m_stamp || lease.broken())
         return Refusal::ChangedSinceOpened;
-    if (reached(Step::Rename) || ::renameat(m_folder, m_hidden.constData(), m_folder, m_name.constData()) != 0) {
-        const int error = errno;
+    const auto failed = [this](int error) -> std::optional<Refusal> {
         removeHidden();
+        struct stat gone;
+        if (error == ENOENT && ::fstatat(m_folder, m_name.constData(), &gone, AT_SYMLINK_NOFOLLOW) != 0)
+            return Refusal::Vanished;
         return folderRefusal(error).value_or(Refusal::CannotReplace);
+    };
+    imagewrite_testing::runAfterLastCheck();
+    if (reached(Step::Rename))
+        return failed(errno);
+
+    // Under the hidden name the original is locked like a new file, so that
+    // a write into the folder by another process does not take it for one
+    // a killed write left.
+    const bool locked = ::flock(m_original, LOCK_SH | LOCK_NB) == 0;
+    const auto unlock = qScopeGuard([&] {
+        if (locked)
+            ::flock(m_original, LOCK_UN);
+    });
+    const int error = exchange();
+    if (error == 0) {
+        struct stat put;
+        if (::fstatat(m_folder, m_hidden.constData(), &put, AT_SYMLINK_NOFOLLOW) != 0 || stampFrom(put) != m_stamp
+            || lease.broken()) {
+            // Where they cannot be exchanged back, the new file stays: the
+            // write is done, and the change it met is lost with the original.
+            if (exchange() == 0) {
+                removeHidden();
+                return Refusal::ChangedSinceOpened;
+            }
+        }
+        removeHidden();
+    } else if (!cannotExchange(error)) {
+        return failed(error);
+    } else if (::renameat(m_folder, m_hidden.constData(), m_folder, m_name.constData()) != 0) {
+        return failed(errno);
     }
+    lease.release();
     m_hidden.clear();
     m_committed = true;
     // The rename reaches the disk with the folder. Should that fail, the new

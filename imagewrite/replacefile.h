@@ -8,14 +8,19 @@
 // written, given the old one's owner, group, extended attributes (its ACL
 // among them) and permission bits, flushed to the disk and read back; only
 // then is it linked under a short hidden name (`.dimvaro-` and six letters
-// or digits, whatever the length of the old name) and renamed over the old
-// one, and the folder flushed (in a run of writes, once at the run's end:
-// writebatch.h). Where the file system cannot make a file
-// without a name, it is made under such a hidden name from the start and
-// removed on every way out. The new file is locked (flock) for as long as it
-// is being written, so that a hidden file from a process killed outright is
-// told apart from one being written: the next write into the folder (the
-// first of a run) removes it once it is unlocked and an hour old.
+// or digits, whatever the length of the old name) and put in the old one's
+// place, and the folder flushed (in a run of writes, once at the run's end:
+// writebatch.h). It takes the old one's place by exchanging names with it,
+// under a read lease on it, so that another program that writes the old
+// file in that instant has its change kept and the write refused, rather
+// than its change lost with the old file (commit() tells how); where the
+// file system cannot exchange two names, it is renamed over the old one.
+// Where the file system cannot make a file without a name, it is made under
+// such a hidden name from the start and removed on every way out. The new
+// file is locked (flock) for as long as it is being written, so that a
+// hidden file from a process killed outright is told apart from one being
+// written: the next write into the folder (the first of a run) removes it
+// once it is unlocked and an hour old.
 //
 // The old file's owner and group that cannot be given to the new file (the
 // file belongs to another user and the writer is not root), or an extended
@@ -47,8 +52,8 @@ class ReplaceFile
 {
 public:
     // `path` is the file to replace, with no symlink in it; `original` the
-    // descriptor it is open at for reading, and `stamp` its stamp when it
-    // was opened. With a batch, the folder is flushed when the batch is.
+    // descriptor it is open at for reading only, and `stamp` its stamp when
+    // it was opened. With a batch, the folder is flushed when the batch is.
     ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch = nullptr);
     ReplaceFile(const ReplaceFile &) = delete;
     ReplaceFile &operator=(const ReplaceFile &) = delete;
@@ -69,8 +74,10 @@ public:
     std::optional<Refusal> finish();
     // The new file, open for reading and writing: to check it.
     int descriptor() const { return m_file; }
-    // Renames it over the old file, unless the old file has changed or gone
-    // since it was opened; then flushes the folder, or leaves it to the batch.
+    // Puts it in the old file's place, unless the old file has changed or
+    // gone since it was opened, or another process has it open for writing
+    // or begins opening it for writing meanwhile (ChangedSinceOpened); then
+    // flushes the folder, or leaves it to the batch.
     std::optional<Refusal> commit();
 
 private:
@@ -78,6 +85,9 @@ private:
     std::optional<Refusal> createNamed();
     // Links the nameless new file under a hidden name; an errno on failure.
     int link();
+    // Exchanges the file under the hidden name with the one under the
+    // original's name, in one step; an errno on failure.
+    int exchange();
     void removeHidden();
 
     QByteArray m_folderPath; // as the system spells it

@@ -14,6 +14,7 @@ std::vector<std::pair<Step, int>> faults;
 std::function<void()> copyHook;
 std::function<void(int)> checkHook;
 std::function<void()> renameHook;
+std::function<void()> lastCheckHook;
 
 template <typename Hook, typename... Arguments>
 void run(const Hook &hook, Arguments... arguments)
@@ -52,6 +53,11 @@ void beforeRename(std::function<void()> hook)
     renameHook = std::move(hook);
 }
 
+void afterLastCheck(std::function<void()> hook)
+{
+    lastCheckHook = std::move(hook);
+}
+
 bool reached(Step step)
 {
     const auto fault = std::find_if(faults.begin(), faults.end(), [step](const auto &f) { return f.first == step; });
@@ -75,6 +81,11 @@ void runBeforeCheck(int descriptor)
 void runBeforeRename()
 {
     run(renameHook);
+}
+
+void runAfterLastCheck()
+{
+    run(lastCheckHook);
 }
 
 } // namespace dimvaro::imagewrite_testing

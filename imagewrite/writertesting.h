@@ -3,7 +3,8 @@
 // Faults the tests make happen inside writeResolution, which real disks
 // make happen too rarely to test: a full disk, a read-only file system, a
 // failing rename, the file changed or cut short by another program while the
-// new one is written, the new file spoilt before it is checked. Private to
+// new one is written or in the instant it is replaced, the new file spoilt
+// before it is checked. Private to
 // imagewrite/ and its tests.
 
 #include <functional>
@@ -24,6 +25,8 @@ enum class Step {
     SyncFile,        // flushing it to the disk
     Link,            // giving the nameless file a hidden name (linkat)
     Rename,          // putting it in the original's place
+    Exchange,        // exchanging it with the original in one step (renameat2)
+                     // (EINVAL, ENOSYS...: a plain rename takes over)
     SyncFolder,      // flushing the folder, with the rename, to the disk
 };
 
@@ -47,6 +50,10 @@ void beforeCheck(std::function<void(int descriptor)> hook);
 // it, the new file already under its hidden name:
 void beforeRename(std::function<void()> hook);
 
+// Right after it has checked the original for the last time, before the new
+// file takes its place:
+void afterLastCheck(std::function<void()> hook);
+
 // For the writer: whether `step` is to fail now; if so it fails once, with
 // errno set to the tests' error.
 bool reached(Step step);
@@ -55,5 +62,6 @@ bool reached(Step step);
 void runBeforeCopy();
 void runBeforeCheck(int descriptor);
 void runBeforeRename();
+void runAfterLastCheck();
 
 } // namespace dimvaro::imagewrite_testing

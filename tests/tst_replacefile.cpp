@@ -1,8 +1,9 @@
 // The file that replaces an image when a resolution is written into it, seen
 // from outside in a real folder: names up to the system's limit, extended
 // attributes, ACL, owner and group kept or the write refused with the
-// reason, hard links, and no hidden copy left in the folder, neither by a
-// write that fails nor, once the next write has run, by one killed outright.
+// reason, hard links, no hidden copy left in the folder, neither by a
+// write that fails nor, once the next write has run, by one killed outright,
+// and no byte lost that another program appends to the file meanwhile.
 // Checked with getfattr, getfacl and stat, and byte for byte.
 #include "asnobody.h"
 #include "externaltools.h"
@@ -25,10 +26,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <random>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace dimvaro;
@@ -143,6 +150,80 @@ int writeAndWait(const QString &path, const QString &moment, bool nameless)
     return writeResolution(path, 300).outcome == Outcome::Written ? 0 : 1;
 }
 
+// Why the system grants no read lease on `path` (a network file system may
+// not, nor may another user's file); 0 when it does.
+int leaseRefused(const QString &path)
+{
+    const int probe = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (probe < 0)
+        return errno;
+    const int error = ::fcntl(probe, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+    ::close(probe);
+    return error;
+}
+
+// In the child process that openForWriting runs: without the CAP_LEASE
+// capability, which lets root take a lease on any user's file, writes 300
+// dpi into `path`. 0 when written, 1 when not, 2 when a lease could still
+// be taken on it.
+int writeWithoutLease(const QString &path)
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return 2;
+    data[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+    data[CAP_LEASE / 32].permitted &= ~(1u << (CAP_LEASE % 32));
+    if (::syscall(SYS_capset, &header, data) != 0 || leaseRefused(path) != EACCES)
+        return 2;
+    return writeResolution(path, 300).outcome == Outcome::Written ? 0 : 1;
+}
+
+// In the child process that concurrentAppends runs: until its standard input
+// closes, appends one byte "x" at a time to one of `paths` chosen at random,
+// each time opening the file, keeping it open a moment, writing and closing
+// it, then resting a moment. Prints how many bytes went into each file, and
+// how many times a file could not be opened.
+int appendUntilTold(const QStringList &paths)
+{
+    std::vector<QByteArray> names;
+    for (const QString &path : paths)
+        names.push_back(QFile::encodeName(path));
+    std::vector<long> appended(names.size(), 0);
+    long unopened = 0;
+    std::mt19937 random(std::random_device{}());
+    const auto pause = [&](int most) {
+        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+        const struct timespec wait = {0, long(std::uniform_int_distribution<int>(0, most)(random)) * 1000};
+        return ::ppoll(&input, 1, &wait, nullptr) == 0; // false once told to stop
+    };
+    do {
+        const std::size_t which = std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
+        const int file = ::open(names[which].constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (file < 0) {
+            ++unopened;
+            continue;
+        }
+        pause(100);
+        if (::write(file, "x", 1) == 1)
+            ++appended[which];
+        ::close(file);
+    } while (pause(1000));
+    for (const long count : appended)
+        std::printf("%ld ", count);
+    std::printf("%ld\n", unopened);
+    return 0;
+}
+
+// How many bytes "x" the file ends with.
+qsizetype trailingBytes(const QByteArray &bytes)
+{
+    qsizetype count = 0;
+    while (count < bytes.size() && bytes[bytes.size() - 1 - count] == 'x')
+        ++count;
+    return count;
+}
+
 } // namespace
 
 class TestReplaceFile : public QObject
@@ -171,6 +252,13 @@ private slots:
     void leftoversInABatch();
     void killedMidWrite_data();
     void killedMidWrite();
+    void withoutExchange_data();
+    void withoutExchange();
+    void changedAtTheLastMoment_data();
+    void changedAtTheLastMoment();
+    void openForWriting_data();
+    void openForWriting();
+    void concurrentAppends();
 
 private:
     // A new folder holding a PNG at 72 dpi named `name`.
@@ -191,6 +279,7 @@ void TestReplaceFile::cleanup()
     imagewrite_testing::beforeCopy({});
     imagewrite_testing::beforeCheck({});
     imagewrite_testing::beforeRename({});
+    imagewrite_testing::afterLastCheck({});
 }
 
 QString TestReplaceFile::make(const QString &name)
@@ -435,6 +524,7 @@ void TestReplaceFile::faults_data()
     QTest::newRow("hidden name fails") << true << Step::Link << EIO << Refusal::CannotReplace;
     QTest::newRow("rename fails, nameless") << true << Step::Rename << EIO << Refusal::CannotReplace;
     QTest::newRow("rename fails, hidden name") << false << Step::Rename << EIO << Refusal::CannotReplace;
+    QTest::newRow("exchange fails") << true << Step::Exchange << EIO << Refusal::CannotReplace;
     QTest::newRow("write fails, hidden name") << false << Step::Write << EIO << Refusal::WriteError;
     QTest::newRow("flush fails, hidden name") << false << Step::SyncFile << EIO << Refusal::WriteError;
 }
@@ -631,12 +721,192 @@ void TestReplaceFile::killedMidWrite()
     QCOMPARE(hiddenFiles(), QStringList());
 }
 
+void TestReplaceFile::withoutExchange_data()
+{
+    QTest::addColumn<bool>("nameless");
+    QTest::newRow("nameless") << true;
+    QTest::newRow("hidden name") << false;
+}
+
+void TestReplaceFile::withoutExchange()
+{
+    // Where the file system cannot exchange two names in one step, the new
+    // file is renamed over the original.
+    QFETCH(bool, nameless);
+    const QString path = make();
+    if (!nameless)
+        imagewrite_testing::failAt(Step::CreateUnnamed, EOPNOTSUPP);
+    imagewrite_testing::failAt(Step::Exchange, EINVAL);
+    QCOMPARE(writeResolution(path, 300, stampOf(path)).outcome, Outcome::Written);
+    QVERIFY(!imagewrite_testing::pending(Step::Exchange));
+    QCOMPARE(wholeDpi(path), 300);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+}
+
+void TestReplaceFile::changedAtTheLastMoment_data()
+{
+    QTest::addColumn<bool>("replaced"); // by a file of the other program's; or appended to
+
+    QTest::newRow("opened for writing") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void TestReplaceFile::changedAtTheLastMoment()
+{
+    // Once the original has been checked for the last time, and before the
+    // new file takes its place, another program begins opening it to append
+    // to it, or puts a file of its own in its place: the write is refused,
+    // and what the other program did is there.
+    QFETCH(bool, replaced);
+    const QString path = make();
+    const QString folder = QFileInfo(path).path();
+    QByteArray expected = contents(path) + "x";
+    int watch = -1;
+    std::thread appender;
+    const auto finish = qScopeGuard([&] {
+        if (watch >= 0)
+            ::close(watch); // lets the appender go on
+        if (appender.joinable())
+            appender.join();
+    });
+    if (replaced) {
+        const QString theirs = folder + u"/theirs.png"_qs;
+        QVERIFY(makePng(theirs));
+        QFile file(theirs);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write("theirs"), 6);
+        file.close();
+        expected = contents(theirs);
+        imagewrite_testing::afterLastCheck([&] {
+            ::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData());
+        });
+    } else {
+        // A lease of the test's own tells when the appender has found the
+        // file by its name and waits to open it; the test lets it go on
+        // once the write is over.
+        watch = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QCOMPARE(::fcntl(watch, F_SETSIG, SIGURG), 0);
+        if (::fcntl(watch, F_SETLEASE, F_RDLCK) != 0)
+            QSKIP("the file system of the temporary folder grants no leases");
+        imagewrite_testing::afterLastCheck([&] {
+            appender = std::thread([&] {
+                const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                if (file >= 0) {
+                    if (::write(file, "x", 1) != 1)
+                        std::perror("appending");
+                    ::close(file);
+                }
+            });
+            for (int waited = 0; waited < 10000 && ::fcntl(watch, F_GETLEASE) == F_RDLCK; ++waited)
+                ::usleep(1000);
+        });
+    }
+    const WriteResult result = writeResolution(path, 300, stampOf(path));
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
+    if (watch >= 0) {
+        ::close(std::exchange(watch, -1));
+        appender.join();
+    }
+    QVERIFY(contents(path) == expected);
+    QCOMPARE(entries(folder), QStringList{u"image.png"_qs});
+}
+
+void TestReplaceFile::openForWriting_data()
+{
+    QTest::addColumn<bool>("lease"); // whether the writer may take a lease on the file
+
+    QTest::newRow("the writer's own file") << true;
+    QTest::newRow("another user's, without CAP_LEASE") << false;
+}
+
+void TestReplaceFile::openForWriting()
+{
+    // A file another program has open for writing may change at any moment:
+    // it is left as it is. Where the system does not say so (a lease on
+    // another user's file takes a capability root may lack), the stamp alone
+    // tells, and it is written.
+    QFETCH(bool, lease);
+    const QString path = make();
+    if (leaseRefused(path) != 0)
+        QSKIP("the file system of the temporary folder grants no leases");
+    if (!lease) {
+        if (geteuid() != 0)
+            QSKIP("giving the file to another user takes root");
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    const QByteArray before = contents(path);
+    const int open = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(open >= 0);
+    const auto closeIt = qScopeGuard([&] { ::close(open); });
+
+    if (lease) {
+        const WriteResult result = writeResolution(path, 300, stampOf(path));
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
+        QVERIFY(contents(path) == before);
+    } else {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--write-without-lease"_qs, path});
+        QVERIFY(child.waitForFinished(-1));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0); // 1: not written; 2: a lease could be taken
+        QCOMPARE(wholeDpi(path), 300);
+        QCOMPARE(statOf(path).st_uid, uid_t(65534));
+    }
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.png"_qs});
+}
+
+void TestReplaceFile::concurrentAppends()
+{
+    // Another program appends to the files, a byte at a time, while they are
+    // written over and over: each write either is refused as the file having
+    // changed or replaces it, and in the end every byte appended is at the
+    // end of its file, after the image with the resolution last written.
+    const QStringList paths{make(), make(), make(), make()};
+    WriteBatch batch;
+    QProcess appender;
+    appender.start(QCoreApplication::applicationFilePath(), QStringList{u"--append"_qs} + paths);
+    QVERIFY(appender.waitForStarted());
+
+    std::vector<int> last(std::size_t(paths.size()), 72);
+    int written = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const int which = round % int(paths.size());
+        const int dpi = (round / int(paths.size())) % 2 == 0 ? 300 : 150;
+        const WriteResult result = writeResolution(paths[which], dpi, std::nullopt, &batch);
+        if (result.outcome == Outcome::Failed)
+            QCOMPARE(result.refusal, Refusal::ChangedSinceOpened);
+        else
+            last[std::size_t(which)] = dpi;
+        written += result.outcome == Outcome::Written;
+    }
+    QVERIFY(batch.flush());
+    appender.closeWriteChannel();
+    QVERIFY(appender.waitForFinished(-1));
+    QCOMPARE(appender.exitStatus(), QProcess::NormalExit);
+    const QList<QByteArray> counts = appender.readAllStandardOutput().simplified().split(' ');
+    QCOMPARE(counts.size(), paths.size() + 1);
+    QCOMPARE(counts.last(), QByteArray("0")); // the name was there at every moment
+    QVERIFY(written > 0);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QCOMPARE(trailingBytes(contents(paths[i])), counts[i].toLongLong());
+        QCOMPARE(wholeDpi(paths[i]), last[std::size_t(i)]);
+        QCOMPARE(entries(QFileInfo(paths[i]).path()), QStringList{u"image.png"_qs});
+    }
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 5 && arguments[1] == u"--write-and-wait"_qs)
         return writeAndWait(arguments[2], arguments[3], arguments[4] == u"nameless"_qs);
+    if (arguments.size() == 3 && arguments[1] == u"--write-without-lease"_qs)
+        return writeWithoutLease(arguments[2]);
+    if (arguments.size() > 2 && arguments[1] == u"--append"_qs)
+        return appendUntilTold(arguments.mid(2));
     TestReplaceFile test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -17,10 +17,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -364,62 +368,106 @@ int bytesDifferingOutsideXmp(const QByteArray &a, const QByteArray &b)
     return differing;
 }
 
-// A packet without the resolution's three properties, the tiff namespace
-// and the padding: what writing a resolution must leave as it was.
-QString withoutResolution(const QByteArray &packet)
+// A packet without the resolution's three properties (under whatever prefix),
+// the tiff namespace, a description they leave empty and the padding: what
+// writing a resolution must leave as it was.
+QString withoutResolution(QString text)
 {
-    QString text = QString::fromUtf8(packet);
-    text.remove(QRegularExpression(u"\\s*tiff:(XResolution|YResolution|ResolutionUnit)\\s*=\\s*(['\"])[^'\"]*\\2"_qs));
-    text.remove(QRegularExpression(u"\\s*<tiff:(XResolution|YResolution|ResolutionUnit)>[^<]*</tiff:\\1>"_qs));
-    text.remove(QRegularExpression(u"\\s*xmlns:tiff=(['\"])http://ns.adobe.com/tiff/1.0/\\1"_qs));
+    text.remove(QRegularExpression(u"\\s*[\\w.-]+:(XResolution|YResolution|ResolutionUnit)\\s*=\\s*(['\"])[^'\"]*\\2"_qs));
+    text.remove(QRegularExpression(u"\\s*<([\\w.-]+:(XResolution|YResolution|ResolutionUnit))>[^<]*</\\1>"_qs));
+    text.remove(QRegularExpression(u"\\s*xmlns:[\\w.-]+=(['\"])http://ns.adobe.com/tiff/1.0/\\1"_qs));
+    text.remove(QRegularExpression(u"<rdf:Description rdf:about=\"\"\\s*/>"_qs));
     text.remove(QRegularExpression(u"\\s*(?=<\\?xpacket end)"_qs));
     return text;
+}
+
+// How an XMP packet is encoded.
+enum class XmpEncoding { Utf8, Utf16BigEndian, Utf16LittleEndian };
+
+QStringConverter::Encoding converterOf(XmpEncoding encoding)
+{
+    return encoding == XmpEncoding::Utf8             ? QStringConverter::Utf8
+           : encoding == XmpEncoding::Utf16BigEndian ? QStringConverter::Utf16BE
+                                                     : QStringConverter::Utf16LE;
+}
+
+// An XMP packet around `rdf`, its rdf:RDF element, laid out as Adobe's
+// toolkit lays one out: the opening processing instruction, x:xmpmeta, then
+// `padding` blanks and the closing instruction; without padding it follows
+// x:xmpmeta at once and says end='r', as such a packet does. In UTF-8, or in
+// UTF-16 with no byte-order mark at its start (the one in begin="..." tells
+// readers the byte order).
+QByteArray xmpPacket(const QString &rdf, XmpEncoding encoding = XmpEncoding::Utf8, int padding = 200)
+{
+    QString text = u"<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"_qs
+                   + rdf + u"\n</x:xmpmeta>"_qs;
+    text += padding > 0 ? u'\n' + QString(padding, u' ') + u"\n<?xpacket end=\"w\"?>"_qs : u"<?xpacket end='r'?>"_qs;
+    QStringEncoder encoder(converterOf(encoding));
+    return encoder.encode(text);
+}
+
+// A packet as text; empty where its bytes are not text in that encoding.
+QString xmpText(const QByteArray &packet, XmpEncoding encoding)
+{
+    QStringDecoder decoder(converterOf(encoding));
+    const QString text = decoder.decode(packet);
+    return decoder.hasError() ? QString() : text;
+}
+
+// The APP1 segment that holds an XMP packet in a JPEG.
+QByteArray xmpSegmentOf(const QByteArray &packet)
+{
+    const QByteArray data = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet; // the signature ends with a zero
+    QByteArray segment("\xff\xe1");
+    segment += char((data.size() + 2) >> 8);
+    segment += char((data.size() + 2) & 0xff);
+    return segment + data;
 }
 
 // An XMP packet written as Exiv2 and many programs write it: properties as
 // attributes of their description.
 const QString xmpAttributes = u"+xmp-attributes"_qs;
 
-// How the packet of xmpSegment is encoded.
-enum class XmpEncoding { Utf8, Utf16BigEndian, Utf16LittleEndian };
-
-// The segment of such a packet, the tiff namespace under `prefix`: "tiff"
-// as everyone writes it, or another that the writer cannot edit as text;
-// `padding` blanks before its end, in UTF-8 or in UTF-16 with a byte-order
-// mark (as some of Adobe's programs write it).
-QByteArray xmpSegment(const QByteArray &prefix, XmpEncoding encoding = XmpEncoding::Utf8, int padding = 200)
+QByteArray xmpSegment()
 {
-    const QByteArray text = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-                            " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-                            "  <rdf:Description rdf:about=\"\"\n"
-                            "    xmlns:" + prefix + "=\"http://ns.adobe.com/tiff/1.0/\"\n"
-                            "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-                            "   " + prefix + ":XResolution=\"72/1\"\n"
-                            "   " + prefix + ":YResolution=\"72/1\"\n"
-                            "   " + prefix + ":ResolutionUnit=\"2\"\n"
-                            "   xmp:CreatorTool=\"Dimvaro \xc3\xa8\"/>\n"
-                            " </rdf:RDF>\n"
-                            "</x:xmpmeta>\n"
-                            + QByteArray(padding, ' ') + "\n<?xpacket end=\"w\"?>";
-    QByteArray packet = "http://ns.adobe.com/xap/1.0/";
-    packet += '\0';
-    if (encoding == XmpEncoding::Utf8) {
-        packet += text;
-    } else {
-        const bool big = encoding == XmpEncoding::Utf16BigEndian;
-        const QString decoded = QString::fromUtf8(text);
-        packet += big ? "\xfe\xff" : "\xff\xfe";
-        for (const QChar c : decoded) {
-            const ushort u = c.unicode();
-            packet += big ? char(u >> 8) : char(u & 0xff);
-            packet += big ? char(u & 0xff) : char(u >> 8);
-        }
+    return xmpSegmentOf(xmpPacket(u" <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                                  "  <rdf:Description rdf:about=\"\"\n"
+                                  "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+                                  "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                                  "   tiff:XResolution=\"72/1\"\n"
+                                  "   tiff:YResolution=\"72/1\"\n"
+                                  "   tiff:ResolutionUnit=\"2\"\n"
+                                  "   xmp:CreatorTool=\"Dimvaro \u00e8\"/>\n"
+                                  " </rdf:RDF>"_qs));
+}
+
+// A JPEG's pieces, as the test walks them: each segment up to the first
+// scan, marker and all, then the rest of the file from the scan on as one.
+QList<QByteArray> jpegPieces(const QByteArray &jpeg)
+{
+    QList<QByteArray> pieces;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xff && uchar(jpeg[at + 1]) != 0xda) {
+        const qsizetype length = 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+        pieces << jpeg.mid(at, length);
+        at += length;
     }
-    QByteArray segment("\xff\xe1");
-    segment += char((packet.size() + 2) >> 8);
-    segment += char((packet.size() + 2) & 0xff);
-    return segment + packet;
+    pieces << jpeg.mid(at);
+    return pieces;
+}
+
+// exiftool's reading of a file's XMP, EXIF and JFIF, as "group:tag", numbers
+// as numbers, and its warning if it has one ("ExifTool:Warning").
+QJsonObject exiftoolFields(const QString &path)
+{
+    QByteArray output;
+    if (!run(tool("exiftool"), {u"-j"_qs, u"-G1"_qs, u"-n"_qs, u"-XMP:all"_qs, u"-EXIF:all"_qs, u"-JFIF:all"_qs,
+                                u"-Warning"_qs, path},
+             &output))
+        return {};
+    const QJsonArray files = QJsonDocument::fromJson(output).array();
+    return files.isEmpty() ? QJsonObject() : files.first().toObject();
 }
 
 // A TIFF structure inside a file (a TIFF file's own, or the EXIF data of a
@@ -606,8 +654,9 @@ private slots:
     void cutShortWhileCopied();
     void checkFailed_data();
     void checkFailed();
-    void xmpInItsEncoding_data();
-    void xmpInItsEncoding();
+    void xmpAsOthersWriteIt_data();
+    void xmpAsOthersWriteIt();
+    void tiffXmpPaddedWhenMoved();
     void ownerKept();
     void folderFlushed();
     void batch_data();
@@ -699,7 +748,7 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
         return {};
     if (record || attributes) {
         QByteArray jpeg = contents(path);
-        jpeg.insert(2, record ? photoshopSegment(72) : xmpSegment("tiff"));
+        jpeg.insert(2, record ? photoshopSegment(72) : xmpSegment());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
             return {};
@@ -785,8 +834,9 @@ void TestResolutionWriter::written_data()
     row("tiff: XMP and Photoshop's record, no tags", "magick-from-psd:tif", 0, noTags + xmp, 600.5, "600.5",
         {ifd0, ps, xmpTiff});
     row("tiff: XMP without padding", "magick:tif", 0, noPadding + xmp, 150.5, "150.5", {ifd0, xmpTiff});
+    // A packet that declares none is left as it is: the tags hold it.
     row("tiff: XMP without padding or the tiff namespace, no tags", "magick:tif", 0,
-        noPadding + noTags + xmpWithoutResolution, 72, "72", {ifd0, xmpTiff});
+        noPadding + noTags + xmpWithoutResolution, 72, "72", {ifd0});
 
     // BMP: pixels per metre.
     row("bmp: pixels per metre", "bmp", dpm72, none, 300, "300", {u"File"_qs});
@@ -909,7 +959,7 @@ void TestResolutionWriter::xmpEditedInPlace()
     QVERIFY(!before.isEmpty());
     QCOMPARE(writeResolution(path, 240.5).outcome, Outcome::Written);
     const QByteArray after = xmpPacketOf(contents(path));
-    QCOMPARE(withoutResolution(after), withoutResolution(before));
+    QCOMPARE(withoutResolution(QString::fromUtf8(after)), withoutResolution(QString::fromUtf8(before)));
     QVERIFY(after.contains("481/2"));
     if (sameLength)
         QCOMPARE(after.size(), before.size());
@@ -1465,13 +1515,17 @@ void TestResolutionWriter::tiffNotWrittenHalf_data()
     QTest::addColumn<double>("dpi");
     QTest::addColumn<Refusal>("refusal");
 
-    const auto packetOf = [](const QByteArray &prefix) {
-        return xmpSegment(prefix).mid(4 + 29); // past marker, length and signature
-    };
-    QTest::newRow("XMP that cannot be edited as text") << packetOf("t") << 300.0 << Refusal::XmpNotEditable;
+    // A property holding a structure (a value and its qualifiers) rather
+    // than a value.
+    const QByteArray structured = xmpPacket(
+        u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
+        "<tiff:XResolution rdf:parseType=\"Resource\"><rdf:value>72/1</rdf:value></tiff:XResolution>"
+        "</rdf:Description></rdf:RDF>"_qs);
+    QTest::newRow("XMP whose resolution is a structure") << structured << 300.0 << Refusal::XmpNotEditable;
     QTest::newRow("XMP that is no XMP") << QByteArray("<?xpacket begin=\"\"?><x:xmpmeta") << 300.0
                                         << Refusal::DamagedXmp;
-    QTest::newRow("beyond Photoshop's record") << packetOf("tiff") << 40000.0 << Refusal::PhotoshopLimit;
+    QTest::newRow("beyond Photoshop's record") << xmpSegment().mid(4 + 29) << 40000.0 << Refusal::PhotoshopLimit;
 }
 
 void TestResolutionWriter::tiffNotWrittenHalf()
@@ -1684,50 +1738,99 @@ void TestResolutionWriter::checkFailed()
     QCOMPARE(entries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
 }
 
-void TestResolutionWriter::xmpInItsEncoding_data()
+void TestResolutionWriter::xmpAsOthersWriteIt_data()
 {
+    QTest::addColumn<QString>("rdf"); // the packet's rdf:RDF element
     QTest::addColumn<XmpEncoding>("encoding");
-    QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("jfif");    // Qt's JFIF segment is kept: XMP is not the only place
+    QTest::addColumn<bool>("xmpSays"); // XMP declares the value afterwards; else its bytes stay as they were
+    QTest::addColumn<bool>("grows");   // its segment, where the padding cannot take up the edit
     QTest::addColumn<std::optional<Refusal>>("refusal");
 
-    QTest::newRow("UTF-16, big-endian") << XmpEncoding::Utf16BigEndian << QByteArray("tiff") << 200
-                                        << std::optional<Refusal>();
-    QTest::newRow("UTF-16, little-endian") << XmpEncoding::Utf16LittleEndian << QByteArray("tiff") << 200
-                                           << std::optional<Refusal>();
-    // The values grow by a character each, which the packet has no room for.
-    QTest::newRow("UTF-16 without padding") << XmpEncoding::Utf16LittleEndian << QByteArray("tiff") << 0
-                                            << std::optional<Refusal>(Refusal::XmpNotEditable);
-    QTest::newRow("UTF-8, the tiff namespace under another prefix")
-        << XmpEncoding::Utf8 << QByteArray("t") << 200 << std::optional<Refusal>(Refusal::XmpNotEditable);
-    QTest::newRow("UTF-16, the tiff namespace under another prefix")
-        << XmpEncoding::Utf16BigEndian << QByteArray("t") << 200 << std::optional<Refusal>(Refusal::XmpNotEditable);
+    const QString tiff = u"xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""_qs;
+    const auto rdf = [](const QString &inside, const QString &declarations = {}) {
+        return u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""_qs + declarations + u">\n"_qs
+               + inside + u"</rdf:RDF>"_qs;
+    };
+    const QString dc = u"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                       " <dc:format>image/jpeg</dc:format>\n</rdf:Description>\n"_qs;
+    const QString elements = u"<rdf:Description rdf:about=\"\" "_qs + tiff + u">\n"
+                             " <tiff:XResolution>72/1</tiff:XResolution>\n"
+                             " <tiff:YResolution>72/1</tiff:YResolution>\n"
+                             " <tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n</rdf:Description>\n"_qs;
+    const QString attributes = u"<rdf:Description rdf:about=\"\" "_qs + tiff
+                               + u" tiff:XResolution=\"72/1\" tiff:YResolution=\"72/1\" tiff:ResolutionUnit=\"2\"/>\n"_qs;
+    const QString xOnly = u"<rdf:Description rdf:about=\"\" "_qs + tiff
+                          + u">\n <tiff:XResolution>72/1</tiff:XResolution>\n</rdf:Description>\n"_qs;
+    const auto row = [](const char *name, const QString &rdf, XmpEncoding encoding, int padding, bool jfif,
+                        bool xmpSays, bool grows = false, std::optional<Refusal> refusal = {}) {
+        QTest::newRow(name) << rdf << encoding << padding << jfif << xmpSays << grows << refusal;
+    };
+    using enum XmpEncoding;
+
+    // A packet that declares no resolution has nothing to change, in any
+    // encoding, with room or without.
+    row("UTF-16, no resolution: left as it is", rdf(dc), Utf16BigEndian, 200, true, false);
+    row("UTF-16, no resolution, no padding: left as it is", rdf(dc), Utf16LittleEndian, 0, true, false);
+    row("UTF-8, no resolution: left as it is", rdf(dc), Utf8, 200, true, false);
+    // One that does is edited in its own encoding.
+    row("UTF-16, a resolution: edited in UTF-16", rdf(dc + elements), Utf16LittleEndian, 200, true, true);
+    row("UTF-16, a resolution, no padding: its segment grows", rdf(elements), Utf16BigEndian, 0, true, true, true);
+    // However the RDF is laid out.
+    row("several descriptions", rdf(dc + elements), Utf8, 200, true, true);
+    row("no rdf:about", rdf(QString(elements).remove(u" rdf:about=\"\""_qs)), Utf8, 200, true, true);
+    row("no padding: its segment grows", rdf(dc + elements), Utf8, 0, true, true, true);
+    row("no padding, a value that shortens: blanks keep its length",
+        rdf(QString(elements).replace(u"72/1"_qs, u"7200/100"_qs)), Utf8, 0, true, true);
+    row("attributes", rdf(attributes), Utf8, 200, true, true);
+    row("the namespace under another prefix, declared on rdf:RDF",
+        rdf(u"<rdf:Description rdf:about=\"\" t:XResolution=\"72/1\" t:YResolution=\"72/1\"/>\n"_qs,
+            u" xmlns:t=\"http://ns.adobe.com/tiff/1.0/\""_qs),
+        Utf8, 200, true, true);
+    row("one of the three: the others added beside it", rdf(dc + xOnly), Utf16LittleEndian, 0, true, true, true);
+    // XMP alone is given the resolution, and a JFIF segment added.
+    row("XMP alone, UTF-16, no resolution: given one", rdf(dc), Utf16BigEndian, 0, false, true, true);
+    row("XMP alone, no description: one added", rdf({}), Utf8, 200, false, true);
+    row("not well-formed: refused", rdf(QString(dc).replace(u"</dc:format>"_qs, u"</dc:title>"_qs)), Utf8, 200, true,
+        false, false, Refusal::DamagedXmp);
 }
 
-void TestResolutionWriter::xmpInItsEncoding()
+void TestResolutionWriter::xmpAsOthersWriteIt()
 {
+    QFETCH(QString, rdf);
     QFETCH(XmpEncoding, encoding);
-    QFETCH(QByteArray, prefix);
     QFETCH(int, padding);
+    QFETCH(bool, jfif);
+    QFETCH(bool, xmpSays);
+    QFETCH(bool, grows);
     QFETCH(std::optional<Refusal>, refusal);
 
     REQUIRE_TOOL(exiftoolProgram);
-    // The packet goes right after Qt's JFIF segment (20 bytes in): all that
-    // may change is the JFIF density and the packet, whose length stays.
-    const qsizetype jfifEnd = 20;
+    // Qt's JPEG, its JFIF segment kept or not, and the packet's segment first.
     const QString path = make("jpeg", 2835, {});
     QVERIFY(!path.isEmpty());
-    QByteArray jpeg = contents(path);
-    QVERIFY(jpeg.mid(6, 5) == QByteArray("JFIF\0", 5));
-    const QByteArray segment = xmpSegment(prefix, encoding, padding);
-    jpeg.insert(jfifEnd, segment);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
-    file.close();
+    QList<QByteArray> pieces = jpegPieces(contents(path));
+    QVERIFY(pieces.first().mid(4, 5) == QByteArray("JFIF\0", 5));
+    if (!jfif)
+        pieces.removeFirst();
+    const QByteArray packet = xmpPacket(rdf, encoding, padding);
+    pieces.prepend(xmpSegmentOf(packet));
+    const QByteArray jpeg = "\xff\xd8" + pieces.join();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    }
+    const QStringList metadataBefore = otherMetadata(path);
+    if (!refusal) {
+        // As other programs write XMP: exiftool reads it without a word.
+        const QJsonObject before = exiftoolFields(path);
+        QVERIFY2(!before.contains(u"ExifTool:Warning"_qs), qPrintable(before.value(u"ExifTool:Warning"_qs).toString()));
+    }
 
     const WriteResult result = writeResolution(path, 300, stampOf(path));
-    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
     QCOMPARE(result.refusal, refusal);
+    QCOMPARE(entries(QFileInfo(path).path()), QStringList{u"image.jpg"_qs});
     const QByteArray after = contents(path);
     if (refusal) {
         QCOMPARE(result.outcome, Outcome::Failed);
@@ -1735,23 +1838,89 @@ void TestResolutionWriter::xmpInItsEncoding()
         return;
     }
     QCOMPARE(result.outcome, Outcome::Written);
-    QCOMPARE(after.size(), jpeg.size());
-    const qsizetype packetAt = jfifEnd + 4 + 29; // marker, length, "http://ns.adobe.com/xap/1.0/\0"
-    const qsizetype packetEnd = jfifEnd + segment.size();
-    QCOMPARE(after.left(packetAt).mid(jfifEnd), jpeg.left(packetAt).mid(jfifEnd));
-    QCOMPARE(after.mid(packetEnd), jpeg.mid(packetEnd));
-    const auto decoded = [&](const QByteArray &bytes) {
-        QStringDecoder decoder(encoding == XmpEncoding::Utf16BigEndian ? QStringConverter::Utf16BE
-                                                                       : QStringConverter::Utf16LE);
-        return QString(decoder.decode(bytes.mid(packetAt, packetEnd - packetAt))).toUtf8();
-    };
-    QCOMPARE(after.mid(packetAt, 2), jpeg.mid(packetAt, 2)); // the byte-order mark
-    const QByteArray packet = decoded(after);
-    QCOMPARE(withoutResolution(packet), withoutResolution(decoded(jpeg)));
-    QVERIFY2(packet.contains("tiff:XResolution=\"300/1\""), packet.constData());
-    QString wrong;
-    QCOMPARE(groupsSaying(path, 300, &wrong), QStringList({u"JFIF"_qs, u"XMP-tiff"_qs}));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // exiftool reads the value in every field, and no warning.
+    const QJsonObject fields = exiftoolFields(path);
+    QVERIFY2(!fields.contains(u"ExifTool:Warning"_qs), qPrintable(fields.value(u"ExifTool:Warning"_qs).toString()));
+    QCOMPARE(fields.value(u"JFIF:XResolution"_qs).toDouble(), 300.0);
+    QCOMPARE(fields.value(u"JFIF:YResolution"_qs).toDouble(), 300.0);
+    QCOMPARE(fields.value(u"JFIF:ResolutionUnit"_qs).toInt(), 1);
+    for (const QString &tag : {u"XMP-tiff:XResolution"_qs, u"XMP-tiff:YResolution"_qs})
+        QCOMPARE(fields.value(tag).toDouble(), xmpSays ? 300.0 : 0.0);
+    QCOMPARE(fields.value(u"XMP-tiff:ResolutionUnit"_qs).toInt(), xmpSays ? 2 : 0);
+    QCOMPARE(otherMetadata(path, metadataBefore), metadataBefore);
+
+    // Segment by segment: the JFIF density and the packet may change (and
+    // a JFIF segment be added first), every other segment and the image
+    // data are as they were.
+    QList<QByteArray> written = jpegPieces(after);
+    if (!jfif) {
+        QVERIFY(written.first().mid(4, 5) == QByteArray("JFIF\0", 5));
+        written.removeFirst();
+    }
+    QCOMPARE(written.size(), pieces.size());
+    const QByteArray &segment = written.first();
+    if (!xmpSays) {
+        QCOMPARE(segment, pieces.first());
+    } else {
+        QCOMPARE(segment.mid(4, 29), pieces.first().mid(4, 29)); // the signature
+        // Still in its encoding, and but for the resolution as it was.
+        const QString text = xmpText(segment.mid(4 + 29), encoding);
+        QVERIFY(text.startsWith(u"<?xpacket begin="_qs));
+        QCOMPARE(withoutResolution(text), withoutResolution(xmpText(packet, encoding)));
+        if (grows)
+            QVERIFY(segment.size() > pieces.first().size());
+        else
+            QCOMPARE(segment.size(), pieces.first().size());
+    }
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].mid(4, 5) == QByteArray("JFIF\0", 5)) {
+            QCOMPARE(written[i].size(), pieces[i].size());
+            QCOMPARE(written[i].left(11), pieces[i].left(11));
+            QCOMPARE(written[i].mid(16), pieces[i].mid(16)); // but for its unit and densities
+        } else {
+            QCOMPARE(written[i], pieces[i]);
+        }
+    }
+}
+
+void TestResolutionWriter::tiffXmpPaddedWhenMoved()
+{
+    REQUIRE_TOOL(exiftoolProgram);
+    REQUIRE_TOOL(imageMagickProgram);
+    // A packet without padding that outgrows its place is written anew at
+    // the end, with room: the next value that is longer still fits there,
+    // and the file does not grow again.
+    const QString path = make("magick:tif", 0,
+                              {u"-api"_qs, u"Compact=NoPadding"_qs, u"-XMP-tiff:XResolution=72"_qs,
+                               u"-XMP-tiff:YResolution=72"_qs, u"-XMP-dc:Title=Mare"_qs});
+    QVERIFY(!path.isEmpty());
+    const QByteArray original = contents(path);
+    QVERIFY(xmpPacketOf(original).contains("</x:xmpmeta>\n<?xpacket end")); // no padding
+    QCOMPARE(writeResolution(path, 300).outcome, Outcome::Written);
+    const QByteArray first = contents(path);
+    QVERIFY(first.size() > original.size());
+    QCOMPARE(writeResolution(path, 1200.25).outcome, Outcome::Written); // "4801/4" is longer than "300/1"
+    const QByteArray second = contents(path);
+    QCOMPARE(second.size(), first.size());
+
+    // Only the packet (where IFD0 points, by the test's own walk) and the
+    // two rationals of the tags changed.
+    const TiffInFile tiff = TiffInFile::at(second, 0);
+    const qsizetype entry = tiff.valueField(second, 700) - 8;
+    QVERIFY(entry > 0);
+    const qsizetype packetAt = tiff.get32(second, entry + 8), packetLength = tiff.get32(second, entry + 4);
+    QCOMPARE(tiff.get32(first, entry + 8), quint32(packetAt));
+    int differing = 0;
+    for (qsizetype i = 0; i < second.size(); ++i)
+        differing += first[i] != second[i] && (i < packetAt || i >= packetAt + packetLength);
+    QVERIFY(differing <= 16);
+    const QJsonObject fields = exiftoolFields(path);
+    QVERIFY2(!fields.contains(u"ExifTool:Warning"_qs), qPrintable(fields.value(u"ExifTool:Warning"_qs).toString()));
+    for (const QString &tag : {u"IFD0:XResolution"_qs, u"IFD0:YResolution"_qs, u"XMP-tiff:XResolution"_qs,
+                               u"XMP-tiff:YResolution"_qs})
+        QCOMPARE(fields.value(tag).toDouble(), 1200.25);
+    QCOMPARE(fields.value(u"XMP-dc:Title"_qs).toString(), u"Mare"_qs);
 }
 
 void TestResolutionWriter::ownerKept()
