@@ -73,6 +73,8 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
     case Refusal::Damaged:
         return QStringLiteral("il file è danneggiato o incompleto");
+    case Refusal::Incomplete:
+        return QStringLiteral("il file è incompleto");
     case Refusal::DamagedMetadata:
         return QStringLiteral("i metadati del file sono danneggiati");
     case Refusal::DamagedExif:
@@ -134,6 +136,8 @@ QString readFailureText(ReadFailure failure)
 
 QString unreadText(const ImageRead &read)
 {
+    if (read.header && read.header->incomplete)
+        return refusalText(Refusal::Incomplete);
     if (read.moduleMissing)
         return QStringLiteral("il modulo che legge le immagini non si carica");
     return readFailureText(read.failure);

@@ -21,7 +21,8 @@ QString refusalText(Refusal refusal);
 QString readFailureText(ReadFailure failure);
 
 // Why the image module gave no header: the reader's reason, or the module
-// that could not be loaded.
+// that could not be loaded; or why the header it gave is of no use, for a
+// file cut short.
 QString unreadText(const ImageRead &read);
 
 // Why a resolution was not written: the refusal's words, and for a file the
@@ -33,7 +34,7 @@ QString notWrittenText(const WriteResult &result);
 QString notFlushedText();
 
 // The window's message for an image file, named `fileName`, that it could
-// not open: its sentence, then the reason.
+// not open (no header, or an incomplete file): its sentence, then the reason.
 QString unreadableImageMessage(const QString &fileName, const ImageRead &read);
 
 } // namespace dimvaro

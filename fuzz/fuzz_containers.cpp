@@ -1,16 +1,20 @@
-// Arbitrary bytes as a JPEG, PNG, Photoshop, HEIF and JPEG XL file and a TIFF
-// structure, walked by containers/jpegsegments.h, pngchunks.h,
-// psdsections.h, isobmff.h and tiffdirectory.h.
+// Arbitrary bytes as a JPEG, PNG, Photoshop, WebP, HEIF and JPEG XL file and
+// a TIFF structure, walked by containers/jpegsegments.h, pngchunks.h,
+// psdsections.h, webpchunks.h, isobmff.h and tiffdirectory.h.
 //
 // Properties: no crash and no sanitizer report, and no hang (every walk ends);
 // what a walk reports lies within the input and agrees with its bytes:
 // - JPEG: segments in file order, none overlapping, each at a 0xFF and its
 //   marker, its stored length the data length and 2, its data within the
 //   input, its signature the start of its data, the last a start of scan;
+//   an end marker found from the end exactly where the input holds FF D9;
 // - PNG: chunks one after the other from the signature on, the first IHDR,
 //   each length and type as stored, each whole within the input but the last
 //   IDAT of a walk to the image data, which ends with IDAT or IEND;
 // - Photoshop: the image resources within the input;
+// - WebP: chunks one after the other from the RIFF header on, each type and
+//   size as stored, its data within the RIFF size, each whole within the
+//   input but the last;
 // - HEIF: the items' extents in the file or its idat box within the input;
 //   the reader's walk, which keeps items whose extents in the file run past
 //   its end (marked so), finds the writer's items where the writer's walk
@@ -27,6 +31,7 @@
 #include "containers/pngchunks.h"
 #include "containers/psdsections.h"
 #include "containers/tiffdirectory.h"
+#include "containers/webpchunks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +48,7 @@ namespace {
 void checkJpeg(const QByteArray &bytes, const QString &shown)
 {
     BytesSource source(bytes);
+    FUZZ_CHECK(jpegEndMarkerWithin(source, 2, bytes.size()) == (bytes.indexOf("\xff\xd9", 2) >= 0), shown);
     const auto walk = jpegSegments(source);
     if (!walk)
         return;
@@ -101,6 +107,27 @@ void checkPsd(const QByteArray &bytes, const QString &shown)
     FUZZ_CHECK(sections->header.version == 1 || sections->header.version == 2, shown);
     FUZZ_CHECK(sections->imageResourcesOffset >= psdHeaderSize + 4, shown);
     FUZZ_CHECK(sections->layerAndMaskOffset() <= bytes.size(), shown);
+}
+
+void checkWebp(const QByteArray &bytes, const QString &shown)
+{
+    BytesSource source(bytes);
+    const auto walk = webpChunks(source);
+    if (!walk)
+        return;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    FUZZ_CHECK(bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP", shown);
+    FUZZ_CHECK(walk->riffEnd == 8 + qint64(qFromLittleEndian<quint32>(b + 4)), shown);
+    qint64 next = 12;
+    for (const WebpChunk &c : walk->chunks) {
+        const QString at = QString::number(c.offset);
+        FUZZ_CHECK(c.offset == next && c.dataOffset() <= bytes.size(), shown, at);
+        FUZZ_CHECK(QByteArrayView(bytes).sliced(c.offset, 4) == QByteArrayView(c.type.data(), 4), shown, at);
+        FUZZ_CHECK(qFromLittleEndian<quint32>(b + c.offset + 4) == c.size, shown, at);
+        FUZZ_CHECK(c.dataOffset() + c.size <= walk->riffEnd, shown, at);
+        FUZZ_CHECK(c.end() <= bytes.size() || &c == &walk->chunks.back(), shown, at);
+        next = c.end();
+    }
 }
 
 void checkHeif(const QByteArray &bytes, const QString &shown)
@@ -198,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t leng
     checkPng(png, shown, PngWalkEnd::FirstImageData);
     checkPng(png, shown, PngWalkEnd::End);
     checkPsd(bytes, shown);
+    checkWebp(bytes.startsWith("RIFF") ? bytes : "RIFF" + bytes.left(4) + "WEBP" + bytes.mid(4), shown);
     checkHeif(bytes, shown);
     checkJxl(bytes.startsWith(jxlContainerSignature) ? bytes : jxlContainerSignature.toByteArray() + bytes, shown);
     // The bytes after each byte order's mark, the first four the offset of IFD0.

@@ -133,6 +133,7 @@ std::optional<Fields> readJpeg(Source &source)
     }
     fields.width = frame->width;
     fields.height = frame->height;
+    fields.imageDataOffset = scan.end();
     return fields;
 }
 

@@ -32,7 +32,8 @@ struct Fields
     std::uint32_t vertical = 0;
     int unit = 0;
     // PNG: where the first chunk of image data starts; the size of all that
-    // comes before it.
+    // comes before it. JPEG: where the coded data of the first scan starts,
+    // right after its header.
     qint64 imageDataOffset = 0;
     // Whether the header holds EXIF, or may: a JPEG APP1 Exif segment; a
     // PNG eXIf chunk, or a text chunk, in which some writers put EXIF.

@@ -7,18 +7,21 @@
 #include "imageheader.h"
 
 #include "boxedimage.h"
+#include "completeness.h"
 #include "filename.h"
 #include "containers/bmpheader.h"
 #include "containers/bytesource.h"
 #include "containers/photoshop.h"
 #include "containers/pngchunks.h"
 #include "containers/psdsections.h"
+#include "containers/webpchunks.h"
 #include "formatfields.h"
 #include "resolution.h"
 #include "tifffields.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp> // not among those exiv2.hpp brings
@@ -291,6 +294,37 @@ QByteArray psdResources(containers::Source &source)
     return source.read(sections->imageResourcesDataOffset(), sections->imageResourcesLength).value_or(QByteArray());
 }
 
+// A WebP file cut short, as far as it goes, for Exiv2, which refuses a file
+// shorter than its RIFF size: its whole chunks, then the first bytes of the
+// one it is cut in (enough for the size its image chunk gives), with sizes
+// that say so. Empty when its chunks cannot be walked.
+QByteArray webpHead(containers::Source &source)
+{
+    const auto walk = containers::webpChunks(source);
+    if (!walk)
+        return {};
+    const auto littleEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    constexpr qint64 kept = 64;
+    QByteArray head;
+    for (const containers::WebpChunk &chunk : walk->chunks) {
+        const qint64 length = std::min<qint64>(chunk.size, source.size() - chunk.dataOffset());
+        const bool whole = length == chunk.size;
+        const auto data = source.read(chunk.dataOffset(), whole ? length : std::min(length, kept));
+        if (!data)
+            return {};
+        head += QByteArray(chunk.type.data(), 4) + littleEndian(quint32(data->size())) + *data;
+        if (data->size() % 2)
+            head += '\0';
+        if (!whole)
+            break;
+    }
+    return "RIFF" + littleEndian(quint32(head.size() + 4)) + "WEBP" + head;
+}
+
 // Whether a maker note is Phase One's raw data: "IIII", a byte and "waR", or
 // "MMMMRaw" and a byte, as exiftool tells it. The note holds the whole raw
 // image, so only its first bytes are looked at, one by one.
@@ -344,7 +378,8 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
         return std::nullopt;
     }
     if (tiff.outcome == tifffields::Outcome::Read) {
-        ImageHeader header{tiff.fields.width, tiff.fields.height, resolution::chosen({tiff.fields.declared})};
+        ImageHeader header{tiff.fields.width, tiff.fields.height, resolution::chosen({tiff.fields.declared}),
+                           completeness::tiffCutShort(source)};
         if (tiff.fields.turnedByAQuarter)
             std::swap(header.width, header.height);
         return header;
@@ -358,10 +393,13 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
     const bool jpeg = start.startsWith("\xff\xd8");
     std::optional<formatfields::Fields> fields;
     std::optional<resolution::Declared> own, photoshopRecord;
+    bool incomplete = false;
     if (png || jpeg) {
         fields = png ? formatfields::readPng(source) : formatfields::readJpeg(source);
         if (!fields)
             return std::nullopt;
+        incomplete = png ? completeness::pngCutShort(source)
+                         : completeness::jpegCutShort(source, fields->imageDataOffset);
         if (png) {
             own = declaredByPhys(*fields);
         } else {
@@ -373,7 +411,7 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
         // Exiv2 at all, whose opening alone would cost more than everything
         // else here.
         if ((own || photoshopRecord) && !fields->mayHoldExif)
-            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord})};
+            return ImageHeader{fields->width, fields->height, resolution::chosen({own, photoshopRecord}), incomplete};
     }
 
     ImageHolder image = openWithExiv2(QFile::encodeName(path).toStdString(), cameraRaw);
@@ -389,24 +427,33 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
         const auto bmp = containers::bmpHeader(source);
         if (!bmp)
             return std::nullopt;
-        return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp)})};
+        return ImageHeader{bmp->width, bmp->height, resolution::chosen({declaredByBmp(*bmp)}),
+                           completeness::bmpCutShort(source, *bmp)};
     }
 
     // Exiv2 reads a PNG's chunks to the end, through all of the image data
     // (75 ms for an A0 poster at 300 dpi). EXIF and XMP belong before the
     // image data, where writers put them and where pHYs must be; so Exiv2
-    // gets only the chunks before it, closed by an IEND chunk.
-    QByteArray pngHead;
+    // gets only the chunks before it, closed by an IEND chunk. A WebP file
+    // cut short is given as far as it goes.
+    QByteArray head;
     if (type == Exiv2::ImageType::png) {
-        const auto head = source.read(0, fields->imageDataOffset);
-        if (!head)
+        const auto before = source.read(0, fields->imageDataOffset);
+        if (!before)
             return std::nullopt;
-        pngHead = *head;
+        head = *before;
         static const char iend[] = "\0\0\0\0IEND\xae\x42\x60\x82";
-        pngHead.append(iend, sizeof iend - 1);
-        IoHolder io(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(pngHead.constData()),
-                                     static_cast<long>(pngHead.size())));
-        image = Exiv2::newPngInstance(io, false);
+        head.append(iend, sizeof iend - 1);
+    } else if (type == Exiv2::ImageType::webp && completeness::webpCutShort(source)) {
+        head = webpHead(source);
+        incomplete = true;
+        if (head.isEmpty())
+            return std::nullopt;
+    }
+    if (!head.isEmpty()) {
+        IoHolder io(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte *>(head.constData()),
+                                     static_cast<long>(head.size())));
+        image = type == Exiv2::ImageType::png ? Exiv2::newPngInstance(io, false) : Exiv2::newWebPInstance(io, false);
         if (!image.get())
             return std::nullopt;
     }
@@ -441,6 +488,17 @@ std::optional<ImageHeader> readHeader(containers::FileSource &source, const QByt
 
     if (type == Exiv2::ImageType::psd)
         own = declaredByPhotoshop(psdResources(source));
+    switch (type) {
+    case Exiv2::ImageType::tiff:
+        incomplete = completeness::tiffCutShort(source);
+        break;
+    case Exiv2::ImageType::psd:
+        incomplete = completeness::psdCutShort(source);
+        break;
+    default:
+        break; // PNG, JPEG and WebP above; GIF is not looked at
+    }
+    header.incomplete = incomplete;
     std::optional<resolution::Declared> exif, xmp;
     if (metadataRead) {
         exif = declaredBy<Exiv2::ExifData, Exiv2::ExifKey>(image->exifData(), "Exif.Image.");

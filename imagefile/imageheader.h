@@ -61,6 +61,10 @@ struct HeaderRead
 // is NotAnImage. A HEIF file is told by its brands, or by its primary item
 // where it names only those of any HEIF file (boxedimage.h).
 //
+// A JPEG, PNG, TIFF, WebP, BMP or Photoshop file that ends before the image
+// data its header points at gives its header, marked incomplete
+// (completeness.h tells how).
+//
 // JPEG (8 and 12 bits a sample), PNG, TIFF, WebP, BMP, GIF and Photoshop
 // (PSD) files are read. The resolution comes from the format's own field
 // first (JFIF density, PNG pHYs, TIFF XResolution and YResolution, BMP pixels

@@ -48,41 +48,6 @@ std::optional<QByteArray> segmentBytes(int marker, const QByteArray &data)
     return segment;
 }
 
-// Whether the file, whose last bytes are `tail`, ends with a trailer that
-// holds offsets from the file's start, as exiftool knows them: AFCP's (its
-// closing record, "AXS!" or "AXS*" and eight bytes, last in the file) and
-// Samsung's (ending "\0\0SEFT", or "QDIOBS" where a QDIO block holds the
-// offsets of a sound recording).
-bool endsWithTrailerWithOffsets(const QByteArray &tail)
-{
-    const QByteArray closing = tail.right(12);
-    return (closing.size() == 12 && (closing.startsWith("AXS!") || closing.startsWith("AXS*")))
-           || tail.endsWith(QByteArray("\0\0SEFT", 6)) || tail.endsWith("QDIOBS");
-}
-
-// Whether the bytes of the source from `from` to its end (at most 1 MiB)
-// hold an end marker (EOI), read a block at a time from the end, where the
-// marker is unless data follows it, so that a whole scan is rarely read or
-// searched; empty when they cannot be read. `last` gets the last block.
-std::optional<bool> holdsEndMarker(Source &source, qint64 from, QByteArray &last)
-{
-    constexpr qint64 block = 64 * 1024;
-    const qint64 size = source.size();
-    for (qint64 end = size; end > from;) {
-        const qint64 start = std::max(from, end - block);
-        // With the block after's first byte: a marker across the two is found.
-        const auto bytes = source.read(start, std::min(end + 1, size) - start);
-        if (!bytes)
-            return std::nullopt;
-        if (end == size)
-            last = *bytes;
-        if (bytes->lastIndexOf("\xff\xd9") >= 0)
-            return true;
-        end = start;
-    }
-    return false;
-}
-
 } // namespace
 
 Plan planJpeg(Source &source, const Target &target)
@@ -94,15 +59,15 @@ Plan planJpeg(Source &source, const Target &target)
     const qint64 scan = walk->segments.back().offset;
     // A file cut short in its image data has no end marker (EOI); it is looked
     // for near the end, where data a camera appends after it may also be.
-    const qint64 tail = std::min<qint64>(source.size() - scan, 1 << 20);
+    const qint64 tail = std::min(source.size() - scan, containers::jpegEndMarkerReach);
     QByteArray end;
-    if (holdsEndMarker(source, source.size() - tail, end) != true)
+    if (containers::jpegEndMarkerWithin(source, source.size() - tail, source.size(), &end) != true)
         return refused(Refusal::Damaged);
 
     Plan plan;
     // Such a trailer's offsets hold only while nothing before it moves:
     // values patched where they are, or nothing.
-    if (endsWithTrailerWithOffsets(end))
+    if (containers::jpegEndsWithTrailerWithOffsets(end))
         plan.ifMoved = Refusal::TrailerWithOffsets;
     // Photoshop's resources: where each APP13 segment's part starts in the
     // file and in the resources joined.

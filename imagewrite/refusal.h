@@ -44,6 +44,7 @@ enum class Refusal {
     BmpCannotHoldExactly, // so do BMP's pixels per metre
     PhotoshopLimit,      // Photoshop's record holds at most 32767 dpi
     Damaged,             // the file is damaged or cut short
+    Incomplete,          // the file ends before the image data its header points at
     DamagedMetadata,     // a metadata block cannot be read
     DamagedExif,
     DamagedXmp,

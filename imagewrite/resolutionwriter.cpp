@@ -111,20 +111,25 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
 
     const imagewrite::Plan plan = imagewrite::planFor(source, *target);
     if (plan.refusal) {
-        // A file of no type the writer knows may be no image at all: the
-        // reader's reason says so.
-        if (*plan.refusal == Refusal::NotAWritableType) {
+        // A file of no type the writer knows may be no image at all, and a
+        // damaged one may be only cut short: the reader's reason says so.
+        if (*plan.refusal == Refusal::NotAWritableType || *plan.refusal == Refusal::Damaged) {
             const HeaderRead read = readImageHeaderOrFailure(real.filePath());
-            if (!read.header)
+            if (!read.header && *plan.refusal == Refusal::NotAWritableType)
                 return unreadable(read.failure);
+            if (read.header && read.header->incomplete)
+                return failed(Refusal::Incomplete);
         }
         return failed(*plan.refusal);
     }
     // What the program's reader makes of it: a file it does not open (a
-    // camera's raw file in TIFF form, say) is not written either.
+    // camera's raw file in TIFF form, say), or one cut short, is not
+    // written either.
     const HeaderRead read = readImageHeaderOrFailure(real.filePath());
     if (!read.header)
         return unreadable(read.failure);
+    if (read.header->incomplete)
+        return failed(Refusal::Incomplete);
     const auto &header = read.header;
     if (plan.alreadySo() && header->resolution == target->value)
         return {WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};

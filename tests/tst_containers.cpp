@@ -1,7 +1,7 @@
 // The walks over image containers: JPEG segments, PNG chunks, Photoshop
-// sections and image resource blocks, BMP headers, the directories of TIFF
-// structures, the boxes and items of HEIF and JPEG XL files, and the file
-// source they
+// sections and image resource blocks, BMP headers, WebP chunks, the
+// directories of TIFF structures, the boxes and items of HEIF and JPEG XL
+// files, and the file source they
 // read through. Small byte strings made here show each walk's offsets and
 // where it stops on damaged or hostile input.
 #include "containers/bmpheader.h"
@@ -12,6 +12,7 @@
 #include "containers/pngchunks.h"
 #include "containers/tiffdirectory.h"
 #include "containers/psdsections.h"
+#include "containers/webpchunks.h"
 #include "containerfixtures.h"
 
 #include <QFile>
@@ -279,6 +280,8 @@ private slots:
     void photoshopRecord();
     void bmp_data();
     void bmp();
+    void webpWalk_data();
+    void webpWalk();
     void tiffWalk_data();
     void tiffWalk();
     void tiffLayoutWalk_data();
@@ -593,6 +596,43 @@ void TestContainers::bmp()
 
 // A TIFF structure in either byte order: the first directory's entries,
 // each value from inside its entry or from its offset, and the next link.
+void TestContainers::webpWalk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("chunks"); // the RIFF size's end: type@offset+size, ...
+
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        return QByteArray(type, 4) + le32(quint32(data.size())) + data + QByteArray(data.size() % 2, '\0');
+    };
+    const auto webp = [](const QByteArray &chunks) { return "RIFF" + le32(quint32(chunks.size() + 4)) + "WEBP" + chunks; };
+    const QByteArray extended = chunk("VP8X", QByteArray(10, '\0')) + chunk("VP8 ", QByteArray(31, 'p'))
+                                + chunk("EXIF", "Exif");
+    QTest::newRow("whole, an odd chunk padded") << webp(extended) << u"82: VP8X@12+10, VP8 @30+31, EXIF@70+4"_qs;
+    QTest::newRow("bytes after the RIFF size") << webp(extended) + "more" << u"82: VP8X@12+10, VP8 @30+31, EXIF@70+4"_qs;
+    // Cut short: the chunk it is cut in, last; none whose header is cut.
+    QTest::newRow("cut in a chunk's data") << webp(extended).left(40) << u"82: VP8X@12+10, VP8 @30+31"_qs;
+    QTest::newRow("cut in a chunk's header") << webp(extended).left(34) << u"82: VP8X@12+10"_qs;
+    QTest::newRow("cut before the padding") << webp(extended).left(69) << u"82: VP8X@12+10, VP8 @30+31"_qs;
+    QTest::newRow("a chunk past the RIFF size")
+        << QByteArray(webp(extended)).replace(4, 4, le32(60)) << u"none"_qs;
+    QTest::newRow("not a WebP") << QByteArray(webp(extended)).replace(8, 4, "WAVE") << u"none"_qs;
+    QTest::newRow("cut in the RIFF header") << webp(extended).left(10) << u"none"_qs;
+}
+
+void TestContainers::webpWalk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, chunks);
+    BytesSource source(bytes);
+    const auto walk = webpChunks(source);
+    QStringList listed;
+    if (walk) {
+        for (const WebpChunk &c : walk->chunks)
+            listed << u"%1@%2+%3"_qs.arg(QString::fromLatin1(c.type.data(), 4)).arg(c.offset).arg(c.size);
+    }
+    QCOMPARE(walk ? u"%1: %2"_qs.arg(walk->riffEnd).arg(listed.join(u", "_qs)) : u"none"_qs, chunks);
+}
+
 void TestContainers::tiffWalk_data()
 {
     QTest::addColumn<QByteArray>("bytes");

@@ -1,6 +1,7 @@
 // The command line's work on files, through the real executable and with no
 // display: dimvaro --info lists images, dimvaro --set-dpi writes a
 // resolution into them.
+#include "cutfiles.h"
 #include "filecommands.h"
 #include "imagefixtures.h"
 #include "imagereader.h"
@@ -143,6 +144,11 @@ void TestFileCommands::reasons_data()
     row("rotta.jpg", "il file è danneggiato o incompleto");
     row("rotta.png", "il file è danneggiato o incompleto");
     row("grezza.dng", "il file è un'immagine di un tipo che il programma non sa leggere");
+    // Its size is read, but the rest of it is missing.
+    for (const QString &suffix : cutfiles::cutSuffixes) {
+        const QString name = u"tagliata."_qs + suffix;
+        QTest::newRow(qPrintable(name)) << name << u"il file è incompleto"_qs << u"il file è incompleto"_qs;
+    }
 }
 
 void TestFileCommands::reasons()
@@ -180,6 +186,10 @@ void TestFileCommands::reasons()
         copied("truncated.png");
     } else if (name == u"grezza.dng") {
         copied("dng-version.tif");
+    } else if (name.startsWith(u"tagliata.")) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cutfiles::cutFile(QFileInfo(name).suffix()));
     }
     const QByteArray before = QFileInfo(name).isFile() && QFileInfo(name).isReadable() ? bytesOf(name) : QByteArray();
 

@@ -6,6 +6,7 @@
 #include "boxedimage.h"
 #include "containerfixtures.h"
 #include "containers/bytesource.h"
+#include "cutfiles.h"
 #include "externaltools.h"
 #include "formatfields.h"
 #include "imageheader.h"
@@ -95,6 +96,8 @@ private slots:
     void heifCutShort();
     void noHeader_data();
     void noHeader();
+    void incomplete_data();
+    void incomplete();
     void pngFields_data();
     void pngFields();
     void jpegFields_data();
@@ -624,6 +627,125 @@ void TestImageHeader::noHeader()
     const HeaderRead read = readImageHeaderOrFailure(path);
     QVERIFY(!read.header);
     QCOMPARE(read.failure, failure);
+}
+
+namespace {
+
+// `length` bytes as xorshift makes them: as random as a compressed movie's.
+QByteArray randomBytes(qsizetype length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    std::uint64_t state = 0x2545f4914f6cdd1d;
+    for (char &byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = char(state >> 56);
+    }
+    return bytes;
+}
+
+// A table of `count` 32-bit big-endian numbers under 60000, as a movie's
+// index of sample sizes holds: compressed data it is not.
+QByteArray numberTable(int count)
+{
+    const QByteArray random = randomBytes(qsizetype(count) * 2);
+    QByteArray table;
+    for (int i = 0; i < count; ++i)
+        table += be32(qFromBigEndian<quint16>(random.constData() + 2 * i) % 60000);
+    return table;
+}
+
+} // namespace
+
+// Files cut short in their image data give their size, and say they are
+// incomplete; whole files with something after their image data (a
+// camera's padding, a phone's trailer, more images) do not. ImageMagick
+// decodes every whole one without a warning, and none of the others.
+void TestImageHeader::incomplete_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("incomplete");
+
+    const QSize picture = cutfiles::pictureSize;
+    const auto row = [](const QString &name, const QByteArray &bytes, bool incomplete, QSize size) {
+        QTest::newRow(qPrintable(name)) << bytes << size << incomplete;
+    };
+    for (const QString &suffix : cutfiles::cutSuffixes) {
+        row(suffix + u", whole"_qs, cutfiles::wholeFile(suffix), false, picture);
+        row(suffix + u", cut in its image data"_qs, cutfiles::cutFile(suffix), true, picture);
+    }
+
+    const QImage noise = cutfiles::noise(picture);
+    const QByteArray jpeg = cutfiles::encoded(noise, "jpeg");
+    const QByteArray zeros(4096, '\0');
+    row(u"jpg without its end marker"_qs, jpeg.chopped(2), true, picture);
+    row(u"jpg cut, then filled out with zeros"_qs, cutfiles::cutFile(u"jpg"_qs).leftJustified(jpeg.size(), '\0'),
+        true, picture);
+    const QByteArray progressive = cutfiles::encoded(noise, "jpeg", true);
+    row(u"jpg progressive, cut in its scans"_qs, progressive.left(progressive.size() / 2), true, picture);
+    // A scan of more than the MiB looked through for the end marker, cut.
+    const QSize large(1600, 1200);
+    const QByteArray largeJpeg = cutfiles::encoded(cutfiles::noise(large), "jpeg", false, 95);
+    QVERIFY(largeJpeg.size() > 2 << 20);
+    row(u"jpg, cut after more than a MiB of its scan"_qs, largeJpeg.left(largeJpeg.size() - (1 << 20)), true, large);
+
+    row(u"jpg, zeros after its end marker"_qs, jpeg + zeros, false, picture);
+    row(u"jpg, AFCP trailer"_qs, jpeg + QByteArray("AXS!\0\x01\0\0\0\0\0\0AXS!", 16) + be32(quint32(jpeg.size())) + be32(0),
+        false, picture);
+    row(u"jpg, Samsung's trailer"_qs, jpeg + QByteArray("SEFH\x65\0\0\0\0\0\0\0\x0c\0\0\0SEFT", 20), false, picture);
+    row(u"jpg, a phone's words after it"_qs, jpeg + "HUAWEI P30 trailer", false, picture);
+    // As MPF holds them: the other images after the first.
+    row(u"jpg, another image after it"_qs, jpeg + cutfiles::encoded(cutfiles::noise({160, 120}), "jpeg"), false,
+        picture);
+    row(u"jpg, an image of more than a MiB after it, then zeros"_qs, jpeg + largeJpeg + zeros, false, picture);
+    // A phone's motion photo: a movie of more than a MiB after it, ending
+    // with its compressed data, or with an index of more than a MiB; and
+    // compressed data that by chance holds no end marker in its last MiB.
+    const QByteArray movie = randomBytes(3 << 19);
+    row(u"jpg, a movie after it"_qs, jpeg + movie, false, picture);
+    row(u"jpg, a movie and its long index after it"_qs, jpeg + movie + numberTable(400000), false, picture);
+    row(u"jpg, compressed data without a marker after it"_qs, jpeg + QByteArray(movie).replace("\xff\xd9", "\xff\xd8"),
+        false, picture);
+
+    const QByteArray png = cutfiles::wholeFile(u"png"_qs);
+    row(u"png without its end chunk"_qs, png.chopped(12), true, picture);
+    row(u"png, bytes after its end chunk"_qs, png + "left over", false, picture);
+
+    const QByteArray tiles = cutfiles::tiffWithPixelsLast(picture, true);
+    row(u"tif in tiles, whole"_qs, tiles, false, picture);
+    row(u"tif in tiles, cut in them"_qs, tiles.left(tiles.size() * 6 / 10), true, picture);
+    row(u"tif as Qt writes it, its directory last"_qs, cutfiles::encoded(noise, "tiff"), false, picture);
+
+    // A document with layers is whole for the readers that put it together
+    // from them, whatever became of its image data.
+    QFile layered(committed(u"photoshop.psd"_qs));
+    QVERIFY(layered.open(QIODevice::ReadOnly));
+    row(u"psd with layers, its image data cut"_qs, layered.readAll().chopped(2), false, QSize(5, 3));
+}
+
+void TestImageHeader::incomplete()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(bool, incomplete);
+    const QString path = m_dir.filePath(u"incomplete"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const auto header = readImageHeader(path);
+    QVERIFY(header);
+    QCOMPARE(QSize(int(header->width), int(header->height)), size);
+    QCOMPARE(header->incomplete, incomplete);
+
+    REQUIRE_TOOL(imageMagickProgram);
+    QProcess convert;
+    convert.start(u"convert"_qs, {path, u"-regard-warnings"_qs, u"null:"_qs});
+    QVERIFY(convert.waitForFinished(60000));
+    QCOMPARE(convert.exitStatus() == QProcess::NormalExit && convert.exitCode() == 0, !incomplete);
 }
 
 namespace {

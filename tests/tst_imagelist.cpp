@@ -3,6 +3,7 @@
 // verdicts counted for a format, copying and saving, the keys, and the ways
 // in from the main window.
 
+#include "cutfiles.h"
 #include "imagefixtures.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
@@ -333,22 +334,36 @@ void TestImageList::verdictsForAFormat()
 
 void TestImageList::namedFilesThatCannotBeRead_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name"); // in the folder vacanze/, or in tagliate/
     QTest::addColumn<QString>("state");
-    QTest::newRow("missing") << "mancante.png" << "non leggibile: il file non esiste";
-    QTest::newRow("not an image") << "appunti.txt" << "non leggibile: il file non è un'immagine";
-    QTest::newRow("damaged") << "monti/rotta.png" << "non leggibile: il file è danneggiato o incompleto";
+    QTest::addColumn<QString>("pixels");
+    QTest::newRow("missing") << "vacanze/mancante.png" << "non leggibile: il file non esiste" << "";
+    QTest::newRow("not an image") << "vacanze/appunti.txt" << "non leggibile: il file non è un'immagine" << "";
+    QTest::newRow("damaged") << "vacanze/monti/rotta.png" << "non leggibile: il file è danneggiato o incompleto"
+                             << "";
+    // Its size is read, but the rest of it is missing.
+    const QString size = u"%1 × %2"_qs.arg(cutfiles::pictureSize.width()).arg(cutfiles::pictureSize.height());
+    for (const QString &suffix : cutfiles::cutSuffixes)
+        QTest::addRow("cut short: %s", qPrintable(suffix))
+            << u"tagliate/tagliata."_qs + suffix << "non leggibile: il file è incompleto" << size;
 }
 
 void TestImageList::namedFilesThatCannotBeRead()
 {
-    // Named one by one, a file gets its row whatever it is, and says why.
+    // Named one by one, a file gets its row whatever it is, and says why;
+    // none has a verdict.
     QFETCH(QString, name);
     QFETCH(QString, state);
-    m_list->addPaths({m_tree + u'/' + name});
+    QFETCH(QString, pixels);
+    if (name.startsWith(u"tagliate/"))
+        writeText(m_folder.filePath(name), cutfiles::cutFile(QFileInfo(name).suffix()));
+    m_list->addPaths({m_folder.filePath(name)});
     m_list->finishReading();
+    m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(u"A4"_qs);
     QCOMPARE(column(ImageListModel::State), QStringList{state});
-    QCOMPARE(column(ImageListModel::Pixels), QStringList{QString()});
+    QCOMPARE(column(ImageListModel::Pixels), QStringList{pixels});
+    QCOMPARE(column(ImageListModel::FitVerdict), QStringList{QString()});
+    QCOMPARE(column(ImageListModel::CoverVerdict), QStringList{QString()});
     QCOMPARE(status(), u"0 immagini · 1 file non leggibile");
 }
 

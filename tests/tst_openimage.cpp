@@ -1,6 +1,7 @@
 // Opening an image in the window: dropped, chosen with Ctrl+O, or named on
 // the command line. The page "Da pixel a cm" takes its size and resolution.
 
+#include "cutfiles.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
 #include "imagereader.h"
@@ -249,6 +250,10 @@ void TestOpenImage::badFiles_data()
                                   << "il file non è un'immagine";
     QTest::newRow("truncated before its size") << "troncata.png" << whole.left(20)
                                                << "il file è danneggiato o incompleto";
+    // Its size is read, but the rest of it is missing.
+    for (const QString &suffix : cutfiles::cutSuffixes)
+        QTest::addRow("cut short in its image data: %s", qPrintable(suffix))
+            << u"tagliata."_qs + suffix << cutfiles::cutFile(suffix) << "il file è incompleto";
     QTest::newRow("a link to nothing") << "collegamento.png" << QByteArray() << "il file non esiste";
 }
 

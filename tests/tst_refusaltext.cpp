@@ -63,6 +63,7 @@ void TestRefusalText::phrase_data()
     row("Photoshop limit", Refusal::PhotoshopLimit,
         "il campo di Photoshop per la risoluzione arriva al massimo a 32767 dpi");
     row("damaged", Refusal::Damaged, "il file è danneggiato o incompleto");
+    row("incomplete", Refusal::Incomplete, "il file è incompleto");
     row("damaged metadata", Refusal::DamagedMetadata, "i metadati del file sono danneggiati");
     row("damaged EXIF", Refusal::DamagedExif, "i dati EXIF del file sono danneggiati");
     row("damaged XMP", Refusal::DamagedXmp, "i dati XMP del file sono danneggiati");

@@ -1145,10 +1145,11 @@ void TestResolutionWriter::refused_data()
     row("dpi infinite", "tiff", none, 0, qInf(), Refusal::ResolutionOutOfRange);
     row("jpeg cut in its image data", "jpeg", none, 500, 300, Refusal::Damaged);
     row("jpeg cut in its header", "jpeg", {u"-EXIF:Artist=Ada"_qs}, 40, 300, Refusal::Damaged);
-    row("png cut in its image data", "png", none, 100, 300, Refusal::Damaged);
-    row("png without its end", "png", none, -12, 300, Refusal::Damaged);
+    // Cut short after its header, which the reader reads: it says so.
+    row("png cut in its image data", "png", none, 100, 300, Refusal::Incomplete);
+    row("png without its end", "png", none, -12, 300, Refusal::Incomplete);
     row("tiff cut before its IFD", "tiff", none, 100, 300, Refusal::Damaged);
-    row("bmp cut in its pixels", "bmp", none, 500, 300, Refusal::Damaged);
+    row("bmp cut in its pixels", "bmp", none, 500, 300, Refusal::Incomplete);
     // No image at all: the reader's refusal, with its reason.
     row("not an image", "text", none, 0, 300, Refusal::NotAReadableImage);
     row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
@@ -1171,7 +1172,7 @@ void TestResolutionWriter::refused_data()
     // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
     // than a 64-bit product of row length and height).
     QTest::newRow("bmp claiming far more pixels than it holds")
-        << QByteArray("bmp") << none << 0 << 300.0 << Refusal::Damaged << 18
+        << QByteArray("bmp") << none << 0 << 300.0 << Refusal::Incomplete << 18
         << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12);
 }
 

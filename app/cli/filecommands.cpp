@@ -61,7 +61,7 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
     return eachFile(files, out, err, interrupted, [&](const QString &file) {
         const ImageRead result = read(file);
         const std::optional<ImageHeader> &image = result.header;
-        if (!image) {
+        if (!image || image->incomplete) {
             err << file << ": " << unreadText(result) << '\n';
             return false;
         }

@@ -26,8 +26,9 @@ using Interruption = std::function<int()>;
 // tab-separated, numbers with a point: the file as named, its width and
 // height in pixels, the resolution it declares in dpi (empty when none) and
 // its print width and height in centimetres at that resolution, to two
-// decimals (empty when none). A file that cannot be read gets a line on `err`
-// instead: its name and why. Exit status 1 when any could not be read, else 0.
+// decimals (empty when none). A file that cannot be read, or that is cut
+// short, gets a line on `err` instead: its name and why. Exit status 1 when
+// any could not be read, else 0.
 int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err,
                const Interruption &interrupted = {});
 

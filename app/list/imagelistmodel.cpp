@@ -57,15 +57,15 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
     std::vector<Row> added;
     QSet<QString> inBatch;
     for (const ListedFile &file : files) {
-        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, {}, Written::NotTried, {}};
+        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, false, {}, Written::NotTried, {}};
         if (file.read.header) {
             row.width = file.read.header->width;
             row.height = file.read.header->height;
             row.declared = file.read.header->resolution;
-        } else {
-            row.unread.failure = file.read.failure;
-            row.unread.moduleMissing = file.read.moduleMissing;
+            row.incomplete = file.read.header->incomplete;
         }
+        if (!usable(row))
+            row.unread = file.read;
         const auto listed = m_identities.constFind(file.identity);
         if (listed != m_identities.cend()) {
             if (!file.again)
@@ -170,7 +170,7 @@ ImageListModel::Counts ImageListModel::counts() const
 {
     Counts counts;
     for (const Row &row : m_rows) {
-        if (row.width == 0) {
+        if (!usable(row)) {
             ++counts.unreadable;
             continue;
         }
@@ -193,7 +193,7 @@ std::optional<FileStamp> ImageListModel::stamp(int row) const
 
 bool ImageListModel::readable(int row) const
 {
-    return m_rows.at(std::size_t(row)).width != 0;
+    return usable(m_rows.at(std::size_t(row)));
 }
 
 std::optional<double> ImageListModel::wholeDpiToFit(int row) const
@@ -227,7 +227,7 @@ int ImageListModel::rowOf(const QString &path) const
 
 std::optional<PrintFit> ImageListModel::fitOf(const Row &row) const
 {
-    if (m_format == 0 || row.width == 0)
+    if (m_format == 0 || !usable(row))
         return std::nullopt;
     return printFitInFormat(printFormats()[std::size_t(m_format)], double(row.width), double(row.height));
 }
@@ -270,7 +270,7 @@ QString ImageListModel::displayText(const Row &row, int column) const
         case Written::NotTried:
             break;
         }
-        return row.width == 0 ? QStringLiteral("non leggibile: %1").arg(unreadText(row.unread)) : QString();
+        return usable(row) ? QString() : QStringLiteral("non leggibile: %1").arg(unreadText(row.unread));
     }
     if (row.width == 0)
         return {};

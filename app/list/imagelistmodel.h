@@ -96,11 +96,15 @@ private:
         qint64 width = 0; // 0: not read as an image
         qint64 height = 0;
         std::optional<DotsPerInch> declared;
-        ImageRead unread; // why there is no header, for a row not read as an image
+        // Its size known, but the file cut short: no verdict, and counted
+        // among the files that could not be read.
+        bool incomplete = false;
+        ImageRead unread; // why there is no header, or why it is of no use, for a row not read as an image
         Written written = Written::NotTried;
         WriteResult result; // for a row Written::Failed
     };
 
+    static bool usable(const Row &row) { return row.width != 0 && !row.incomplete; }
     QString displayText(const Row &row, int column) const;
     QVariant sortValue(const Row &row, int column) const;
     std::optional<PrintFit> fitOf(const Row &row) const;

@@ -189,7 +189,7 @@ void MainWindow::openImage(const QString &path)
     // if it has changed since.
     std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
     const ImageRead read = m_readImage(path);
-    if (!read.header) {
+    if (!read.header || read.header->incomplete) {
         reportUnreadableImage(path, read);
         return;
     }

@@ -112,6 +112,33 @@ std::optional<JpegSegments> jpegSegments(Source &source)
     }
 }
 
+std::optional<bool> jpegEndMarkerWithin(Source &source, qint64 from, qint64 to, QByteArray *lastBlock)
+{
+    constexpr qint64 block = 64 * 1024;
+    from = std::max<qint64>(from, 0);
+    to = std::min(to, source.size());
+    for (qint64 end = to; end > from;) {
+        const qint64 start = std::max(from, end - block);
+        // With the next block's first byte: a marker across the two is found.
+        const auto bytes = source.read(start, std::min(end + 1, to) - start);
+        if (!bytes)
+            return std::nullopt;
+        if (lastBlock && end == to)
+            *lastBlock = *bytes;
+        if (bytes->lastIndexOf("\xff\xd9") >= 0)
+            return true;
+        end = start;
+    }
+    return false;
+}
+
+bool jpegEndsWithTrailerWithOffsets(QByteArrayView tail)
+{
+    const QByteArrayView closing = tail.size() >= 12 ? tail.last(12) : QByteArrayView();
+    return (closing.startsWith("AXS!") || closing.startsWith("AXS*"))
+           || tail.endsWith(QByteArrayView("\0\0SEFT", 6)) || tail.endsWith("QDIOBS");
+}
+
 std::optional<JpegFrame> jpegFrame(Source &source, const JpegSegment &segment)
 {
     if (!isJpegStartOfFrame(segment.marker) || segment.dataLength < 6)

@@ -76,6 +76,25 @@ struct JpegSegments
 // or the end of the source.
 std::optional<JpegSegments> jpegSegments(Source &source);
 
+// How far back from the end of a JPEG file its end of image marker (EOI,
+// FF D9) is looked for: what cameras and phones append after it (a
+// trailer of their own, a second image) is seldom longer.
+inline constexpr qint64 jpegEndMarkerReach = 1 << 20;
+
+// Whether the bytes of `source` from `from` up to `to` hold an end of image
+// marker (FF D9), looked for from `to` back, 64 KiB at a time: it lies in
+// the last block unless data follows it, so that a whole scan is rarely
+// read. Empty when the bytes cannot be read. `lastBlock`, when given, gets
+// the block read first, the one that ends at `to`.
+std::optional<bool> jpegEndMarkerWithin(Source &source, qint64 from, qint64 to, QByteArray *lastBlock = nullptr);
+
+// Whether `tail`, the last bytes of a file, ends with a trailer that holds
+// offsets from the file's start, as exiftool knows them: AFCP's (its
+// closing record, "AXS!" or "AXS*" and eight bytes, last in the file) and
+// Samsung's (ending "\0\0SEFT", or "QDIOBS" where a QDIO block holds the
+// offsets of a sound recording).
+bool jpegEndsWithTrailerWithOffsets(QByteArrayView tail);
+
 // A frame header (SOFn): the sample precision and the size in pixels.
 struct JpegFrame
 {
