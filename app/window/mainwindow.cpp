@@ -199,6 +199,7 @@ void MainWindow::openImage(const QString &path)
     if (!forPrint && m_tabs->currentIndex() != pixelsToCmIndex)
         m_tabs->setCurrentIndex(pixelsToCmIndex); // the page change empties the boxes
     m_opened.open(QFileInfo(path).absoluteFilePath(), *image, std::move(stamp));
+    m_writeCommand->imageOpened();
     ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
     filled.showImage(*image);
     m_writeCommand->update();
