@@ -1162,10 +1162,6 @@ void ImageListWindow::closeEvent(QCloseEvent *event)
 {
     // The file in hand is finished, and no other begun; a list closed is
     // done with, and the next one starts empty.
-    if (isWriting()) {
-        m_writing->cancel();
-        m_writing->waitForFinished();
-    }
     clear();
     QWidget::closeEvent(event);
 }
