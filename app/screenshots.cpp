@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
     list->finishReading();
     list->findChild<QComboBox *>(QStringLiteral("formats"))->setCurrentText(QStringLiteral("20×30"));
     list->view()->sortByColumn(dimvaro::ImageListModel::Fit, Qt::DescendingOrder);
-    list->resize(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 175, list->view()->rowHeight(0) * 14);
+    list->resize(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 188, list->view()->rowHeight(0) * 16);
     QApplication::processEvents();
     const QString file = folder.filePath(QStringLiteral("screenshot-image-list.png"));
     if (!list->grab().save(file)) {

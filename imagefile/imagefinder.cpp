@@ -54,7 +54,8 @@ bool hasImageName(QStringView fileName)
     });
 }
 
-FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage)
+FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage,
+                      const LeftOutHandler &onLeftOut)
 {
     FolderWalk walk;
     QSet<QString> visited;
@@ -70,6 +71,8 @@ FolderWalk findImages(const QString &folder, const std::function<bool(const QStr
         const QDir dir(current);
         if (!dir.isReadable()) {
             ++walk.unreadableFolders;
+            if (onLeftOut)
+                onLeftOut(current, LeftOut::UnreadableFolder);
             continue;
         }
         QStringList files;
@@ -82,8 +85,11 @@ FolderWalk findImages(const QString &folder, const std::function<bool(const QStr
                 folders << entry.fileName();
             else if (hasImageName(entry.fileName()))
                 files << entry.fileName();
-            else
+            else {
                 ++walk.notImages;
+                if (onLeftOut)
+                    onLeftOut(entry.absoluteFilePath(), LeftOut::NotAnImage);
+            }
         }
         files.sort(Qt::CaseInsensitive);
         folders.sort(Qt::CaseInsensitive);

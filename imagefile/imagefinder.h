@@ -24,13 +24,21 @@ struct FolderWalk
     bool stopped = false;         // onImage asked to stop
 };
 
+// What a walk leaves out, one by one, for whoever must count each only
+// once over several walks.
+enum class LeftOut { NotAnImage, UnreadableFolder };
+using LeftOutHandler = std::function<void(const QString &path, LeftOut why)>;
+
 // Calls onImage with the absolute path of each image file in folder and in
 // its subfolders, the files of a folder in name order before its
 // subfolders, in name order. A symlink to a file or a folder is followed;
 // a folder already walked (by its device and inode, or where there are
 // none by its canonical path) is not walked again, so a symlink loop ends.
 // Hidden files and folders (a name starting with '.') are skipped and not
-// counted. The walk stops as soon as onImage returns false.
-FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage);
+// counted. The walk stops as soon as onImage returns false. What it counts
+// as left out is given to onLeftOut too, when there is one, by its absolute
+// path.
+FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage,
+                      const LeftOutHandler &onLeftOut = {});
 
 } // namespace dimvaro

@@ -71,57 +71,111 @@ std::optional<Refusal> unwritable(const QString &path, const QFileInfo &info)
     return std::nullopt;
 }
 
+// The file as the writer finds it before it writes anything: stamped,
+// open, and planned; or why it goes no further.
+struct Found
+{
+    std::optional<WriteResult> refused;
+    std::optional<imagewrite::Target> target;
+    std::optional<FileStamp> stamp;
+    QFileInfo real;
+    QFile file;
+    imagewrite::Plan plan;
+};
+
+void look(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs, Found &found)
+{
+    found.target = imagewrite::Target::fromDotsPerInch(dotsPerInch);
+    if (!found.target) {
+        found.refused = failed(Refusal::ResolutionOutOfRange);
+        return;
+    }
+
+    // A symlink writes its target, and the new file goes beside the target.
+    found.stamp = stampOf(path);
+    if (!found.stamp) {
+        // Named on the command line, it may never have been there.
+        if (errno != ENOENT)
+            found.refused = failed(Refusal::Unreadable);
+        else if (openedAs)
+            found.refused = failed(Refusal::Vanished);
+        else
+            found.refused = failed(nameLostInDecoding(path) ? Refusal::NameNotUtf8 : Refusal::Missing);
+        return;
+    }
+    if (openedAs && *openedAs != *found.stamp) {
+        found.refused = failed(Refusal::ChangedSinceOpened);
+        return;
+    }
+    found.real = QFileInfo(QFileInfo(path).canonicalFilePath());
+    if (found.real.filePath().isEmpty())
+        found.refused = failed(Refusal::Vanished);
+    else if (found.real.isDir())
+        found.refused = failed(Refusal::Folder);
+    else if (!found.real.isFile())
+        found.refused = failed(Refusal::NotAFile);
+    if (found.refused)
+        return;
+
+    found.file.setFileName(found.real.filePath());
+    if (!found.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        found.refused = failed(Refusal::Unreadable);
+        return;
+    }
+    imagewrite::FileSource source(found.file.handle());
+    // Still the file stamped, now that it is open: not one another program
+    // put there in between.
+    if (stampOf(found.real.filePath()) != found.stamp || source.size() != found.stamp->size) {
+        found.refused = failed(Refusal::ChangedSinceOpened);
+        return;
+    }
+
+    found.plan = imagewrite::planFor(source, *found.target);
+    if (found.plan.refusal) {
+        // A file of no type the writer knows may be no image at all, and a
+        // damaged one may be only cut short: the reader's reason says so.
+        if (*found.plan.refusal == Refusal::NotAWritableType || *found.plan.refusal == Refusal::Damaged) {
+            const HeaderRead read = readImageHeaderOrFailure(found.real.filePath());
+            if (!read.header && *found.plan.refusal == Refusal::NotAWritableType) {
+                found.refused = unreadable(read.failure);
+                return;
+            }
+            if (read.header && read.header->incomplete) {
+                found.refused = failed(Refusal::Incomplete);
+                return;
+            }
+        }
+        found.refused = failed(*found.plan.refusal);
+    }
+}
+
 } // namespace
+
+std::optional<WriteResult> refusalBeforeWriting(const QString &path, double dotsPerInch,
+                                                const std::optional<FileStamp> &openedAs)
+{
+    Found found;
+    look(path, dotsPerInch, openedAs, found);
+    if (found.refused)
+        return found.refused;
+    if (const auto refusal = unwritable(found.real.filePath(), found.real))
+        return failed(*refusal);
+    return std::nullopt;
+}
 
 WriteResult writeResolution(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
                             WriteBatch *batch)
 {
-    const auto target = imagewrite::Target::fromDotsPerInch(dotsPerInch);
-    if (!target)
-        return failed(Refusal::ResolutionOutOfRange);
+    Found found;
+    look(path, dotsPerInch, openedAs, found);
+    if (found.refused)
+        return *found.refused;
+    const auto &target = found.target;
+    const auto &stamp = found.stamp;
+    const QFileInfo &real = found.real;
+    QFile &file = found.file;
+    const imagewrite::Plan &plan = found.plan;
 
-    // A symlink writes its target, and the new file goes beside the target.
-    const auto stamp = stampOf(path);
-    if (!stamp) {
-        // Named on the command line, it may never have been there.
-        if (errno != ENOENT)
-            return failed(Refusal::Unreadable);
-        if (openedAs)
-            return failed(Refusal::Vanished);
-        return failed(nameLostInDecoding(path) ? Refusal::NameNotUtf8 : Refusal::Missing);
-    }
-    if (openedAs && *openedAs != *stamp)
-        return failed(Refusal::ChangedSinceOpened);
-    const QFileInfo real(QFileInfo(path).canonicalFilePath());
-    if (real.filePath().isEmpty())
-        return failed(Refusal::Vanished);
-    if (real.isDir())
-        return failed(Refusal::Folder);
-    if (!real.isFile())
-        return failed(Refusal::NotAFile);
-
-    QFile file(real.filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failed(Refusal::Unreadable);
-    imagewrite::FileSource source(file.handle());
-    // Still the file stamped, now that it is open: not one another program
-    // put there in between.
-    if (stampOf(real.filePath()) != stamp || source.size() != stamp->size)
-        return failed(Refusal::ChangedSinceOpened);
-
-    const imagewrite::Plan plan = imagewrite::planFor(source, *target);
-    if (plan.refusal) {
-        // A file of no type the writer knows may be no image at all, and a
-        // damaged one may be only cut short: the reader's reason says so.
-        if (*plan.refusal == Refusal::NotAWritableType || *plan.refusal == Refusal::Damaged) {
-            const HeaderRead read = readImageHeaderOrFailure(real.filePath());
-            if (!read.header && *plan.refusal == Refusal::NotAWritableType)
-                return unreadable(read.failure);
-            if (read.header && read.header->incomplete)
-                return failed(Refusal::Incomplete);
-        }
-        return failed(*plan.refusal);
-    }
     // What the program's reader makes of it: a file it does not open (a
     // camera's raw file in TIFF form, say), or one cut short, is not
     // written either.

@@ -50,4 +50,15 @@ struct WriteResult
 WriteResult writeResolution(const QString &path, double dotsPerInch,
                             const std::optional<FileStamp> &openedAs = std::nullopt, WriteBatch *batch = nullptr);
 
+// Why writeResolution would refuse the file, worked out as it does up to
+// the new file and without writing or making anything: the value, the file
+// as a file (with openedAs, whether it has changed), the structures that
+// say where its fields and metadata are, never its image data, and whether
+// it may be written. The reader is not asked about a file of a type the
+// writer knows: this is for a file the program has read already. Empty
+// where writeResolution would go on to write (or find the value there
+// already); otherwise a Failed result that says why.
+std::optional<WriteResult> refusalBeforeWriting(const QString &path, double dotsPerInch,
+                                                const std::optional<FileStamp> &openedAs = std::nullopt);
+
 } // namespace dimvaro

@@ -5,6 +5,7 @@
 #include "filecommands.h"
 #include "imagefixtures.h"
 #include "imagereader.h"
+#include "externaltools.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ private slots:
     void reasons();
     void linesInFileOrder_data();
     void linesInFileOrder();
+    void folders_data();
+    void folders();
     void fileNamedLikeAnOption();
     void nameNotUtf8();
     void interrupted_data();
@@ -136,7 +139,6 @@ void TestFileCommands::reasons_data()
                             << QString::fromUtf8(setDpiReason ? setDpiReason : reason);
     };
     row("mancante.png", "il file non esiste");
-    row("cartella.png", "è una cartella, non un file");
     row("fifo.png", "non è un file");
     row("chiuso.png", "il file non si può leggere");
     row("appunti.txt", "il file non è un'immagine");
@@ -162,9 +164,7 @@ void TestFileCommands::reasons()
         QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/") + QLatin1String(committed), name));
         QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
     };
-    if (name == u"cartella.png") {
-        QVERIFY(QDir().mkdir(name));
-    } else if (name == u"fifo.png") {
+    if (name == u"fifo.png") {
         QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
     } else if (name == u"chiuso.png") {
         QVERIFY(QFile::copy(u"foto.png"_qs, name));
@@ -245,6 +245,98 @@ void TestFileCommands::linesInFileOrder()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(program.readAll()), merged);
+}
+
+// A folder stands for the images in it and in its subfolders, files before
+// subfolders, each in name order, named from the folder as given; then a
+// line on standard error says what it left out.
+void TestFileCommands::folders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("lockedSubfolder"); // vacanze/privata, with an image, cannot be read
+    QTest::addColumn<QString>("merged");       // standard output and error together
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("written"); // files exiftool must find at 150 dpi
+
+    const QString porto = u"vacanze/porto.jpg\t600\t400\t72\t21.17\t14.11\n"_qs;
+    const QString cima = u"vacanze/monti/cima.png\t1920\t1080\t300\t16.26\t9.14\n"_qs;
+    const QString icona = u"vacanze/monti/icona.gif\t5\t3\t\t\t\n"_qs;
+    const QString leftOut = u"vacanze: 1 file lasciato fuori perché non è un'immagine\n"_qs;
+    QTest::newRow("info, a folder")
+        << QStringList{u"--info"_qs, u"vacanze"_qs} << false << porto + cima + icona + leftOut << 0 << QStringList{};
+    QTest::newRow("info, a file and folders, each note after its folder's files")
+        << QStringList{u"--info"_qs, u"vacanze/"_qs, u"vuota"_qs, u"foto.png"_qs} << false
+        << porto + cima + icona + leftOut + u"vuota: nessuna immagine nella cartella\n"
+              "foto.png\t1920\t1080\t300\t16.26\t9.14\n"_qs
+        << 0 << QStringList{};
+    QTest::newRow("info, a subfolder named from here")
+        << QStringList{u"--info"_qs, u"./vacanze/monti"_qs} << false
+        << u"./vacanze/monti/cima.png\t1920\t1080\t300\t16.26\t9.14\n"
+           "./vacanze/monti/icona.gif\t5\t3\t\t\t\n"_qs
+        << 0 << QStringList{};
+    QTest::newRow("info, a subfolder that cannot be read")
+        << QStringList{u"--info"_qs, u"vacanze"_qs} << true
+        << porto + cima + icona
+              + u"vacanze: 1 file lasciato fuori perché non è un'immagine; 1 cartella non leggibile\n"_qs
+        << 1 << QStringList{};
+    QTest::newRow("set-dpi, a folder")
+        << QStringList{u"--set-dpi"_qs, u"150"_qs, u"vacanze"_qs} << false
+        << u"vacanze/porto.jpg: scritti 150 dpi\n"
+           "vacanze/monti/cima.png: scritti 150 dpi\n"
+           "vacanze/monti/icona.gif: non scritto, i file GIF non hanno un campo per la risoluzione\n"_qs
+              + leftOut
+        << 1 << QStringList{u"vacanze/porto.jpg"_qs};
+}
+
+void TestFileCommands::folders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, lockedSubfolder);
+    QFETCH(QString, merged);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+    if (!written.isEmpty())
+        REQUIRE_TOOL(exiftoolProgram);
+    QDir::setCurrent(m_folder->path());
+    QVERIFY(QDir().mkpath(u"vacanze/monti"_qs));
+    QVERIFY(QDir().mkpath(u"vuota"_qs));
+    QVERIFY(QFile::copy(u"scansione.jpg"_qs, u"vacanze/porto.jpg"_qs));
+    QVERIFY(QFile::copy(u"appunti.txt"_qs, u"vacanze/appunti.txt"_qs));
+    QVERIFY(QFile::copy(u"foto.png"_qs, u"vacanze/monti/cima.png"_qs));
+    QVERIFY(QFile::copy(u"senza.gif"_qs, u"vacanze/monti/icona.gif"_qs));
+    QVERIFY(QFile::copy(u"foto.png"_qs, u"vacanze/.nascosta.png"_qs)); // hidden: neither listed nor counted
+    User user = User::Tester;
+    if (lockedSubfolder) {
+        QVERIFY(QDir().mkpath(u"vacanze/privata"_qs));
+        QVERIFY(QFile::copy(u"foto.png"_qs, u"vacanze/privata/segreta.png"_qs));
+        QVERIFY(QFile::setPermissions(u"vacanze/privata"_qs, {}));
+        // Permissions do not stop root: the program runs as nobody, the
+        // folder opened for others to enter and list.
+        if (geteuid() == 0) {
+            user = User::Nobody;
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                | QFile::ReadOther | QFile::ExeOther));
+        }
+    }
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    if (user == User::Nobody) {
+        program.setChildProcessModifier([] {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(125);
+        });
+    }
+    start(program, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    const QString output = QString::fromUtf8(program.readAll());
+    QCOMPARE(output, merged);
+    QCOMPARE(program.exitCode(), status);
+    for (const QString &file : written)
+        QCOMPARE(exiftoolResolution(file), u"150 150");
+    if (lockedSubfolder)
+        QVERIFY(QFile::setPermissions(u"vacanze/privata"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // A file whose name starts with '-' is taken for an option, with a word on

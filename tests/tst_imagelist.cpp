@@ -10,6 +10,7 @@
 #include "imagereader.h"
 #include "listreader.h"
 #include "mainwindow.h"
+#include "placement.h"
 #include "separators.h"
 #include "writedialog.h"
 
@@ -32,6 +33,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -102,7 +107,15 @@ private slots:
     void namedFilesThatCannotBeRead_data();
     void namedFilesThatCannotBeRead();
     void readingStopsWhenCancelled();
+    void cancelledReadingSaysSo();
     void manyFilesComeInBatches();
+    void listedAgainIsReadAgain_data();
+    void listedAgainIsReadAgain();
+    void emptiedListForgetsWhatWasLeftOut();
+    void shownRows_data();
+    void shownRows();
+    void customSides_data();
+    void customSides();
 
     void copiesTheSelectedRows();
     void savesCsvThatASpreadsheetReads_data();
@@ -120,6 +133,13 @@ private slots:
 
     void keyboard();
     void enterOpensTheRowInTheMainWindow();
+    void openedWithTheListsFormat_data();
+    void openedWithTheListsFormat();
+    void rowsMenu();
+    void dialogsStartAtTheFirstImage();
+    void helpOnF1();
+    void placedWithinTheScreen_data();
+    void placedWithinTheScreen();
     void dropsAddRows();
     void severalFilesOrAFolderOpenTheList_data();
     void severalFilesOrAFolderOpenTheList();
@@ -464,15 +484,21 @@ void TestImageList::savesCsvThatASpreadsheetReads()
     QVERIFY(python.waitForFinished());
     QCOMPARE(python.exitCode(), 0);
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    // The same columns and texts as on screen, the header first.
+    // The same columns and texts as on screen, the header first, and the
+    // format the rows were judged for beside the resolutions, as text.
+    const QStringList header{"Nome", "Pixel", "Risoluzione (dpi)", "Stampa (cm)", "Formato", "Intera (dpi)",
+                             "Giudizio intera", "Margine per lato", "Riempie (dpi)", "Giudizio riempie",
+                             "Taglio per lato", "Stato"};
+    QCOMPARE(rows[0].toArray().toVariantList(), QVariant(header).toList());
     const QAbstractItemModel *shown = m_list->view()->model();
     QCOMPARE(rows.size(), shown->rowCount() + 1);
-    QCOMPARE(rows[0].toArray()[0].toString(), u"Nome");
-    QCOMPARE(rows[0].toArray().size(), int(ImageListModel::ColumnCount));
     for (int row = 0; row < shown->rowCount(); ++row) {
-        const QJsonArray cells = rows[row + 1].toArray();
+        QStringList cells;
+        for (const QJsonValue &cell : rows[row + 1].toArray())
+            cells << cell.toString();
+        QCOMPARE(cells.takeAt(header.indexOf(u"Formato")), u"10×15");
         for (int column = 0; column < ImageListModel::ColumnCount; ++column)
-            QCOMPARE(cells[column].toString(), shown->index(row, column).data().toString());
+            QCOMPARE(cells[column], shown->index(row, column).data().toString());
     }
     QCOMPARE(rows[1].toArray()[0].toString(), u"la \"prima\"; sì, davvero.png");
     QCOMPARE(rows[1].toArray()[ImageListModel::Declared].toString(), u"101.6"_qs.replace(u'.', decimal));
@@ -611,7 +637,9 @@ void TestImageList::writingCancelled()
     m_list->findChild<QPushButton *>(u"write"_qs)->click();
     m_list->finishWriting();
     m_list->finishReading();
-    QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "", ""}));
+    // The rows the run never came to say so.
+    QCOMPARE(column(ImageListModel::State),
+             QStringList({"scritto", "non provato (annullato)", "non provato (annullato)"}));
     QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "72", "100"}));
     QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
     QCOMPARE(bytesOf(paths[2]), untouched);
@@ -696,13 +724,17 @@ void TestImageList::closingWhileWritingFinishesTheFileInHand()
     QVERIFY(!m_list->isWriting());
     // Each file whole: read as it was or as it was to be.
     const ImageReader read = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    int written = 0;
-    for (const QString &path : paths) {
-        const ImageRead image = read(path);
-        QVERIFY2(image.header && image.header->resolution, qPrintable(path));
-        written += image.header->resolution->value() == 150.0 ? 1 : 0;
+    const double before[] = {300, 72, 100};
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const ImageRead image = read(paths[i]);
+        QVERIFY2(image.header && image.header->resolution, qPrintable(paths[i]));
+        const double now = image.header->resolution->value();
+        QVERIFY2(now == before[i] || now == 150.0, qPrintable(paths[i]));
     }
-    QCOMPARE(column(ImageListModel::State).count(u"scritto"_qs), written);
+    QCOMPARE(QDir(QFileInfo(paths[0]).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // A list closed is done with: the next starts empty.
+    QCOMPARE(m_list->model()->rowCount(), 0);
+    QVERIFY(!m_list->isReading());
 }
 
 void TestImageList::writeDialog()
@@ -762,11 +794,19 @@ void TestImageList::keyboard()
     auto *formats = m_list->findChild<QComboBox *>(u"formats"_qs);
     formats->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({"add", "write", "save", "images", "formats"}));
+    QCOMPARE(order, QStringList({"shown", "add", "addFolder", "write", "save", "help", "images", "formats"}));
+    // With a format of one's own, its two sides come after the format.
+    formats->setCurrentText(u"Personalizzato"_qs);
+    formats->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(formats, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"customWidth");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"customHeight");
+    formats->setCurrentText(u"nessuno"_qs);
 
     // Arrows move, Shift+Down extends, Delete removes; the focus stays.
     view->setFocus();
@@ -852,6 +892,8 @@ void TestImageList::severalFilesOrAFolderOpenTheList()
 
     QCOMPARE(m_list->isVisible(), rows > 0);
     QCOMPARE(m_list->model()->rowCount(), rows);
+    if (rows > 0)
+        QVERIFY(m_main->screen()->availableGeometry().contains(m_list->frameGeometry()));
     // The main window as it was, unless one image fills its page.
     QCOMPARE(m_main->findChild<QLineEdit *>(u"Text7"_qs)->text(), rows > 0 ? QString() : u"3000"_qs);
     QVERIFY(m_messages.isEmpty());
@@ -892,8 +934,10 @@ void TestImageList::accessibleNames()
     QCOMPARE(window->text(QAccessible::Name), u"Elenco immagini");
     for (const char *name : {"formats", "images", "status", "progress"})
         QVERIFY2(!m_list->findChild<QWidget *>(QString::fromLatin1(name))->accessibleName().isEmpty(), name);
-    for (QPushButton *button : m_list->findChildren<QPushButton *>())
-        QVERIFY(!QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty());
+    for (QAbstractButton *button : m_list->findChildren<QAbstractButton *>()) {
+        if (!m_list->view()->isAncestorOf(button)) // the table's own corner
+            QVERIFY(!QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty());
+    }
     const QAbstractItemModel *shown = m_list->view()->model();
     for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
         QVERIFY(!shown->headerData(column, Qt::Horizontal).toString().isEmpty());
@@ -910,11 +954,21 @@ void TestImageList::captionsWhole()
     m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(u"A4"_qs);
     m_list->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_list));
-    for (QPushButton *button : m_list->findChildren<QPushButton *>()) {
+    for (QAbstractButton *button : m_list->findChildren<QAbstractButton *>()) {
         if (button->isVisible())
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     }
     for (QLabel *label : m_list->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        if (label->objectName() == u"status") {
+            // One line, cut short where it must: its tooltip and its
+            // description for a screen reader say it all.
+            QCOMPARE(label->height(), label->minimumSizeHint().height());
+            QCOMPARE(label->toolTip(), label->text());
+            QCOMPARE(label->accessibleDescription(), label->text());
+            continue;
+        }
         if (label->wordWrap()) {
             QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
             continue;
@@ -928,6 +982,421 @@ void TestImageList::captionsWhole()
         const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
         QVERIFY2(header->sectionSize(section) >= header->fontMetrics().horizontalAdvance(caption), qPrintable(caption));
     }
+}
+
+void TestImageList::cancelledReadingSaysSo()
+{
+    // Esc while the third file of six is read: that one is finished, the
+    // rows read stay, and the status line says how far the reading went.
+    const ImageReader module = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    QSemaphore reached, go;
+    int calls = 0;
+    m_main->setImageReader([&](const QString &path) {
+        if (++calls == 3) {
+            reached.release();
+            go.acquire();
+        }
+        return module(path);
+    });
+    m_list->show();
+    QApplication::setActiveWindow(m_list);
+    QVERIFY(QTest::qWaitForWindowActive(m_list));
+    m_list->addPaths({m_tree});
+    QVERIFY(reached.tryAcquire(1, 10000));
+    QTest::keyClick(m_list, Qt::Key_Escape);
+    go.release();
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "spiaggia.png", "cima 10.png"}));
+    QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine"
+                       " · lettura annullata: 3 di 6 file letti");
+    // A new reading starts afresh.
+    m_list->addPaths({m_tree + u"/monti/icona.gif"_qs});
+    m_list->finishReading();
+    QVERIFY(!status().contains(u"annullata"));
+}
+
+// A file listed again, by a drop, Aggiungi… or a new list after the last
+// was closed, is read again: its row says what the file is now, and what
+// became of it when written is forgotten; what a folder leaves out counts
+// once however often it comes.
+void TestImageList::listedAgainIsReadAgain_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QStringList>("names"); // as listed afterwards
+
+    const QStringList asListed{"uno.png", "due.jpg", "tre.png"};
+    QTest::newRow("dropped again") << "drop" << asListed;
+    QTest::newRow("added again") << "add" << asListed;
+    // A new list, in the folder's order.
+    QTest::newRow("dropped on the main window after the list was closed")
+        << "close" << QStringList{"due.jpg", "tre.png", "uno.png"};
+}
+
+void TestImageList::listedAgainIsReadAgain()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, names);
+    QTemporaryDir folder;
+    const QStringList paths = listToWrite(folder);
+    writeText(folder.filePath(u"appunti.txt"_qs), "non un'immagine\n");
+    m_list->addPaths({folder.path()});
+    m_list->finishReading();
+    QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine");
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    m_list->finishWriting();
+    m_list->finishReading();
+    QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));
+    // Another program changes one of them meanwhile.
+    writeImage(paths[1], {1000, 1500}, 3937, "JPEG"); // 100 dpi
+
+    m_main->showCentred();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list));
+    if (route == u"drop") {
+        drop(m_list, {folder.path()});
+    } else if (route == u"add") {
+        m_main->setFileChooser([&](QWidget *, const QString &, const QString &) { return paths; });
+        m_list->findChild<QPushButton *>(u"add"_qs)->click();
+        m_list->addPaths({folder.path()}); // the folder's note too
+    } else {
+        QVERIFY(m_list->close());
+        QCOMPARE(m_list->model()->rowCount(), 0);
+        drop(m_main.get(), {folder.path()});
+    }
+    m_list->finishReading();
+    m_list->view()->sortByColumn(ImageListModel::Name, Qt::DescendingOrder); // uno, tre, due
+    QCOMPARE(column(ImageListModel::Name), QStringList({"uno.png", "tre.png", "due.jpg"}));
+    QCOMPARE(column(ImageListModel::Pixels), QStringList({"3000 × 2000", "900 × 600", "1000 × 1500"}));
+    QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "150", "100"}));
+    QCOMPARE(column(ImageListModel::State), QStringList({"", "", ""}));
+    QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine");
+    QCOMPARE(m_list->model()->path(0), folder.filePath(names[0]));
+    // The changed file can be written again: its row knows it as it is now.
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    m_list->finishWriting();
+    QCOMPARE(column(ImageListModel::State), QStringList({"già così", "già così", "scritto"}));
+}
+
+void TestImageList::emptiedListForgetsWhatWasLeftOut()
+{
+    m_list->addPaths({m_tree});
+    m_list->addPaths({m_tree + u"/monti"_qs, m_tree});
+    m_list->finishReading();
+    QCOMPARE(status(), u"5 immagini · 1 file non leggibile · 1 file lasciato fuori perché non è un'immagine");
+    m_list->model()->removeModelRows({0, 1, 2, 3, 4, 5});
+    QCOMPARE(status(), u"0 immagini");
+    m_list->addPaths({m_tree + u"/monti"_qs});
+    m_list->finishReading();
+    QCOMPARE(status(), u"3 immagini · 1 file non leggibile");
+}
+
+// "Mostra" keeps the rows of a verdict of Intera for the format, or those
+// that cannot be read; copying, saving and writing take the rows shown.
+void TestImageList::shownRows_data()
+{
+    QTest::addColumn<int>("shown"); // ImageListWindow::Shown
+    QTest::addColumn<QStringList>("names");
+
+    // On A4: spiaggia 256.57 dpi buona, porto 153.93 sufficiente, cima 10
+    // 76.97, cima 2 96.77 and icona 0.43 insufficiente; rotta not read.
+    QTest::newRow("tutte") << int(ImageListWindow::Shown::All)
+                           << QStringList{"porto.jpg", "spiaggia.png", "cima 10.png", "cima 2.png", "icona.gif",
+                                          "rotta.png"};
+    QTest::newRow("solo insufficiente") << int(ImageListWindow::Shown::Insufficient)
+                                        << QStringList{"cima 10.png", "cima 2.png", "icona.gif"};
+    QTest::newRow("insufficiente o sufficiente") << int(ImageListWindow::Shown::InsufficientOrSufficient)
+                                                 << QStringList{"porto.jpg", "cima 10.png", "cima 2.png", "icona.gif"};
+    QTest::newRow("non leggibili") << int(ImageListWindow::Shown::Unreadable) << QStringList{"rotta.png"};
+}
+
+void TestImageList::shownRows()
+{
+    QFETCH(int, shown);
+    QFETCH(QStringList, names);
+    m_list->addPaths({m_tree});
+    m_list->finishReading();
+    auto *formats = m_list->findChild<QComboBox *>(u"formats"_qs);
+    auto *choices = m_list->findChild<QComboBox *>(u"shown"_qs);
+    QCOMPARE(choices->itemText(shown), QString::fromUtf8(QTest::currentDataTag()));
+    formats->setCurrentText(u"A4"_qs);
+    choices->setCurrentIndex(shown);
+    QCOMPARE(column(ImageListModel::Name), names);
+    if (names.size() < 6)
+        QVERIFY2(status().endsWith(names.size() == 1 ? u" · mostrata 1 riga su 6"_qs
+                                                     : u" · mostrate %1 righe su 6"_qs.arg(names.size())),
+                 qPrintable(status()));
+
+    // Copied and written, the rows shown.
+    QCOMPARE(m_list->selectedAsText().count(u'\n'), names.size() + 1);
+    WriteOffer offered;
+    m_list->setWriteChooser([&](QWidget *, const WriteOffer &offer, Separators) {
+        offered = offer;
+        return std::nullopt;
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    QCOMPARE(offered.allRows, int(names.size() - names.count(u"rotta.png"_qs)));
+    QCOMPARE(offered.filtered, names.size() < 6);
+
+    // Without a format, no verdict to go by: those choices are not offered,
+    // and the list shows every row again.
+    formats->setCurrentText(u"nessuno"_qs);
+    const auto *items = qobject_cast<QStandardItemModel *>(choices->model());
+    QVERIFY(!items->item(int(ImageListWindow::Shown::Insufficient))->isEnabled());
+    QVERIFY(!items->item(int(ImageListWindow::Shown::InsufficientOrSufficient))->isEnabled());
+    const bool verdicts = shown == int(ImageListWindow::Shown::Insufficient)
+        || shown == int(ImageListWindow::Shown::InsufficientOrSufficient);
+    QCOMPARE(column(ImageListModel::Name).size(), verdicts ? 6 : names.size());
+}
+
+// "Personalizzato" judges for sides typed in centimetres, with the
+// locale's decimal mark, turned to each image as a format is.
+void TestImageList::customSides_data()
+{
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QStringList>("spiaggia"); // Intera, its verdict, margin, Riempie, its verdict, crop
+    QTest::addColumn<QString>("format");       // as the status line names it
+
+    // spiaggia.png, 3000 × 2000, lies landscape: 30 × 20.4 cm across.
+    // 3000 px over 30 cm: 254 dpi, at which 2000 px are 20 cm high, 0.2
+    // short at each end; 2000 px over 20.4 cm: 249.02 dpi, at which 3000 px
+    // are 30.6 cm wide, 0.3 over at each end.
+    QTest::newRow("decimal comma")
+        << QChar(u',') << "20,4" << "30"
+        << QStringList{"254", "✔ buona", "0,2 cm in altezza", "249,02", "✔ buona", "0,3 cm in larghezza"}
+        << "20,4 × 30 cm";
+    QTest::newRow("decimal point, typed across")
+        << QChar(u'.') << "30" << "20.4"
+        << QStringList{"254", "✔ buona", "0.2 cm in altezza", "249.02", "✔ buona", "0.3 cm in larghezza"}
+        << "30 × 20.4 cm";
+    QTest::newRow("not a size") << QChar(u'.') << "trenta" << "20" << QStringList{} << "";
+}
+
+void TestImageList::customSides()
+{
+    QFETCH(QChar, decimal);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QStringList, spiaggia);
+    QFETCH(QString, format);
+    makeList(decimal);
+    m_list->addPaths({m_tree + u"/spiaggia.png"_qs});
+    m_list->finishReading();
+    m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(u"Personalizzato"_qs);
+    auto *widthBox = m_list->findChild<QLineEdit *>(u"customWidth"_qs);
+    auto *heightBox = m_list->findChild<QLineEdit *>(u"customHeight"_qs);
+    QVERIFY(widthBox->isVisibleTo(m_list) && heightBox->isVisibleTo(m_list));
+    QTest::keyClicks(widthBox, width);
+    QTest::keyClicks(heightBox, height);
+    if (spiaggia.isEmpty()) {
+        // Nothing to judge by, and the box says why.
+        for (int hidden = ImageListModel::Fit; hidden <= ImageListModel::Crop; ++hidden)
+            QVERIFY(m_list->view()->isColumnHidden(hidden));
+        QVERIFY(widthBox->toolTip().startsWith(u"Scrivete un numero di centimetri"));
+        QCOMPARE(status(), u"1 immagine");
+        return;
+    }
+    QStringList actual;
+    for (int shown = ImageListModel::Fit; shown <= ImageListModel::Crop; ++shown)
+        actual << m_list->view()->model()->index(0, shown).data().toString();
+    QCOMPARE(actual, spiaggia);
+    QCOMPARE(status(), u"1 immagine · intera in %1: 0 ✔ ottima, 1 ✔ buona, 0 ● sufficiente, 0 ✖ insufficiente"_qs
+                           .arg(format));
+    // Back to a listed format, the sides no longer count.
+    m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(u"20×30"_qs);
+    QVERIFY(!widthBox->isVisibleTo(m_list));
+    QCOMPARE(m_list->view()->model()->index(0, ImageListModel::Fit).data().toString(), u"254");
+}
+
+// A row opened from a list judged for a format opens on "Da pixel a dpi"
+// with that format chosen, and its results shown; without a format, as a
+// drop of the file would.
+void TestImageList::openedWithTheListsFormat_data()
+{
+    QTest::addColumn<QString>("format"); // in the list
+    QTest::addColumn<QStringList>("sides"); // typed for Personalizzato
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("boxes"); // Combo1, Text14 (width), Text15 (height), Text16 (Intera), Text17 (Riempie)
+
+    QTest::newRow("A4") << "A4" << QStringList{} << 2 << QStringList{"A4", "29.7", "21", "256.57", "241.9"};
+    // 25 × 20 turned to the image: 3000 px over 25 cm, 2000 over 20 cm.
+    QTest::newRow("Personalizzato") << "Personalizzato" << QStringList{"20", "25"} << 2
+                                    << QStringList{"Personalizzato", "25", "20", "304.8", "254"};
+    QTest::newRow("nessuno") << "nessuno" << QStringList{} << 1 << QStringList{};
+}
+
+void TestImageList::openedWithTheListsFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, sides);
+    QFETCH(int, page);
+    QFETCH(QStringList, boxes);
+    m_main->showCentred();
+    m_list->addPaths({m_tree + u"/porto.jpg"_qs, m_tree + u"/spiaggia.png"_qs});
+    m_list->finishReading();
+    m_list->findChild<QComboBox *>(u"formats"_qs)->setCurrentText(format);
+    if (!sides.isEmpty()) {
+        m_list->findChild<QLineEdit *>(u"customWidth"_qs)->setText(sides[0]);
+        m_list->findChild<QLineEdit *>(u"customHeight"_qs)->setText(sides[1]);
+    }
+    m_list->show();
+    QTableView *view = m_list->view();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    ignoreOffscreenRaise();
+    emit view->activated(view->currentIndex());
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_main->findChild<QTabWidget *>(u"MultiPage1"_qs)->currentIndex(), page);
+    if (boxes.isEmpty()) {
+        QCOMPARE(m_main->findChild<QLineEdit *>(u"Text7"_qs)->text(), u"3000");
+        return;
+    }
+    const auto text = [this](const char *name) { return m_main->findChild<QLineEdit *>(QLatin1String(name))->text(); };
+    QCOMPARE(text("Text12"), u"2000");
+    QCOMPARE(text("Text13"), u"3000");
+    QCOMPARE((QStringList{m_main->findChild<QComboBox *>(u"Combo1"_qs)->currentText(), text("Text14"),
+                          text("Text15"), text("Text16"), text("Text17")}),
+             boxes);
+    // What the page says is what the list says.
+    QCOMPARE(view->model()->index(1, ImageListModel::Fit).data().toString(), boxes[3]);
+}
+
+// The rows' menu: Apri, Mostra nella cartella, Copia percorso, Togli
+// dall'elenco, on the rows selected.
+void TestImageList::rowsMenu()
+{
+    m_main->showCentred();
+    m_list->addPaths({m_tree + u"/porto.jpg"_qs, m_tree + u"/spiaggia.png"_qs, m_tree + u"/monti/cima 2.png"_qs});
+    m_list->finishReading();
+    m_list->show();
+    QTableView *view = m_list->view();
+    QCOMPARE(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList captions;
+    for (QAction *action : view->actions())
+        captions << action->text().remove(u'&');
+    QCOMPARE(captions, QStringList({"Apri", "Mostra nella cartella", "Copia percorso", "Togli dall'elenco"}));
+    const auto action = [view](const char *name) {
+        QAction *found = view->findChild<QAction *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    };
+    // Nothing selected, nothing to do.
+    for (const char *name : {"openRow", "showInFolder", "copyPath", "removeRows"})
+        QVERIFY2(!action(name)->isEnabled(), name);
+
+    view->selectRow(0);
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList shownInFolder;
+    m_list->setFileShower([&](const QStringList &paths) { shownInFolder = paths; });
+    action("showInFolder")->trigger();
+    QCOMPARE(shownInFolder, QStringList({m_tree + u"/porto.jpg"_qs, m_tree + u"/monti/cima 2.png"_qs}));
+    action("copyPath")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), m_tree + u"/porto.jpg\n"_qs + m_tree + u"/monti/cima 2.png"_qs);
+    ignoreOffscreenRaise();
+    action("openRow")->trigger();
+    QCOMPARE(m_main->findChild<QLineEdit *>(u"Text7"_qs)->text(), u"1200");
+    action("removeRows")->trigger();
+    QCOMPARE(column(ImageListModel::Name), QStringList{u"spiaggia.png"_qs});
+}
+
+// Aggiungi…, Aggiungi cartella… and Salva elenco… start in the folder of the
+// list's first image.
+void TestImageList::dialogsStartAtTheFirstImage()
+{
+    m_list->addPaths({m_tree + u"/monti/cima 2.png"_qs, m_tree + u"/porto.jpg"_qs});
+    m_list->finishReading();
+    const QString first = m_tree + u"/monti"_qs;
+    QString addedFrom, folderFrom, savedAs;
+    m_main->setFileChooser([&](QWidget *, const QString &folder, const QString &) {
+        addedFrom = folder;
+        return QStringList{};
+    });
+    m_list->setFolderChooser([&](QWidget *, const QString &folder) {
+        folderFrom = folder;
+        return m_tree; // the folder chosen is added
+    });
+    m_list->setSavePathChooser([&](QWidget *, const QString &suggested) {
+        savedAs = suggested;
+        return QString();
+    });
+    m_list->findChild<QPushButton *>(u"add"_qs)->click();
+    m_list->findChild<QPushButton *>(u"save"_qs)->click();
+    m_list->findChild<QPushButton *>(u"addFolder"_qs)->click();
+    m_list->finishReading();
+    QCOMPARE(addedFrom, first);
+    QCOMPARE(savedAs, first + u"/elenco immagini.csv"_qs);
+    QCOMPARE(folderFrom, first);
+    QCOMPARE(m_list->model()->rowCount(), 6);
+}
+
+void TestImageList::helpOnF1()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_main.get()), static_cast<QWidget *>(m_list)}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        ignoreOffscreenRaise();
+        QTest::keyClick(window, Qt::Key_F1);
+        auto *help = window->findChild<QDialog *>(u"help"_qs, Qt::FindDirectChildrenOnly);
+        QVERIFY(help);
+        QTRY_VERIFY(help->isVisible());
+        QCOMPARE(help->windowTitle(), u"Guida rapida - Dimvaro");
+        const QString text = help->findChild<QTextBrowser *>()->toPlainText();
+        for (const char *words : {"Aprire un'immagine", "Scrivere la risoluzione nel file", "L'elenco delle immagini"})
+            QVERIFY2(text.contains(QString::fromUtf8(words)), words);
+        help->close();
+    }
+    // The list's "?" button opens it too.
+    ignoreOffscreenRaise();
+    m_list->findChild<QAbstractButton *>(u"help"_qs)->click();
+    QVERIFY(m_list->findChild<QDialog *>(u"help"_qs)->isVisible());
+}
+
+// The list opens beside the main window where there is room, otherwise over
+// it, and always within the screen's free area, at any scale.
+void TestImageList::placedWithinTheScreen_data()
+{
+    QTest::addColumn<QRect>("screen"); // its free area, in the desktop's coordinates
+    QTest::addColumn<QRect>("main");   // the main window's frame
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QRect>("placed");
+
+    const QSize wanted(1100, 560), least(500, 300);
+    // 1366 × 768 less a panel: beside, on the side with more room.
+    QTest::newRow("1366 × 768, main centred")
+        << QRect(0, 0, 1366, 740) << QRect(519, 180, 327, 380) << wanted << least << QRect(846, 180, 520, 560);
+    QTest::newRow("1366 × 768, main at the left")
+        << QRect(0, 0, 1366, 740) << QRect(0, 0, 327, 380) << wanted << least << QRect(327, 0, 1039, 560);
+    QTest::newRow("1366 × 768, main at the right")
+        << QRect(0, 0, 1366, 740) << QRect(1000, 300, 327, 380) << wanted << least << QRect(0, 180, 1000, 560);
+    QTest::newRow("1920 × 1080, main centred")
+        << QRect(0, 0, 1920, 1050) << QRect(796, 335, 327, 380) << wanted << least << QRect(1123, 335, 797, 560);
+    // 1366 × 768 at 200 %: 683 × 370 to lay out in; too narrow for both.
+    QTest::newRow("683 × 370, over the main window")
+        << QRect(0, 0, 683, 370) << QRect(178, 0, 327, 370) << wanted << least << QRect(0, 0, 683, 370);
+    // A second screen to the right of the first.
+    QTest::newRow("a screen at x 1920")
+        << QRect(1920, 0, 1280, 1000) << QRect(1920, 0, 327, 380) << wanted << least << QRect(2247, 0, 953, 560);
+    QTest::newRow("a screen at x 1920, no room on either side")
+        << QRect(1920, 0, 1280, 1000) << QRect(2400, 300, 327, 380) << wanted << least
+        << QRect(2014, 210, 1100, 560);
+}
+
+void TestImageList::placedWithinTheScreen()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, least);
+    QFETCH(QRect, placed);
+    const QRect actual = placeBeside(main, wanted, least, screen);
+    QCOMPARE(actual, placed);
+    QVERIFY(screen.contains(actual));
 }
 
 QTEST_MAIN(TestImageList)

@@ -487,7 +487,7 @@ void TestMainWindow::messageBox()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         seen = true;
-        QCOMPARE(box->windowTitle(), u"Dimvaro Error");
+        QCOMPARE(box->windowTitle(), u"Dimvaro - Errore");
         QCOMPARE(box->text(), u"Inserire i dati Correttamente");
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QCOMPARE(box->buttons().size(), 1);

@@ -881,6 +881,11 @@ void TestResolutionWriter::written()
     QVERIFY(!pixelsBefore.isEmpty());
     QVERIFY(!imageDataOf(before).isEmpty());
 
+    // Looked at before writing: nothing against it, and nothing written.
+    QCOMPARE(refusalBeforeWriting(path, dpi, stampOf(path)).has_value(), false);
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(folder), folderBefore);
+
     const WriteResult result = writeResolution(path, dpi, stampOf(path));
     QCOMPARE(result.refusal, std::nullopt);
     QCOMPARE(result.outcome, Outcome::Written);
@@ -1119,10 +1124,15 @@ void TestResolutionWriter::refused_data()
     QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<int>("patchAt"); // then these bytes written there
     QTest::addColumn<QByteArray>("patch");
+    // Found before writing, without writing, as well: all but what only the
+    // reader refuses of a file the writer knows how to write.
+    QTest::addColumn<bool>("foundBefore");
 
     const QStringList none;
-    auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, Refusal refusal) {
-        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << refusal << 0 << QByteArray();
+    auto row = [](const char *name, const char *format, const QStringList &tool, int keep, double dpi, Refusal refusal,
+                  bool foundBefore = true) {
+        QTest::newRow(name) << QByteArray(format) << tool << keep << dpi << refusal << 0 << QByteArray()
+                            << foundBefore;
     };
     row("gif", "magick:gif", none, 0, 300, Refusal::Gif);
     row("webp without EXIF or XMP", "webp", none, 0, 300,
@@ -1153,7 +1163,7 @@ void TestResolutionWriter::refused_data()
     // No image at all: the reader's refusal, with its reason.
     row("not an image", "text", none, 0, 300, Refusal::NotAReadableImage);
     row("a camera's raw file in TIFF form", "committed:dng-version.tif", none, 0, 300,
-        Refusal::NotAReadableImage);
+        Refusal::NotAReadableImage, false);
     // HEIF, AVIF and JPEG XL: only EXIF and XMP can say it, changed where they stand.
     row("heic without EXIF or XMP", "committed:plain.heic", none, 0, 300, Refusal::WithoutExifOrXmp);
     row("avif without EXIF or XMP", "committed:plain.avif", none, 0, 300, Refusal::WithoutExifOrXmp);
@@ -1168,12 +1178,12 @@ void TestResolutionWriter::refused_data()
     // locations) made 2: its data built from other items.
     QTest::newRow("heic whose EXIF is made of other items")
         << QByteArray("committed:heif-exif-orientation-6.heic") << none << 0 << 300.0 << Refusal::MetadataInPieces
-        << 161 << QByteArray("\0\x02", 2);
+        << 161 << QByteArray("\0\x02", 2) << true;
     // Rows of 2^30 pixels, 2^30 of them: more than the file holds (and more
     // than a 64-bit product of row length and height).
     QTest::newRow("bmp claiming far more pixels than it holds")
         << QByteArray("bmp") << none << 0 << 300.0 << Refusal::Incomplete << 18
-        << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12);
+        << QByteArray("\0\0\0\x40\0\0\0\x40\x01\0\xff\xff", 12) << true;
 }
 
 void TestResolutionWriter::refused()
@@ -1185,6 +1195,7 @@ void TestResolutionWriter::refused()
     QFETCH(Refusal, refusal);
     QFETCH(int, patchAt);
     QFETCH(QByteArray, patch);
+    QFETCH(bool, foundBefore);
 
     for (const ExternalTool &needed : toolsToMake(format, exiftool))
         REQUIRE_TOOL(needed);
@@ -1212,6 +1223,15 @@ void TestResolutionWriter::refused()
     const QByteArray before = contents(path);
     const auto stamp = stampOf(path);
     const QStringList folder = entries(QFileInfo(path).path());
+
+    const std::optional<WriteResult> found = refusalBeforeWriting(path, dpi, stamp);
+    QCOMPARE(found.has_value(), foundBefore);
+    if (found) {
+        QCOMPARE(found->outcome, Outcome::Failed);
+        QCOMPARE(found->refusal, refusal);
+    }
+    QCOMPARE(contents(path), before);
+    QCOMPARE(entries(QFileInfo(path).path()), folder);
 
     const WriteResult result = writeResolution(path, dpi, stamp);
     QCOMPARE(result.outcome, Outcome::Failed);

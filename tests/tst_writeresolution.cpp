@@ -57,6 +57,8 @@ private slots:
     void badResolution();
     void resolutionPastTheRange();
     void alreadySo();
+    void refusedBeforeTheQuestion_data();
+    void refusedBeforeTheQuestion();
     void changedSinceOpened();
     void writerModuleMissing();
 
@@ -320,6 +322,66 @@ void TestWriteResolution::alreadySo()
     QCOMPARE(m_notices, QStringList{u"Il file «foto.jpg» dichiara già 72 dpi: non è stato riscritto."_qs});
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(bytesOf(m_photo), before);
+}
+
+// What the writer can tell from the file before writing is said before
+// the question, never after a yes: a file with no place for a resolution
+// disables the command, its tooltip saying why; a value the file cannot
+// hold, or a file that cannot be written now, is said at once when pressed.
+void TestWriteResolution::refusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QString>("source"); // in tests/images; empty: foto.jpg, JFIF only, 72 dpi
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolution"); // typed on Da pixel a cm
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("why");      // the writer's words
+    QTest::addColumn<bool>("disabled");    // from the moment the file opens
+
+    QTest::newRow("GIF") << "size.gif" << "icona.gif" << "300" << false
+                         << "i file GIF non hanno un campo per la risoluzione" << true;
+    QTest::newRow("HEIC without EXIF or XMP")
+        << "plain.heic" << "telefono.heic" << "300" << false
+        << "questo file non ha dati EXIF o XMP in cui scrivere la risoluzione" << true;
+    QTest::newRow("JFIF only, a resolution with decimals")
+        << "" << "foto.jpg" << "72.5" << false << "questo file JPEG richiede un numero intero di dpi" << false;
+    QTest::newRow("read-only") << "" << "foto.jpg" << "300" << true << "il file è di sola lettura" << false;
+}
+
+void TestWriteResolution::refusedBeforeTheQuestion()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(QString, resolution);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, why);
+    QFETCH(bool, disabled);
+    QTemporaryDir folder;
+    const QString path = source.isEmpty() ? m_photo : folder.filePath(name);
+    if (!source.isEmpty())
+        QVERIFY(QFile::copy(QStringLiteral(IMAGES_DIR "/") + source, path));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = bytesOf(path);
+    pages()->setCurrentIndex(1);
+    m_window->openImage(path);
+    QVERIFY(m_errors.isEmpty());
+    retypeResolution(resolution);
+
+    QCOMPARE(!command4()->isEnabled(), disabled);
+    if (disabled) {
+        QCOMPARE(command4()->toolTip(), u"Non si può scrivere la risoluzione nel file «%1»: %2"_qs.arg(name, why));
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_errors.isEmpty());
+    } else {
+        command4()->click();
+        QCOMPARE(m_errors, QStringList{u"Impossibile scrivere la risoluzione nel file «%1»: %2."_qs.arg(name, why)});
+    }
+    QVERIFY(m_questions.isEmpty());
+    QVERIFY(m_notices.isEmpty());
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void TestWriteResolution::changedSinceOpened()

@@ -7,8 +7,9 @@
 # 1-megapixel picture and HEIC and AVIF photos, then writing a resolution into
 # an A0 poster and into 1 000 photos in one run, each against copying the
 # files and flushing them, listing 10 000 small images and 10 000 HEIC and
-# AVIF photos (also through dimvaro --info) against exiftool, and the list
-# window over a folder of small images. BENCH_RUNS sets the start-up runs of each program
+# AVIF photos (also through dimvaro --info) against exiftool, the list window
+# over a folder of small images, and what memory it gives back once closed.
+# BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -85,3 +86,8 @@ echo
 echo "The list of images over a folder of 10 000 small pictures, offscreen platform:"
 echo
 build-bench/bench/bench_list "${BENCH_LIST_RUNS:-3}"
+echo
+
+echo "The memory the list gives back: 10 000 small pictures listed and the list closed, ten times, offscreen platform:"
+echo
+build-bench/bench/bench_listmemory "${BENCH_LIST_CYCLES:-10}"

@@ -115,8 +115,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Un'immagine (JPEG, PNG, TIFF, WebP, BMP, GIF, PSD, HEIF, AVIF, JPEG XL): le sue dimensioni "
                        "in pixel e la sua risoluzione riempiono la pagina \"Da pixel a cm\". "
                        "Più file, o una cartella, si aprono nella finestra \"Elenco immagini\". "
-                       "Con --info e --set-dpi, uno o più file. Dopo -- ogni argomento è un FILE, anche se "
-                       "inizia con '-'."),
+                       "Con --info e --set-dpi, uno o più file, e le immagini di ogni cartella e delle sue "
+                       "sottocartelle. Dopo -- ogni argomento è un FILE, anche se inizia con '-'."),
         QStringLiteral("[FILE...]")); // one or more
 
     // The usage line, after an error.

@@ -11,8 +11,9 @@ namespace dimvaro {
 // What the command line asks for:
 //     dimvaro [FILE]              the window, with the image FILE loaded
 //     dimvaro FILE... / FOLDER    the window and the list of the images named or in FOLDER
-//     dimvaro --info FILE...      each image's size and resolution, no window
-//     dimvaro --set-dpi N FILE... N dpi written into each image, no window
+//     dimvaro --info FILE...      each image's size and resolution, no window; a FILE
+//                                 may be a folder, whose images are listed
+//     dimvaro --set-dpi N FILE... N dpi written into each image (of a folder too), no window
 //     dimvaro --help              usage, on standard output
 //     dimvaro --version           "Dimvaro 1.00", on standard output
 // An unknown option, no FILE for --info or --set-dpi, both of them, or an N

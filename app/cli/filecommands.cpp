@@ -3,11 +3,68 @@
 #include "filecommands.h"
 
 #include "conversions.h"
+#include "imagefinder.h"
 #include "printsize.h"
 #include "refusaltext.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace dimvaro {
 namespace {
+
+// What the commands go through in turn: a file, or once a folder's files
+// are done, what the folder left out.
+struct Entry
+{
+    QString file;
+    QString note;          // for a folder: its name and what it left out
+    bool noteFails = false; // the folder held something that could not be read
+};
+
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QString::fromUtf8(count == 1 ? one : many).arg(count);
+}
+
+// The files named, a folder replaced by its images and a note.
+QList<Entry> entriesOf(const QStringList &named)
+{
+    QList<Entry> entries;
+    for (const QString &name : named) {
+        if (!QFileInfo(name).isDir()) {
+            entries << Entry{name, {}, false};
+            continue;
+        }
+        // Its files named from the folder as it was given.
+        QString shown = name;
+        while (shown.size() > 1 && shown.endsWith(u'/'))
+            shown.chop(1);
+        const qsizetype walked = QDir(name).absolutePath().size();
+        qint64 images = 0;
+        const FolderWalk walk = findImages(name, [&](const QString &path) {
+            const QString under = path.mid(walked);
+            entries << Entry{shown.endsWith(u'/') && under.startsWith(u'/') ? shown + under.mid(1) : shown + under,
+                             {}, false};
+            ++images;
+            return true;
+        });
+        QStringList leftOut;
+        if (walk.notImages > 0)
+            leftOut << counted(walk.notImages, "%1 file lasciato fuori perché non è un'immagine",
+                               "%1 file lasciati fuori perché non sono immagini");
+        if (walk.unreadableFolders > 0)
+            leftOut << counted(walk.unreadableFolders, "%1 cartella non leggibile", "%1 cartelle non leggibili");
+        if (images == 0 && leftOut.isEmpty())
+            leftOut << QStringLiteral("nessuna immagine nella cartella");
+        if (!leftOut.isEmpty())
+            entries << Entry{{}, shown + QStringLiteral(": ") + leftOut.join(QStringLiteral("; ")),
+                             walk.unreadableFolders > 0};
+    }
+    return entries;
+}
 
 // Centimetres to two decimals with a point, without one at the end: "20.32", "10".
 QString centimetres(qint64 pixels, double dotsPerInch)
@@ -15,26 +72,34 @@ QString centimetres(qint64 pixels, double dotsPerInch)
     return shortTwoDecimals(printCentimetres(double(pixels), dotsPerInch), pointSeparators).value_or(QString());
 }
 
-// Does `work` on each file in turn, its line out on standard output or
-// standard error as soon as it is done, so that the lines of both, seen
-// together, come in the order of the files. Between two files, a signal
+// Does `work` on each file in turn, a folder's images in its place and its
+// note after them, each line out on standard output or standard error as
+// soon as it is done, so that the lines of both, seen together, come in the
+// order of the files. Between two files, a signal
 // that came stops the work, with a last line that says how many files were
 // left untreated, and exit status 128 + the signal. Otherwise 1 when the
 // work failed on any file, else 0. However the work stops, `end` (when
 // given) runs last, before that line; it writes its own line when it fails,
 // which makes the status 1.
-int eachFile(const QStringList &files, QTextStream &out, QTextStream &err, const Interruption &interrupted,
+int eachFile(const QStringList &named, QTextStream &out, QTextStream &err, const Interruption &interrupted,
              const std::function<bool(const QString &file)> &work, const std::function<bool()> &end = {})
 {
+    const QList<Entry> entries = entriesOf(named);
     int status = 0;
     int signal = 0;
     qsizetype done = 0;
     for (;; ++done) {
         signal = interrupted ? interrupted() : 0;
-        if (signal || done == files.size())
+        if (signal || done == entries.size())
             break;
-        if (!work(files[done]))
+        const Entry &entry = entries[done];
+        if (!entry.note.isEmpty()) {
+            err << entry.note << '\n';
+            if (entry.noteFails)
+                status = 1;
+        } else if (!work(entry.file)) {
             status = 1;
+        }
         out.flush();
         err.flush();
     }
@@ -43,7 +108,8 @@ int eachFile(const QStringList &files, QTextStream &out, QTextStream &err, const
     out.flush();
     err.flush();
     if (signal) {
-        const qsizetype left = files.size() - done;
+        const qsizetype left =
+            std::count_if(entries.cbegin() + done, entries.cend(), [](const Entry &entry) { return entry.note.isEmpty(); });
         err << (left == 1 ? QStringLiteral("Interrotto: 1 file non trattato.")
                           : QStringLiteral("Interrotto: %1 file non trattati.").arg(left))
             << '\n';

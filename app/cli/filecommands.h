@@ -22,6 +22,13 @@ using Interruption = std::function<int()>;
 // `err` says how many files were left ("Interrotto: 19 file non trattati.")
 // and the exit status is 128 + the signal.
 
+// Either command takes folders among the files: each stands for the images
+// in it and in its subfolders, in the order the list window gives them
+// (imagefinder.h), named by the folder as given ("vacanze/porto.jpg"). After
+// a folder's files, a line on `err` says what it left out: files that are
+// not images, folders that could not be read (which make the exit status
+// 1), or that it held no image at all.
+
 // dimvaro --info FILE...: a line on `out` for each file that can be read,
 // tab-separated, numbers with a point: the file as named, its width and
 // height in pixels, the resolution it declares in dpi (empty when none) and

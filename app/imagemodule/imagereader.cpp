@@ -88,6 +88,12 @@ ImageWriter imageWriterModule(QStringList folders)
             write(&path, dotsPerInch, &openedAs, batch, &result);
         return result;
     };
+    writer.check = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) {
+        std::optional<WriteResult> refused = WriteResult{WriteResult::Outcome::Failed, Refusal::ModuleMissing, {}};
+        if (auto check = module->function<CheckFunction>(checkFunctionName))
+            check(&path, dotsPerInch, &openedAs, &refused);
+        return refused;
+    };
     writer.startBatch = [module] {
         std::shared_ptr<WriteBatch> batch;
         if (auto start = module->function<StartBatchFunction>(startBatchFunctionName))

@@ -40,6 +40,11 @@ struct ImageWriter
     std::function<WriteResult(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
                               WriteBatch *batch)>
         write;
+    // Why write would refuse the file, found without writing it, reading
+    // no image data (refusalBeforeWriting); empty where it would write.
+    std::function<std::optional<WriteResult>(const QString &path, double dotsPerInch,
+                                             const std::optional<FileStamp> &openedAs)>
+        check;
     // A new batch; none where the module cannot be loaded.
     std::function<std::shared_ptr<WriteBatch>()> startBatch;
     // Flushes the folders written into: false when one could not be.
@@ -75,6 +80,9 @@ inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";
 using ImageWriterFunction = void (*)(const QString *path, double dotsPerInch,
                                      const std::optional<FileStamp> *openedAs, WriteBatch *batch,
                                      WriteResult *result);
+inline constexpr char checkFunctionName[] = "dimvaroRefusalBeforeWriting";
+using CheckFunction = void (*)(const QString *path, double dotsPerInch, const std::optional<FileStamp> *openedAs,
+                               std::optional<WriteResult> *refused);
 inline constexpr char startBatchFunctionName[] = "dimvaroStartWriteBatch";
 using StartBatchFunction = void (*)(std::shared_ptr<WriteBatch> *batch);
 inline constexpr char flushBatchFunctionName[] = "dimvaroFlushWriteBatch";

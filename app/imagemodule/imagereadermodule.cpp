@@ -24,6 +24,14 @@ extern "C" Q_DECL_EXPORT void dimvaroWriteResolution(const QString *path, double
     *result = dimvaro::writeResolution(*path, dotsPerInch, *openedAs, batch);
 }
 
+extern "C" Q_DECL_EXPORT void dimvaroRefusalBeforeWriting(const QString *path, double dotsPerInch,
+                                                          const std::optional<dimvaro::FileStamp> *openedAs,
+                                                          std::optional<dimvaro::WriteResult> *refused)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroRefusalBeforeWriting), dimvaro::CheckFunction>);
+    *refused = dimvaro::refusalBeforeWriting(*path, dotsPerInch, *openedAs);
+}
+
 // The batch is made, and in the end destroyed, by the module's code.
 extern "C" Q_DECL_EXPORT void dimvaroStartWriteBatch(std::shared_ptr<dimvaro::WriteBatch> *batch)
 {

@@ -56,6 +56,8 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
 {
     std::vector<Row> added;
     QSet<QString> inBatch;
+    int firstChanged = std::numeric_limits<int>::max();
+    int lastChanged = -1;
     for (const ListedFile &file : files) {
         Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, false, {}, Written::NotTried, {}};
         if (file.read.header) {
@@ -68,14 +70,17 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
             row.unread = file.read;
         const auto listed = m_identities.constFind(file.identity);
         if (listed != m_identities.cend()) {
-            if (!file.again)
-                continue; // the same file once
+            // The same file once: its row takes what was read now.
             Row &old = m_rows[std::size_t(*listed)];
             row.path = old.path; // as listed, and as counted among the names
-            row.written = old.written;
-            row.result = old.result;
+            if (file.again) {
+                // Read again after a write: the row still says what it did.
+                row.written = old.written;
+                row.result = old.result;
+            }
             old = std::move(row);
-            emit dataChanged(index(*listed, 0), index(*listed, ColumnCount - 1));
+            firstChanged = std::min(firstChanged, *listed);
+            lastChanged = std::max(lastChanged, *listed);
             continue;
         }
         if (inBatch.contains(row.identity))
@@ -83,6 +88,10 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
         inBatch.insert(row.identity);
         added.push_back(std::move(row));
     }
+    // One signal for the rows told anew: a folder dropped again changes
+    // thousands at once.
+    if (lastChanged >= 0)
+        emit dataChanged(index(firstChanged, 0), index(lastChanged, ColumnCount - 1));
     if (added.empty())
         return;
 
@@ -133,6 +142,17 @@ void ImageListModel::removeModelRows(QList<int> rows)
         emit dataChanged(index(0, Name), index(int(m_rows.size()) - 1, Name)); // names may no longer repeat
 }
 
+void ImageListModel::clear()
+{
+    beginResetModel();
+    // Swapped with empty ones: clear() would keep their capacity.
+    std::vector<Row>().swap(m_rows);
+    QHash<QString, int>().swap(m_identities);
+    QHash<QString, int>().swap(m_paths);
+    QHash<QString, int>().swap(m_names);
+    endResetModel();
+}
+
 void ImageListModel::reindex()
 {
     m_identities.clear();
@@ -161,9 +181,26 @@ void ImageListModel::setFormatIndex(int index)
     emit headerDataChanged(Qt::Horizontal, Fit, Crop);
 }
 
+void ImageListModel::setCustomSides(std::optional<Sides> sides)
+{
+    if (sides == m_custom)
+        return;
+    m_custom = sides;
+    if (m_format != 0)
+        return; // a listed format stands
+    if (!m_rows.empty())
+        emit dataChanged(this->index(0, Fit), this->index(int(m_rows.size()) - 1, Crop));
+    emit headerDataChanged(Qt::Horizontal, Fit, Crop);
+}
+
 bool ImageListModel::columnShown(int column) const
 {
-    return m_format != 0 || column < Fit || column > Crop;
+    return hasFormat() || column < Fit || column > Crop;
+}
+
+std::optional<ImageListModel::Sides> ImageListModel::sidesFor(int row) const
+{
+    return sidesOf(m_rows.at(std::size_t(row)));
 }
 
 ImageListModel::Counts ImageListModel::counts() const
@@ -220,16 +257,48 @@ void ImageListModel::setWritten(int row, const WriteResult &result)
     emit dataChanged(index(row, State), index(row, State));
 }
 
+void ImageListModel::setNotTried(int row)
+{
+    m_rows.at(std::size_t(row)).written = Written::Cancelled;
+    emit dataChanged(index(row, State), index(row, State));
+}
+
 int ImageListModel::rowOf(const QString &path) const
 {
     return m_paths.value(path, -1);
 }
 
+std::optional<ImageListModel::Sides> ImageListModel::sidesOf(const Row &row) const
+{
+    if (row.width == 0)
+        return std::nullopt;
+    if (m_format != 0) {
+        const std::optional<FormatSides> sides =
+            formatSidesForImage(printFormats()[std::size_t(m_format)], double(row.width), double(row.height));
+        if (!sides)
+            return std::nullopt;
+        return Sides{sides->widthMm / 10.0, sides->heightMm / 10.0};
+    }
+    if (!m_custom)
+        return std::nullopt;
+    // Turned to the image as a format is.
+    Sides sides = *m_custom;
+    const bool landscape = row.width > row.height;
+    if ((landscape && sides.widthCm < sides.heightCm) || (!landscape && sides.widthCm > sides.heightCm))
+        std::swap(sides.widthCm, sides.heightCm);
+    return sides;
+}
+
 std::optional<PrintFit> ImageListModel::fitOf(const Row &row) const
 {
-    if (m_format == 0 || !usable(row))
+    if (!usable(row))
         return std::nullopt;
-    return printFitInFormat(printFormats()[std::size_t(m_format)], double(row.width), double(row.height));
+    if (m_format != 0)
+        return printFitInFormat(printFormats()[std::size_t(m_format)], double(row.width), double(row.height));
+    const std::optional<Sides> sides = sidesOf(row);
+    if (!sides)
+        return std::nullopt;
+    return printFit(double(row.width), double(row.height), sides->widthCm, sides->heightCm);
 }
 
 int ImageListModel::rowCount(const QModelIndex &parent) const
@@ -267,6 +336,8 @@ QString ImageListModel::displayText(const Row &row, int column) const
             return QStringLiteral("già così");
         case Written::Failed:
             return QStringLiteral("non scritto: %1").arg(notWrittenText(row.result));
+        case Written::Cancelled:
+            return QStringLiteral("non provato (annullato)");
         case Written::NotTried:
             break;
         }
@@ -364,6 +435,12 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
         return sortValue(row, index.column());
     case PathRole:
         return row.path;
+    case ReadableRole:
+        return row.width != 0;
+    case FitVerdictRole: {
+        const std::optional<PrintFit> fit = fitOf(row);
+        return fit ? QVariant(int(fit->fitVerdict)) : QVariant();
+    }
     case Qt::ToolTipRole:
         if (index.column() == Name)
             return row.path;

@@ -41,25 +41,50 @@ public:
     static constexpr int SortRole = Qt::UserRole + 1;
     // The row's file, absolute.
     static constexpr int PathRole = Qt::UserRole + 2;
+    // The verdict of Intera for the format chosen, as an int (Verdict);
+    // none where there is no format or the file is not an image.
+    static constexpr int FitVerdictRole = Qt::UserRole + 3;
+    // Whether the row's file was read as an image.
+    static constexpr int ReadableRole = Qt::UserRole + 4;
 
-    // What became of a row when a resolution was written.
-    enum class Written { NotTried, Written, AlreadySo, Failed };
+    // What became of a row when a resolution was written: Cancelled, a
+    // row the run was to write and never tried.
+    enum class Written { NotTried, Written, AlreadySo, Failed, Cancelled };
 
     explicit ImageListModel(Separators separators, QObject *parent = nullptr);
 
-    // Adds the files of a batch, each file once: a file already listed is
-    // left out, unless it was read again, when it replaces its row. Rows
-    // are added at the end, all in one go.
+    // Adds the files of a batch, each file once: a file already listed
+    // takes its row again with what was read now, what became of it when
+    // written forgotten (unless it was read again after that write, which
+    // it then keeps). New rows are added at the end, all in one go.
     void addFiles(const QList<ListedFile> &files);
     // Removes rows of the model, in any order.
     void removeModelRows(QList<int> rows);
+    // Removes every row, giving back the memory they took.
+    void clear();
 
     // The format the resolutions are for: an index into printFormats(),
     // whose first entry (the custom one) stands for none.
     void setFormatIndex(int index);
     int formatIndex() const { return m_format; }
+    // Sides of the user's own, in centimetres, which stand for the format
+    // while the index is that of none: turned to each image as a format is,
+    // the longer side across for a landscape image. None: no format.
+    struct Sides
+    {
+        double widthCm = 0;
+        double heightCm = 0;
+        friend bool operator==(const Sides &, const Sides &) = default;
+    };
+    void setCustomSides(std::optional<Sides> sides);
+    std::optional<Sides> customSides() const { return m_custom; }
+    // Whether the rows are judged for a format, listed or the user's own.
+    bool hasFormat() const { return m_format != 0 || m_custom.has_value(); }
     // The columns that mean something for the format chosen.
     bool columnShown(int column) const;
+    // The print's sides for a row's image in the format, as it lies on the
+    // image; none without a format or for a file that is not an image.
+    std::optional<Sides> sidesFor(int row) const;
 
     struct Counts
     {
@@ -76,6 +101,8 @@ public:
     // The whole resolution to write for the image to fit the format chosen.
     std::optional<double> wholeDpiToFit(int row) const;
     void setWritten(int row, const WriteResult &result);
+    // The row was to be written, and the run was cancelled before it.
+    void setNotTried(int row);
     // The row of a file, by the path it was listed with; -1 if none.
     int rowOf(const QString &path) const;
 
@@ -108,6 +135,7 @@ private:
     QString displayText(const Row &row, int column) const;
     QVariant sortValue(const Row &row, int column) const;
     std::optional<PrintFit> fitOf(const Row &row) const;
+    std::optional<Sides> sidesOf(const Row &row) const;
     QString number(double value) const;
     QString nameOf(const Row &row) const;
     void countName(const Row &row, int by);
@@ -115,6 +143,7 @@ private:
 
     const Separators m_separators;
     int m_format = 0;
+    std::optional<Sides> m_custom;
     std::vector<Row> m_rows;
     QHash<QString, int> m_identities; // identity to row
     QHash<QString, int> m_paths;      // path to row

@@ -1,9 +1,11 @@
 // The list window: its controls, the reading as it goes, the status line,
-// the keys, drops, copying and saving.
+// the keys and the rows' menu, drops, filtering, copying and saving.
 #include "imagelistwindow.h"
 
 #include "batchwriter.h"
 #include "droppedfiles.h"
+#include "filemanager.h"
+#include "help.h"
 #include "imagelistmodel.h"
 #include "lightpalette.h"
 #include "listreader.h"
@@ -18,36 +20,46 @@
 #include <QCloseEvent>
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-namespace dimvaro {
-namespace {
+#include <array>
+#include <cmath>
 
-// How often the window takes what the reading thread has read: rows come
-// in batches, a few dozen times a second at most.
-constexpr int pollMilliseconds = 40;
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace dimvaro {
 
 // Numbers sort as numbers, names as a person orders them ("foto 2" before
-// "foto 10"), and rows with no value first.
-class SortModel : public QSortFilterProxyModel
+// "foto 10"), and rows with no value first; the rows shown are those the
+// filter lets through.
+class ListSortModel : public QSortFilterProxyModel
 {
 public:
-    explicit SortModel(QObject *parent) : QSortFilterProxyModel(parent)
+    explicit ListSortModel(QObject *parent) : QSortFilterProxyModel(parent)
     {
         // The C locale's collator compares code points, digits included.
         if (m_collator.locale().language() == QLocale::C)
@@ -56,6 +68,15 @@ public:
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
         setSortRole(ImageListModel::SortRole);
     }
+
+    void setShown(ImageListWindow::Shown shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        invalidateFilter();
+    }
+    ImageListWindow::Shown shown() const { return m_shown; }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
@@ -67,9 +88,35 @@ protected:
         return a.toDouble() < b.toDouble();
     }
 
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        using Shown = ImageListWindow::Shown;
+        if (m_shown == Shown::All)
+            return true;
+        const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
+        if (m_shown == Shown::Unreadable)
+            return !row.data(ImageListModel::ReadableRole).toBool();
+        const QVariant verdict = row.data(ImageListModel::FitVerdictRole);
+        if (!verdict.isValid())
+            return false;
+        return verdict.toInt() == int(Verdict::Insufficient)
+            || (m_shown == Shown::InsufficientOrSufficient && verdict.toInt() == int(Verdict::Sufficient));
+    }
+
 private:
     QCollator m_collator;
+    ImageListWindow::Shown m_shown = ImageListWindow::Shown::All;
 };
+
+namespace {
+
+// How often the window takes what the reading thread has read: rows come
+// in batches, a few dozen times a second at most.
+constexpr int pollMilliseconds = 40;
+
+// The choices of "Mostra", in the order of Shown.
+constexpr const char *shownCaptions[] = {"tutte", "solo insufficiente", "insufficiente o sufficiente",
+                                         "non leggibili"};
 
 // The table, whose own Ctrl+C copies the current cell alone: the window
 // copies the rows selected instead.
@@ -93,6 +140,47 @@ private:
     std::function<void()> m_copy;
 };
 
+// A name cut short loses its middle, not its end and its extension.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+// The status line: one line whatever the window's width, cut short with an
+// ellipsis where it does not fit; its tooltip and its description for a
+// screen reader hold it whole.
+class StatusLine : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("……")) + contentsMargins().left()
+                    + contentsMargins().right(),
+                QLabel::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room, int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
 QString counted(qint64 count, const char *one, const char *many)
 {
     return QString::fromUtf8(count == 1 ? one : many).arg(count);
@@ -102,6 +190,31 @@ QString defaultSavePath(QWidget *window, const QString &suggested)
 {
     return QFileDialog::getSaveFileName(window, QStringLiteral("Salva elenco"), suggested,
                                         QStringLiteral("Tabella CSV (*.csv)"));
+}
+
+QString defaultFolder(QWidget *window, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(window, QStringLiteral("Aggiungete una cartella"), folder);
+}
+
+// A side typed in centimetres: a number above zero, or none.
+std::optional<double> centimetresOf(const QString &text, Separators separators)
+{
+    if (!isNumeric(text, separators))
+        return std::nullopt;
+    const double value = readNumber(text, separators);
+    if (!std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+// Gives the memory freed back to the system, where the C library keeps it
+// for later: after a long list, several megabytes in small pieces.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -114,6 +227,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
       m_reader(std::move(reader)),
       m_writer(std::move(writer)),
       m_chooseSavePath(&defaultSavePath),
+      m_chooseFolder(&defaultFolder),
+      m_showFiles(&showInFileManager),
       m_chooseWrite(&askWhatToWrite)
 {
     setObjectName(QStringLiteral("ImageList"));
@@ -123,7 +238,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     setAcceptDrops(true);
 
     m_model = new ImageListModel(separators, this);
-    m_sorted = new SortModel(this);
+    m_sorted = new ListSortModel(this);
     m_sorted->setSourceModel(m_model);
 
     auto *formatLabel = new QLabel(QStringLiteral("&Formato:"), this);
@@ -131,17 +246,67 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_formats->setObjectName(QStringLiteral("formats"));
     for (const PrintFormat &format : printFormats())
         m_formats->addItem(format.isCustom() ? QStringLiteral("nessuno") : format.name.toString());
+    m_formats->addItem(QStringLiteral("Personalizzato"));
     m_formats->setAccessibleName(QStringLiteral("Formato di stampa"));
     m_formats->setToolTip(QStringLiteral("Il formato per cui calcolare le risoluzioni Intera e Riempie"));
     formatLabel->setBuddy(m_formats);
 
+    // The sides of a format of one's own, shown under the format with
+    // "Personalizzato".
+    m_customSides = new QWidget(this);
+    auto *widthLabel = new QLabel(QStringLiteral("Personalizzato: &larghezza"), m_customSides);
+    m_customWidth = new QLineEdit(m_customSides);
+    m_customWidth->setObjectName(QStringLiteral("customWidth"));
+    m_customWidth->setAccessibleName(QStringLiteral("Larghezza di stampa in centimetri"));
+    widthLabel->setBuddy(m_customWidth);
+    auto *heightLabel = new QLabel(QStringLiteral("× al&tezza"), m_customSides);
+    m_customHeight = new QLineEdit(m_customSides);
+    m_customHeight->setObjectName(QStringLiteral("customHeight"));
+    m_customHeight->setAccessibleName(QStringLiteral("Altezza di stampa in centimetri"));
+    heightLabel->setBuddy(m_customHeight);
+    for (QLineEdit *box : {m_customWidth, m_customHeight}) {
+        // Room for "1000,55" in the style's frame.
+        QLineEdit sample(QStringLiteral("1000,55"));
+        sample.setFont(box->font());
+        box->setFixedWidth(std::max(sample.minimumSizeHint().width(),
+                                    box->fontMetrics().horizontalAdvance(sample.text()) + box->fontMetrics().averageCharWidth() * 2
+                                        + 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)));
+        box->setToolTip(QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati"));
+    }
+    auto *customLayout = new QHBoxLayout(m_customSides);
+    customLayout->setContentsMargins(0, 0, 0, 0);
+    customLayout->addWidget(widthLabel);
+    customLayout->addWidget(m_customWidth);
+    customLayout->addWidget(heightLabel);
+    customLayout->addWidget(m_customHeight);
+    customLayout->addWidget(new QLabel(QStringLiteral("cm"), m_customSides));
+    customLayout->addStretch();
+    m_customSides->hide();
+
+    auto *shownLabel = new QLabel(QStringLiteral("&Mostra:"), this);
+    m_shown = new QComboBox(this);
+    m_shown->setObjectName(QStringLiteral("shown"));
+    for (const char *caption : shownCaptions)
+        m_shown->addItem(QString::fromUtf8(caption));
+    m_shown->setAccessibleName(QStringLiteral("Righe mostrate"));
+    m_shown->setToolTip(QStringLiteral("Le righe da mostrare, secondo il giudizio sulla risoluzione Intera"));
+    shownLabel->setBuddy(m_shown);
+
     m_add = new QPushButton(QStringLiteral("&Aggiungi…"), this);
     m_add->setObjectName(QStringLiteral("add"));
     m_add->setToolTip(QStringLiteral("Aggiunge immagini all'elenco (Ctrl+O)"));
+    m_addFolder = new QPushButton(QStringLiteral("Aggiungi &cartella…"), this);
+    m_addFolder->setObjectName(QStringLiteral("addFolder"));
+    m_addFolder->setToolTip(QStringLiteral("Aggiunge le immagini di una cartella e delle sue sottocartelle"));
     m_writeButton = new QPushButton(QStringLiteral("Scrivi la &risoluzione…"), this);
     m_writeButton->setObjectName(QStringLiteral("write"));
     m_save = new QPushButton(QStringLiteral("&Salva elenco…"), this);
     m_save->setObjectName(QStringLiteral("save"));
+    m_help = new QToolButton(this);
+    m_help->setText(QStringLiteral("?"));
+    m_help->setObjectName(QStringLiteral("help"));
+    m_help->setAccessibleName(QStringLiteral("Guida rapida"));
+    m_help->setToolTip(QStringLiteral("Guida rapida (F1)"));
 
     m_view = new ListView(this, [this] { onCopyKey(); });
     m_view->setObjectName(QStringLiteral("images"));
@@ -153,6 +318,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_view->setTabKeyNavigation(false); // Tab goes on to the buttons
     m_view->setAlternatingRowColors(true);
     m_view->setWordWrap(false);
+    m_view->setItemDelegateForColumn(ImageListModel::Name, new NameDelegate(m_view));
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -163,11 +329,23 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_view->horizontalHeader()->setResizeContentsPrecision(0);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->setToolTip(QString());
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    m_status = new QLabel(this);
+    // What the row in hand is, whole: its file and what became of it.
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setAccessibleName(QStringLiteral("La riga scelta"));
+    // Room for a path and a reason, so that the list does not jump from
+    // one row to the next.
+    m_detail->setMinimumHeight(m_detail->fontMetrics().lineSpacing() * 2);
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_status = new StatusLine(this);
     m_status->setObjectName(QStringLiteral("status"));
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setWordWrap(true); // whole in a narrow window too
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setAccessibleName(QStringLiteral("Riepilogo dell'elenco"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -179,42 +357,59 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_cancel->setToolTip(QStringLiteral("Ferma il lavoro dopo il file in corso (Esc)"));
     m_cancel->hide();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(formatLabel);
-    top->addWidget(m_formats);
-    top->addStretch();
-    top->addWidget(m_add);
-    top->addWidget(m_writeButton);
-    top->addWidget(m_save);
+    auto *formatRow = new QHBoxLayout;
+    formatRow->addWidget(formatLabel);
+    formatRow->addWidget(m_formats);
+    formatRow->addStretch();
+    formatRow->addWidget(shownLabel);
+    formatRow->addWidget(m_shown);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_add);
+    buttonRow->addWidget(m_addFolder);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_writeButton);
+    buttonRow->addWidget(m_save);
+    buttonRow->addWidget(m_help);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
     bottom->addWidget(m_progress);
     bottom->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(formatRow);
+    layout->addWidget(m_customSides);
+    layout->addLayout(buttonRow);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_detail);
     layout->addLayout(bottom);
 
-    setTabOrder(m_formats, m_add);
-    setTabOrder(m_add, m_writeButton);
-    setTabOrder(m_writeButton, m_save);
-    setTabOrder(m_save, m_view);
-    setTabOrder(m_view, m_cancel);
+    const QList<QWidget *> order{m_formats, m_customWidth, m_customHeight, m_shown, m_add, m_addFolder,
+                                 m_writeButton, m_save, m_help, m_view, m_cancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     m_poll = new QTimer(this);
     m_poll->setInterval(pollMilliseconds);
     connect(m_poll, &QTimer::timeout, this, &ImageListWindow::takeReadFiles);
     connect(m_formats, &QComboBox::currentIndexChanged, this, &ImageListWindow::onFormatChosen);
+    connect(m_customWidth, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
+    connect(m_customHeight, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
+    connect(m_shown, &QComboBox::currentIndexChanged, this, &ImageListWindow::onShownChosen);
     connect(m_view, &QAbstractItemView::activated, this, &ImageListWindow::onRowActivated);
     connect(m_add, &QPushButton::clicked, this, &ImageListWindow::onAddKey);
+    connect(m_addFolder, &QPushButton::clicked, this, &ImageListWindow::onAddFolderKey);
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
+    connect(m_help, &QPushButton::clicked, this, &ImageListWindow::onHelpKey);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImageListWindow::updateActions);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ImageListWindow::updateStatus);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ImageListWindow::onCurrentRowChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ImageListWindow::onCurrentRowChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ImageListWindow::onRowsRemoved);
     createKeys();
     updateColumns();
+    updateShownChoices();
     updateStatus();
     updateActions();
 
@@ -240,16 +435,43 @@ void ImageListWindow::createKeys()
         action->setShortcutContext(context);
         connect(action, &QAction::triggered, this, handler);
         on->addAction(action);
+        return action;
     };
     addKeys(this, {QKeySequence::Open}, &ImageListWindow::onAddKey, Qt::WindowShortcut);
-    addKeys(m_view, {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)}, &ImageListWindow::onDeleteKey,
-            Qt::WidgetShortcut);
     addKeys(this, {QKeySequence(Qt::Key_Escape)}, &ImageListWindow::onCancelReading, Qt::WindowShortcut);
+    addKeys(this, {QKeySequence::HelpContents}, &ImageListWindow::onHelpKey, Qt::WindowShortcut);
+
+    // The rows' menu, the view's actions: the keys that have one work on
+    // the list while it has the focus.
+    m_openAction = addKeys(m_view, {}, &ImageListWindow::onOpenKey, Qt::WidgetShortcut);
+    m_openAction->setText(QStringLiteral("&Apri"));
+    m_openAction->setObjectName(QStringLiteral("openRow"));
+    m_showInFolderAction = addKeys(m_view, {}, &ImageListWindow::onShowInFolderKey, Qt::WidgetShortcut);
+    m_showInFolderAction->setText(QStringLiteral("Mostra nella &cartella"));
+    m_showInFolderAction->setObjectName(QStringLiteral("showInFolder"));
+    m_copyPathAction = addKeys(m_view, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+                               &ImageListWindow::onCopyPathKey, Qt::WidgetShortcut);
+    m_copyPathAction->setText(QStringLiteral("Copia &percorso"));
+    m_copyPathAction->setObjectName(QStringLiteral("copyPath"));
+    m_removeAction = addKeys(m_view, {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
+                             &ImageListWindow::onDeleteKey, Qt::WidgetShortcut);
+    m_removeAction->setText(QStringLiteral("&Togli dall'elenco"));
+    m_removeAction->setObjectName(QStringLiteral("removeRows"));
 }
 
 void ImageListWindow::setSavePathChooser(SavePathChooser chooser)
 {
     m_chooseSavePath = std::move(chooser);
+}
+
+void ImageListWindow::setFolderChooser(FolderChooser chooser)
+{
+    m_chooseFolder = std::move(chooser);
+}
+
+void ImageListWindow::setFileShower(FileShower shower)
+{
+    m_showFiles = std::move(shower);
 }
 
 void ImageListWindow::setImageReader(ImageReader reader)
@@ -287,8 +509,31 @@ void ImageListWindow::addPaths(const QStringList &paths)
         return;
     if (!m_reading)
         m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
+    m_readingCancelled = false;
     m_reading->add(paths);
     startReading();
+    updateStatus();
+}
+
+void ImageListWindow::clear()
+{
+    // The writing and the reading stop after the file in hand, whose row
+    // is not wanted any more.
+    if (isWriting()) {
+        m_writing->cancel();
+        m_writing->waitForFinished();
+    }
+    m_writing.reset();
+    m_reading.reset();
+    m_poll->stop();
+    m_writtenPaths.clear();
+    m_toReadAgain.clear();
+    showProgress(false, m_progress->format());
+    m_model->clear();
+    forgetLeftOut();
+    m_fittedOnShow = false;
+    updateStatus();
+    releaseFreedMemory();
 }
 
 void ImageListWindow::startReading()
@@ -314,9 +559,15 @@ void ImageListWindow::takeReadFiles()
     m_model->addFiles(batch.files);
     // The columns fit what the first rows hold; later, the user's widths stand.
     if (before < 100 && m_model->rowCount() > before)
-        m_view->resizeColumnsToContents();
-    m_notImages += batch.notImages;
-    m_unreadableFolders += batch.unreadableFolders;
+        fitColumns();
+    for (const QString &path : std::as_const(batch.notImages))
+        m_notImages.insert(path);
+    for (const QString &path : std::as_const(batch.unreadableFolders))
+        m_unreadableFolders.insert(path);
+    if (batch.cancelled)
+        m_readingCancelled = true;
+    m_readDone = batch.done;
+    m_readTotal = batch.total;
     if (!isWriting()) {
         // The bar shows once the work is long enough to wait for.
         m_progress->setMaximum(int(std::max<qint64>(batch.total, 1)));
@@ -360,16 +611,131 @@ void ImageListWindow::onCancelReading()
 
 void ImageListWindow::onFormatChosen(int index)
 {
-    m_model->setFormatIndex(index);
+    const bool custom = index == int(printFormats().size());
+    m_customSides->setVisible(custom);
+    m_model->setFormatIndex(custom ? 0 : index);
+    if (custom) {
+        onCustomSidesEdited();
+        return;
+    }
+    m_model->setCustomSides(std::nullopt);
     updateColumns();
+    updateShownChoices();
     updateStatus();
+}
+
+void ImageListWindow::onCustomSidesEdited()
+{
+    if (!m_customSides->isVisible() && m_formats->currentIndex() != int(printFormats().size()))
+        return;
+    const std::optional<double> width = centimetresOf(m_customWidth->text(), m_separators);
+    const std::optional<double> height = centimetresOf(m_customHeight->text(), m_separators);
+    const QString why = QStringLiteral("Scrivete un numero di centimetri maggiore di 0");
+    m_customWidth->setToolTip(width || m_customWidth->text().isEmpty()
+                                  ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
+                                  : why);
+    m_customHeight->setToolTip(height || m_customHeight->text().isEmpty()
+                                   ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
+                                   : why);
+    m_model->setCustomSides(width && height ? std::optional(ImageListModel::Sides{*width, *height}) : std::nullopt);
+    updateColumns();
+    updateShownChoices();
+    updateStatus();
+}
+
+QString ImageListWindow::formatText() const
+{
+    if (m_model->formatIndex() != 0)
+        return m_formats->currentText();
+    if (const std::optional<ImageListModel::Sides> sides = m_model->customSides()) {
+        return QStringLiteral("%1 × %2 cm")
+            .arg(shortTwoDecimals(sides->widthCm, m_separators).value_or(QString()),
+                 shortTwoDecimals(sides->heightCm, m_separators).value_or(QString()));
+    }
+    return {};
+}
+
+void ImageListWindow::setShown(Shown shown)
+{
+    m_shown->setCurrentIndex(int(shown));
+}
+
+void ImageListWindow::onShownChosen(int index)
+{
+    m_sorted->setShown(Shown(std::clamp(index, 0, int(Shown::Unreadable))));
+    updateStatus();
+}
+
+void ImageListWindow::updateShownChoices()
+{
+    // The verdicts' choices need a format to judge by.
+    auto *choices = qobject_cast<QStandardItemModel *>(m_shown->model());
+    const bool judged = m_model->hasFormat();
+    for (Shown verdicts : {Shown::Insufficient, Shown::InsufficientOrSufficient}) {
+        if (QStandardItem *item = choices ? choices->item(int(verdicts)) : nullptr) {
+            item->setEnabled(judged);
+            item->setToolTip(judged ? QString() : QStringLiteral("Scegliete prima un formato"));
+        }
+    }
+    if (!judged && (m_sorted->shown() == Shown::Insufficient || m_sorted->shown() == Shown::InsufficientOrSufficient))
+        m_shown->setCurrentIndex(int(Shown::All));
 }
 
 void ImageListWindow::updateColumns()
 {
     for (int column = 0; column < ImageListModel::ColumnCount; ++column)
         m_view->setColumnHidden(column, !m_model->columnShown(column));
-    m_view->resizeColumnsToContents();
+    fitColumns();
+}
+
+void ImageListWindow::fitColumns()
+{
+    // Each column as wide as what the rows in view hold, and its caption;
+    // where that is wider than the room, the name and the state give way,
+    // the wider first, down to a width that still tells the rows apart (and
+    // past that the view scrolls). What they cut, a cell's tooltip and the
+    // line under the list say whole. The last column takes what is left.
+    QHeaderView *header = m_view->horizontalHeader();
+    const QAbstractItemView *view = m_view; // where the content's width is public
+    const QList<int> columns = shownColumns();
+    std::array<int, ImageListModel::ColumnCount> wanted{};
+    int total = 0;
+    for (int column : columns) {
+        wanted[std::size_t(column)] = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        total += wanted[std::size_t(column)];
+    }
+    int excess = total - m_view->viewport()->width();
+    if (excess > 0) {
+        const int least = header->fontMetrics().averageCharWidth() * 18
+            + header->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2;
+        int &name = wanted[ImageListModel::Name];
+        int &state = wanted[ImageListModel::State];
+        int &wider = name >= state ? name : state;
+        int &other = name >= state ? state : name;
+        // The wider down to the other's width, then both alike.
+        const int first = std::min(excess, std::max(0, wider - std::max(other, least)));
+        wider -= first;
+        excess -= first;
+        for (int *giving : {&wider, &other}) {
+            const int share = std::min(std::max(0, *giving - least), (excess + 1) / 2);
+            *giving -= share;
+            excess -= share;
+        }
+        if (excess > 0)
+            wider -= std::min(excess, std::max(0, wider - least));
+    }
+    for (int column : columns)
+        header->resizeSection(column, wanted[std::size_t(column)]);
+}
+
+void ImageListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window's width is known once it shows.
+    if (!m_fittedOnShow) {
+        m_fittedOnShow = true;
+        fitColumns();
+    }
 }
 
 void ImageListWindow::updateStatus()
@@ -377,22 +743,32 @@ void ImageListWindow::updateStatus()
     const ImageListModel::Counts counts = m_model->counts();
     m_readableRows = counts.images;
     QStringList parts{counted(counts.images, "%1 immagine", "%1 immagini")};
-    if (m_model->formatIndex() != 0 && counts.images > 0) {
+    if (m_model->hasFormat() && counts.images > 0) {
         QStringList verdicts;
         for (Verdict verdict : {Verdict::Excellent, Verdict::Good, Verdict::Sufficient, Verdict::Insufficient}) {
             verdicts << QStringLiteral("%1 %2").arg(counts.fitVerdicts[std::size_t(verdict)])
                             .arg(ImageListModel::verdictText(verdict));
         }
-        parts << QStringLiteral("intera in %1: %2").arg(m_formats->currentText(), verdicts.join(QStringLiteral(", ")));
+        parts << QStringLiteral("intera in %1: %2").arg(formatText(), verdicts.join(QStringLiteral(", ")));
     }
     if (counts.unreadable > 0)
         parts << counted(counts.unreadable, "%1 file non leggibile", "%1 file non leggibili");
-    if (m_notImages > 0)
-        parts << counted(m_notImages, "%1 file lasciato fuori perché non è un'immagine",
+    if (!m_notImages.isEmpty())
+        parts << counted(m_notImages.size(), "%1 file lasciato fuori perché non è un'immagine",
                          "%1 file lasciati fuori perché non sono immagini");
-    if (m_unreadableFolders > 0)
-        parts << counted(m_unreadableFolders, "%1 cartella non leggibile", "%1 cartelle non leggibili");
-    m_status->setText(parts.join(QStringLiteral(" · ")));
+    if (!m_unreadableFolders.isEmpty())
+        parts << counted(m_unreadableFolders.size(), "%1 cartella non leggibile", "%1 cartelle non leggibili");
+    if (m_sorted->shown() != Shown::All)
+        parts << (m_sorted->rowCount() == 1 ? QStringLiteral("mostrata 1 riga su %1").arg(m_model->rowCount())
+                                             : QStringLiteral("mostrate %1 righe su %2")
+                                                   .arg(m_sorted->rowCount())
+                                                   .arg(m_model->rowCount()));
+    if (m_readingCancelled && !isReading())
+        parts << QStringLiteral("lettura annullata: %1 di %2 file letti").arg(m_readDone).arg(m_readTotal);
+    const QString text = parts.join(QStringLiteral(" · "));
+    m_status->setText(text);
+    m_status->setToolTip(text);
+    m_status->setAccessibleDescription(text);
     updateActions(); // what can be written depends on the counts
 }
 
@@ -400,8 +776,10 @@ void ImageListWindow::updateActions()
 {
     const bool empty = m_model->rowCount() == 0;
     const QString emptyWhy = QStringLiteral("L'elenco è vuoto: aggiungete prima delle immagini");
-    m_save->setEnabled(!empty);
-    m_save->setToolTip(empty ? emptyWhy : QStringLiteral("Salva tutto l'elenco in una tabella CSV"));
+    m_save->setEnabled(m_sorted->rowCount() > 0);
+    m_save->setToolTip(empty ? emptyWhy
+                             : m_sorted->rowCount() == 0 ? QStringLiteral("Nessuna riga è mostrata")
+                                                         : QStringLiteral("Salva le righe mostrate in una tabella CSV"));
     const bool readable = m_readableRows > 0;
     QString writeWhy;
     if (empty)
@@ -416,6 +794,10 @@ void ImageListWindow::updateActions()
     m_writeButton->setToolTip(writeWhy.isEmpty()
                                   ? QStringLiteral("Scrive una risoluzione nei file delle righe selezionate o di tutte")
                                   : writeWhy);
+    const bool selected = m_view->selectionModel()->hasSelection();
+    for (QAction *action : {m_openAction, m_showInFolderAction, m_copyPathAction})
+        action->setEnabled(selected);
+    m_removeAction->setEnabled(selected && !isWriting());
 }
 
 void ImageListWindow::onWrite()
@@ -428,8 +810,8 @@ void ImageListWindow::onWrite()
             selected << row;
     }
     QList<int> all;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        // In the order shown.
+    for (int row = 0; row < m_sorted->rowCount(); ++row) {
+        // The rows shown, in the order shown.
         const int listed = m_sorted->mapToSource(m_sorted->index(row, 0)).row();
         if (m_model->readable(listed))
             all << listed;
@@ -437,9 +819,11 @@ void ImageListWindow::onWrite()
     std::sort(selected.begin(), selected.end(), [&](int a, int b) {
         return m_sorted->mapFromSource(m_model->index(a, 0)).row() < m_sorted->mapFromSource(m_model->index(b, 0)).row();
     });
-    const QString formatName = m_model->formatIndex() == 0 ? QString() : m_formats->currentText();
+    const QString formatName = formatText();
     const std::optional<WriteChoice> choice =
-        m_chooseWrite(this, WriteOffer{int(selected.size()), int(all.size()), formatName}, m_separators);
+        m_chooseWrite(this,
+                      WriteOffer{int(selected.size()), int(all.size()), formatName, m_sorted->shown() != Shown::All},
+                      m_separators);
     if (!choice)
         return;
     const QList<int> rows = choice->selectedOnly ? selected : all;
@@ -474,6 +858,7 @@ void ImageListWindow::onWrite()
     m_writtenPaths.clear();
     for (const BatchItem &item : std::as_const(items))
         m_writtenPaths << item.path;
+    m_writesReported = 0;
     m_toReadAgain.clear();
     m_writing = std::make_unique<BatchWriter>(m_writer);
     connect(m_writing.get(), &BatchWriter::fileDone, this, &ImageListWindow::onFileWritten);
@@ -488,6 +873,7 @@ void ImageListWindow::onWrite()
 void ImageListWindow::onFileWritten(int index, const WriteResult &result)
 {
     const QString path = m_writtenPaths.value(index);
+    m_writesReported = index + 1;
     const int row = m_model->rowOf(path);
     if (row >= 0)
         m_model->setWritten(row, result);
@@ -499,9 +885,16 @@ void ImageListWindow::onFileWritten(int index, const WriteResult &result)
 void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed)
 {
     showProgress(false, m_progress->format());
+    // The rows the run never came to say so.
+    for (qsizetype index = m_writesReported; index < m_writtenPaths.size(); ++index) {
+        const int row = m_model->rowOf(m_writtenPaths[index]);
+        if (row >= 0)
+            m_model->setNotTried(row);
+    }
     if (!m_toReadAgain.isEmpty()) {
         if (!m_reading)
             m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
+        m_readingCancelled = false;
         m_reading->readAgain(m_toReadAgain);
         m_toReadAgain.clear();
         startReading();
@@ -532,16 +925,79 @@ void ImageListWindow::onRowActivated(const QModelIndex &index)
         emit openRequested(index.data(ImageListModel::PathRole).toString());
 }
 
+void ImageListWindow::onOpenKey()
+{
+    QModelIndex row = m_view->currentIndex();
+    if (!row.isValid() || !m_view->selectionModel()->isRowSelected(row.row(), {})) {
+        const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? QModelIndex() : selected.front();
+    }
+    onRowActivated(row);
+}
+
+void ImageListWindow::onCurrentRowChanged()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) {
+        m_detail->clear();
+        return;
+    }
+    const QString path = current.siblingAtColumn(ImageListModel::Name).data(ImageListModel::PathRole).toString();
+    const QString state = current.siblingAtColumn(ImageListModel::State).data().toString();
+    const QString text = QDir::toNativeSeparators(path) + (state.isEmpty() ? QString() : QStringLiteral(": ") + state);
+    if (m_detail->text() != text)
+        m_detail->setText(text);
+}
+
+void ImageListWindow::onRowsRemoved()
+{
+    // An empty list starts again: what earlier drops left out no longer counts.
+    if (m_model->rowCount() == 0)
+        forgetLeftOut();
+    onCurrentRowChanged();
+    updateStatus();
+}
+
+void ImageListWindow::forgetLeftOut()
+{
+    QSet<QString>().swap(m_notImages);
+    QSet<QString>().swap(m_unreadableFolders);
+    m_readingCancelled = false;
+    m_readDone = m_readTotal = 0;
+}
+
+QString ImageListWindow::startFolder(const QString &otherwise) const
+{
+    // The folder of the list's first image; before any, the last folder
+    // chosen here, or the desktop's own.
+    if (m_model->rowCount() > 0)
+        return QFileInfo(m_model->path(0)).absolutePath();
+    return m_lastFolder.isEmpty() ? otherwise : m_lastFolder;
+}
+
 void ImageListWindow::onAddKey()
 {
-    const QString folder = m_lastFolder.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-        : m_lastFolder;
+    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     const QStringList files = m_dialogs.chooseFile(this, folder, imageFileFilters());
     if (files.isEmpty() || files.front().isEmpty())
         return;
     m_lastFolder = QFileInfo(files.front()).absolutePath();
     addPaths(files);
+}
+
+void ImageListWindow::onAddFolderKey()
+{
+    const QString start = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    const QString folder = m_chooseFolder ? m_chooseFolder(this, start) : QString();
+    if (folder.isEmpty())
+        return;
+    m_lastFolder = folder;
+    addPaths({folder});
+}
+
+void ImageListWindow::onHelpKey()
+{
+    showHelp(this);
 }
 
 QList<int> ImageListWindow::selectedModelRows() const
@@ -550,6 +1006,16 @@ QList<int> ImageListWindow::selectedModelRows() const
     for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
         rows << m_sorted->mapToSource(index).row();
     return rows;
+}
+
+QStringList ImageListWindow::selectedPaths() const
+{
+    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList paths;
+    for (const QModelIndex &row : std::as_const(rows))
+        paths << row.data(ImageListModel::PathRole).toString();
+    return paths;
 }
 
 QList<int> ImageListWindow::shownColumns() const
@@ -562,26 +1028,42 @@ QList<int> ImageListWindow::shownColumns() const
     return columns;
 }
 
-namespace {
-
-// The rows of the view as texts, in the order shown, a header first.
-QList<QStringList> tableOf(const QAbstractItemModel &shown, const QList<int> &columns, const QList<int> &rows)
+std::optional<ImageListWindow::PrintChoice> ImageListWindow::printChoiceFor(const QString &path) const
 {
+    const int row = m_model->rowOf(path);
+    if (row < 0 || !m_model->hasFormat())
+        return std::nullopt;
+    const std::optional<ImageListModel::Sides> sides = m_model->sidesFor(row);
+    if (!sides)
+        return std::nullopt;
+    return PrintChoice{m_model->formatIndex(), sides->widthCm, sides->heightCm};
+}
+
+// The rows of the view as texts, in the order shown, a header first; with
+// a format, which one, beside the resolutions judged for it.
+QList<QStringList> ImageListWindow::tableOf(const QList<int> &rows) const
+{
+    const QList<int> columns = shownColumns();
+    const QString format = m_model->hasFormat() ? formatText() : QString();
     QList<QStringList> table;
     QStringList header;
-    for (int column : columns)
-        header << shown.headerData(column, Qt::Horizontal).toString();
+    for (int column : columns) {
+        if (column == ImageListModel::Fit && !format.isEmpty())
+            header << QStringLiteral("Formato");
+        header << m_sorted->headerData(column, Qt::Horizontal).toString();
+    }
     table << header;
     for (int row : rows) {
         QStringList cells;
-        for (int column : columns)
-            cells << shown.index(row, column).data().toString();
+        for (int column : columns) {
+            if (column == ImageListModel::Fit && !format.isEmpty())
+                cells << format;
+            cells << m_sorted->index(row, column).data().toString();
+        }
         table << cells;
     }
     return table;
 }
-
-} // namespace
 
 QString ImageListWindow::selectedAsText() const
 {
@@ -593,7 +1075,7 @@ QString ImageListWindow::selectedAsText() const
         for (int row = 0; row < m_sorted->rowCount(); ++row)
             rows << row;
     }
-    return tabSeparatedText(tableOf(*m_sorted, shownColumns(), rows));
+    return tabSeparatedText(tableOf(rows));
 }
 
 QByteArray ImageListWindow::listAsCsv() const
@@ -601,13 +1083,30 @@ QByteArray ImageListWindow::listAsCsv() const
     QList<int> rows;
     for (int row = 0; row < m_sorted->rowCount(); ++row)
         rows << row;
-    return csvText(tableOf(*m_sorted, shownColumns(), rows), csvFieldSeparator(m_separators.decimal));
+    return csvText(tableOf(rows), csvFieldSeparator(m_separators.decimal));
 }
 
 void ImageListWindow::onCopyKey()
 {
-    if (m_model->rowCount() > 0)
+    if (m_sorted->rowCount() > 0)
         QApplication::clipboard()->setText(selectedAsText());
+}
+
+void ImageListWindow::onCopyPathKey()
+{
+    QStringList paths = selectedPaths();
+    if (paths.isEmpty())
+        return;
+    for (QString &path : paths)
+        path = QDir::toNativeSeparators(path);
+    QApplication::clipboard()->setText(paths.join(u'\n'));
+}
+
+void ImageListWindow::onShowInFolderKey()
+{
+    const QStringList paths = selectedPaths();
+    if (!paths.isEmpty() && m_showFiles)
+        m_showFiles(paths);
 }
 
 void ImageListWindow::onDeleteKey()
@@ -629,11 +1128,9 @@ void ImageListWindow::onDeleteKey()
 
 void ImageListWindow::onSave()
 {
-    if (m_model->rowCount() == 0)
+    if (m_sorted->rowCount() == 0)
         return;
-    const QString folder = m_lastFolder.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        : m_lastFolder;
+    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const QString path = m_chooseSavePath(this, QDir(folder).filePath(QStringLiteral("elenco immagini.csv")));
     if (path.isEmpty())
         return;
@@ -663,13 +1160,9 @@ void ImageListWindow::dropEvent(QDropEvent *event)
 
 void ImageListWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_reading)
-        m_reading->cancel();
-    // The file in hand is finished, and no other begun.
-    if (isWriting()) {
-        m_writing->cancel();
-        m_writing->waitForFinished();
-    }
+    // The file in hand is finished, and no other begun; a list closed is
+    // done with, and the next one starts empty.
+    clear();
     QWidget::closeEvent(event);
 }
 

@@ -2,33 +2,37 @@
 
 // The window "Elenco immagini": a row for each of many images, read on a
 // thread of its own as they come, sorted by any column, judged for a print
-// format, copied or saved as a table, and opened one at a time in the main
-// window.
+// format, filtered by the verdict, copied or saved as a table, and opened
+// one at a time in the main window.
 
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagereader.h"
 #include "writedialog.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 class QTimer;
+class QToolButton;
 
 namespace dimvaro {
 
 class BatchWriter;
 class ImageListModel;
 class ListReader;
+class ListSortModel;
 
 class ImageListWindow : public QWidget
 {
@@ -39,9 +43,14 @@ public:
                     QWidget *parent = nullptr);
     ~ImageListWindow() override;
 
-    // Lists files and folders, each file once; a folder with the images in
-    // it and in its subfolders.
+    // Lists files and folders, a folder with the images in it and in its
+    // subfolders; a file listed already is read again and its row told
+    // anew.
     void addPaths(const QStringList &paths);
+
+    // Empties the list, as closing the window does: the reading stops, the
+    // rows and what they cost go.
+    void clear();
 
     // How the window reads and writes images: those of the main window.
     void setImageReader(ImageReader reader);
@@ -58,10 +67,26 @@ public:
     ImageListModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
-    // The selected rows (all of them where none is selected) as
+    // The rows shown: all of them, or those of a verdict.
+    enum class Shown { All, Insufficient, InsufficientOrSufficient, Unreadable };
+    void setShown(Shown shown);
+
+    // The format a file of the list is judged by, as the page "Da pixel a
+    // dpi" takes it: an index into printFormats(), where 0 (Personalizzato)
+    // comes with the sides of the user's own as they lie on that image.
+    // None without a format, or for a file not listed as an image.
+    struct PrintChoice
+    {
+        int formatIndex = 0;
+        double widthCm = 0;
+        double heightCm = 0;
+    };
+    std::optional<PrintChoice> printChoiceFor(const QString &path) const;
+
+    // The selected rows (all of them shown where none is selected) as
     // tab-separated text, a header line first: what Ctrl+C copies.
     QString selectedAsText() const;
-    // The whole list as CSV for the locale's spreadsheet.
+    // The rows shown as CSV for the locale's spreadsheet.
     QByteArray listAsCsv() const;
 
     // Whether a resolution is being written into the files.
@@ -78,23 +103,44 @@ public:
     using SavePathChooser = std::function<QString(QWidget *window, const QString &suggested)>;
     void setSavePathChooser(SavePathChooser chooser);
 
+    // Which folder "Aggiungi cartella…" adds, starting from the folder
+    // given: by default Qt's folder dialog. Empty: none.
+    using FolderChooser = std::function<QString(QWidget *window, const QString &folder)>;
+    void setFolderChooser(FolderChooser chooser);
+
+    // How "Mostra nella cartella" shows files: by default in the desktop's
+    // file manager (filemanager.h).
+    using FileShower = std::function<void(const QStringList &paths)>;
+    void setFileShower(FileShower shower);
+
 signals:
-    // A row was opened (double-click or Enter): the main window shows it.
+    // A row was opened (double-click, Enter or Apri): the main window
+    // shows it.
     void openRequested(const QString &path);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createKeys();
     void startReading();
     void onFormatChosen(int index);
+    void onCustomSidesEdited();
+    void onShownChosen(int index);
     void onRowActivated(const QModelIndex &index);
+    void onCurrentRowChanged();
+    void onRowsRemoved();
+    void onOpenKey();
     void onAddKey();
+    void onAddFolderKey();
     void onCopyKey();
+    void onCopyPathKey();
+    void onShowInFolderKey();
     void onDeleteKey();
+    void onHelpKey();
     void onSave();
     void onCancelReading();
     void onWrite();
@@ -103,36 +149,63 @@ private:
     void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();
+    void fitColumns();
     void updateActions();
+    void updateShownChoices();
+    void forgetLeftOut();
+    QString startFolder(const QString &otherwise) const;
+    QString formatText() const;
     QList<int> selectedModelRows() const;
+    QStringList selectedPaths() const;
     QList<int> shownColumns() const;
+    QList<QStringList> tableOf(const QList<int> &rows) const;
 
     const Separators m_separators;
     const Dialogs &m_dialogs;
     ImageReader m_reader;
     ImageWriter m_writer;
     SavePathChooser m_chooseSavePath;
+    FolderChooser m_chooseFolder;
+    FileShower m_showFiles;
     WriteChooser m_chooseWrite;
     std::unique_ptr<BatchWriter> m_writing;
     QStringList m_writtenPaths; // the files of the write under way, in its order
+    int m_writesReported = 0;   // of them
     QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
     int m_readableRows = 0; // as the status line last counted them
-    qint64 m_notImages = 0;
-    qint64 m_unreadableFolders = 0;
+    // What the walks left out, each once however often it was dropped.
+    QSet<QString> m_notImages;
+    QSet<QString> m_unreadableFolders;
+    // The last reading was cancelled, after this many files of this many.
+    bool m_readingCancelled = false;
+    qint64 m_readDone = 0;
+    qint64 m_readTotal = 0;
     QString m_lastFolder;
+    bool m_fittedOnShow = false;
 
     ImageListModel *m_model = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
+    ListSortModel *m_sorted = nullptr;
     QComboBox *m_formats = nullptr;
+    QWidget *m_customSides = nullptr;
+    QLineEdit *m_customWidth = nullptr;
+    QLineEdit *m_customHeight = nullptr;
+    QComboBox *m_shown = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_addFolder = nullptr;
     QPushButton *m_writeButton = nullptr;
     QPushButton *m_save = nullptr;
+    QToolButton *m_help = nullptr;
     QTableView *m_view = nullptr;
+    QLabel *m_detail = nullptr;
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     QTimer *m_poll = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_showInFolderAction = nullptr;
+    QAction *m_copyPathAction = nullptr;
+    QAction *m_removeAction = nullptr;
 };
 
 } // namespace dimvaro

@@ -62,8 +62,10 @@ void ListReader::readAgain(const QStringList &files)
 void ListReader::cancel()
 {
     const std::lock_guard lock(m_mutex);
-    m_batch.total -= qint64(m_requests.size());
+    if (!m_working && m_requests.empty())
+        return; // nothing to stop
     m_requests.clear();
+    m_batch.cancelled = true;
     if (m_working)
         m_cancelled = true;
 }
@@ -101,19 +103,29 @@ void ListReader::run()
 
         if (request.named && QFileInfo(request.path).isDir()) {
             QStringList found;
-            const FolderWalk walk = findImages(request.path, [this, &found](const QString &path) {
-                found << path;
-                return !m_cancelled.load();
-            });
+            QStringList notImages;
+            QStringList unreadableFolders;
+            findImages(
+                request.path,
+                [this, &found](const QString &path) {
+                    found << path;
+                    // The count of files to read grows as they are found,
+                    // so that a cancel knows how many there were.
+                    const std::lock_guard counting(m_mutex);
+                    ++m_batch.total;
+                    return !m_cancelled.load();
+                },
+                [&notImages, &unreadableFolders](const QString &path, LeftOut why) {
+                    (why == LeftOut::NotAnImage ? notImages : unreadableFolders) << path;
+                });
             lock.lock();
-            m_batch.notImages += walk.notImages;
-            m_batch.unreadableFolders += walk.unreadableFolders;
+            m_batch.notImages += notImages;
+            m_batch.unreadableFolders += unreadableFolders;
             --m_batch.total; // the folder itself
             if (!m_cancelled && !m_quit) {
                 // Its images come before whatever was named after it.
                 for (auto path = found.crbegin(); path != found.crend(); ++path)
                     m_requests.push_front({*path, false, false});
-                m_batch.total += found.size();
             }
         } else {
             readFile(request.path, request.again);

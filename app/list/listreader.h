@@ -57,11 +57,16 @@ public:
     struct Batch
     {
         QList<ListedFile> files;
-        qint64 notImages = 0;         // since the last call
-        qint64 unreadableFolders = 0; // since the last call
+        // What the walks left out since the last call, by absolute path:
+        // the same file may come again from another walk.
+        QStringList notImages;
+        QStringList unreadableFolders;
         qint64 done = 0;              // files read since the work began
         qint64 total = 0;             // files to read, as far as known
         bool busy = false;            // work in hand, or not yet taken
+        // The work was cancelled since the last call: done and total are
+        // what was read of what was known then.
+        bool cancelled = false;
     };
     Batch take();
 

@@ -54,7 +54,10 @@ WriteDialog::WriteDialog(QWidget *parent, const WriteOffer &offer, Separators se
     auto *where = new QGroupBox(QStringLiteral("In quali file"), this);
     m_selected = new QRadioButton(QStringLiteral("Le righe &selezionate (%1)").arg(offer.selectedRows), where);
     m_selected->setObjectName(QStringLiteral("selected"));
-    m_all = new QRadioButton(QStringLiteral("&Tutte le righe (%1)").arg(offer.allRows), where);
+    m_all = new QRadioButton((offer.filtered ? QStringLiteral("&Tutte le righe mostrate (%1)")
+                                             : QStringLiteral("&Tutte le righe (%1)"))
+                                 .arg(offer.allRows),
+                             where);
     m_all->setObjectName(QStringLiteral("all"));
     if (offer.selectedRows == 0) {
         m_selected->setEnabled(false);

@@ -22,8 +22,9 @@ namespace dimvaro {
 struct WriteOffer
 {
     int selectedRows = 0; // readable rows selected
-    int allRows = 0;      // readable rows in all
+    int allRows = 0;      // readable rows in all, or shown where filtered
     QString formatName;   // the format chosen; empty for none
+    bool filtered = false; // the list shows only some of its rows
 };
 
 // What the user chose.

@@ -16,7 +16,7 @@ QString badEntriesMessage()
 
 void showErrorMessage(QWidget *window, const QString &message)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro Error"), message, QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dimvaro - Errore"), message, QMessageBox::Ok, window);
     box.setPalette(lightPalette()); // a separate window: it inherits nothing
     box.exec();
 }

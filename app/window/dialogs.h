@@ -31,7 +31,7 @@ QString imageFileFilters();
 // The message for entries a command cannot use.
 QString badEntriesMessage();
 
-// Shows an error message over the window: modal, titled "Dimvaro Error",
+// Shows an error message over the window: modal, titled "Dimvaro - Errore",
 // one OK button.
 void showErrorMessage(QWidget *window, const QString &message);
 

@@ -6,11 +6,13 @@
 #include "controlfactory.h"
 #include "controlinventory.h"
 #include "droppedfiles.h"
+#include "help.h"
 #include "imagelistwindow.h"
 #include "instructionspage.h"
 #include "lightpalette.h"
 #include "logo.h"
 #include "pixelstocmpage.h"
+#include "placement.h"
 #include "printformatpage.h"
 #include "refusaltext.h"
 #include "version.h"
@@ -199,6 +201,7 @@ void MainWindow::openImage(const QString &path)
     if (!forPrint && m_tabs->currentIndex() != pixelsToCmIndex)
         m_tabs->setCurrentIndex(pixelsToCmIndex); // the page change empties the boxes
     m_opened.open(QFileInfo(path).absoluteFilePath(), *image, std::move(stamp));
+    m_writeCommand->imageOpened();
     ImagePage &filled = forPrint ? static_cast<ImagePage &>(*m_printFormat) : *m_pixelsToCm;
     filled.showImage(*image);
     m_writeCommand->update();
@@ -216,27 +219,24 @@ void MainWindow::openImages(const QStringList &paths)
     list->addPaths(paths);
     if (!list->isVisible()) {
         // Beside the window, on the side with more room, as wide as the
-        // room allows down to the width the list needs; over it only on a
-        // screen too small for both.
-        const QRect frame = frameGeometry();
-        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-        QRect placed(QPoint(frame.right() + 1, frame.top()), list->size());
-        if (screen.isValid()) {
-            const int needed = list->minimumSizeHint().width();
-            const int right = screen.right() - frame.right();
-            const int left = frame.left() - screen.left();
-            const int room = std::max(right, left);
-            placed.setWidth(std::max(std::min(placed.width(), room), needed));
-            if (right < left)
-                placed.moveRight(frame.left() - 1);
-            placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() - placed.height())));
-            if (placed.right() > screen.right())
-                placed.moveRight(screen.right());
-            if (placed.left() < screen.left())
-                placed.moveLeft(screen.left());
+        // room allows down to the width the list needs; over it on a screen
+        // too small for both; within the screen's free area always. Its
+        // frame is taken to be as wide as this window's; where the window
+        // manager has not told this one yet (both shown at once), as wide
+        // as the style's title bar.
+        QRect frame = frameGeometry();
+        QMargins decoration(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                            frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+        if (decoration.isNull()) {
+            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            decoration = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight), border, border);
+            frame = geometry().marginsAdded(decoration);
         }
-        list->resize(placed.size());
-        list->move(placed.topLeft());
+        const QSize framing(decoration.left() + decoration.right(), decoration.top() + decoration.bottom());
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QRect placed = placeBeside(frame, list->size() + framing, list->minimumSizeHint() + framing, screen);
+        // The geometry of the window within its frame.
+        list->setGeometry(QRect(placed.topLeft() + QPoint(decoration.left(), decoration.top()), placed.size() - framing));
         list->show();
     }
     list->raise();
@@ -254,6 +254,11 @@ ImageListWindow *MainWindow::imageList()
 
 void MainWindow::onListRowOpened(const QString &path)
 {
+    // Judged for a format in the list, the image is judged for it here too.
+    if (const auto choice = m_list->printChoiceFor(path)) {
+        m_tabs->setCurrentIndex(printFormatIndex);
+        m_printFormat->choosePrintSize(choice->formatIndex, choice->widthCm, choice->heightCm);
+    }
     openImage(path);
     raise();
     activateWindow();
@@ -279,6 +284,7 @@ void MainWindow::createKeys()
             &MainWindow::onPreviousPageKey);
     addKeys({QKeySequence::Open}, &MainWindow::onOpenKey);
     addKeys({QKeySequence::Save}, &MainWindow::onWriteKey);
+    addKeys({QKeySequence::HelpContents}, &MainWindow::onHelpKey);
 }
 
 void MainWindow::setFocusOrder()
@@ -397,6 +403,11 @@ void MainWindow::onOpenKey()
 void MainWindow::onWriteKey()
 {
     m_writeCommand->press();
+}
+
+void MainWindow::onHelpKey()
+{
+    showHelp(this);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -103,6 +103,7 @@ private:
     void onPreviousPageKey();
     void onOpenKey();
     void onWriteKey();
+    void onHelpKey();
 
     void reportUnreadableImage(const QString &path, const ImageRead &read);
     void onListRowOpened(const QString &path);

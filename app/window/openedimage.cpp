@@ -7,7 +7,7 @@ namespace dimvaro {
 
 void OpenedImage::open(const QString &path, const ImageHeader &image, std::optional<FileStamp> stamp)
 {
-    m_file = File{path, image.width, image.height, image.resolution, std::move(stamp)};
+    m_file = File{path, image.width, image.height, image.resolution, std::move(stamp), std::nullopt};
     m_folder = QFileInfo(path).absolutePath();
 }
 
@@ -48,6 +48,18 @@ void OpenedImage::setStamp(std::optional<FileStamp> stamp)
         m_file->stamp = std::move(stamp);
 }
 
+const std::optional<WriteResult> &OpenedImage::refusal() const
+{
+    static const std::optional<WriteResult> none;
+    return m_file ? m_file->refusal : none;
+}
+
+void OpenedImage::setRefusal(std::optional<WriteResult> refusal)
+{
+    if (m_file)
+        m_file->refusal = std::move(refusal);
+}
+
 std::optional<DotsPerInch> OpenedImage::declaredResolution() const
 {
     return m_file ? m_file->declared : std::nullopt;
@@ -63,6 +75,8 @@ OpenedImage::Writability OpenedImage::writability(const QString &heightText, con
 {
     if (!m_file || !m_file->stamp)
         return Writability::NoFile;
+    if (m_file->refusal)
+        return Writability::Refused;
     if (heightText != QString::number(m_file->height) || widthText != QString::number(m_file->width))
         return Writability::SizeTypedOver;
     return Writability::Writable;

@@ -43,12 +43,19 @@ public:
     std::optional<DotsPerInch> declaredResolution() const;
     void setDeclaredResolution(std::optional<DotsPerInch> resolution);
 
+    // Why no resolution can be written into the file whatever its value,
+    // as the writer found when it looked at it (what the file holds, not
+    // the state it is in); none where it can.
+    const std::optional<WriteResult> &refusal() const;
+    void setRefusal(std::optional<WriteResult> refusal);
+
     // Why the file cannot be written while the page's pixel boxes hold these
     // texts: Writable when it can.
     enum class Writability {
         Writable,
         NoFile,       // none opened, or one whose state cannot be told
-        SizeTypedOver // the boxes no longer hold its size
+        SizeTypedOver, // the boxes no longer hold its size
+        Refused       // it holds no place for a resolution that can be written
     };
     Writability writability(const QString &heightText, const QString &widthText) const;
 
@@ -69,6 +76,7 @@ private:
         qint64 height = 0;
         std::optional<DotsPerInch> declared;
         std::optional<FileStamp> stamp;
+        std::optional<WriteResult> refusal;
     };
     std::optional<File> m_file;
     QString m_folder;

@@ -8,6 +8,49 @@
 #include <QPushButton>
 
 namespace dimvaro {
+namespace {
+
+// A resolution a file can hold whatever it is: whole, and within every
+// field's range.
+constexpr double anyResolution = 300;
+
+// Whether the writer refuses a file for what it holds, which no value and
+// no change of permissions alters: no place for a resolution, metadata it
+// cannot edit, a damaged structure.
+bool refusedForWhatItHolds(const WriteResult &result)
+{
+    switch (result.refusal.value_or(Refusal::WriteError)) {
+    case Refusal::NotAReadableImage:
+    case Refusal::NotAWritableType:
+    case Refusal::Gif:
+    case Refusal::Os2Bmp:
+    case Refusal::BmpWithoutField:
+    case Refusal::WebpWithoutMetadata:
+    case Refusal::BigTiff:
+    case Refusal::Damaged:
+    case Refusal::DamagedMetadata:
+    case Refusal::DamagedExif:
+    case Refusal::DamagedXmp:
+    case Refusal::DamagedTiff:
+    case Refusal::MetadataTooLarge:
+    case Refusal::ExifTooLarge:
+    case Refusal::XmpTooLarge:
+    case Refusal::XmpNotEditable:
+    case Refusal::WithoutExifOrXmp:
+    case Refusal::ExifWithoutResolution:
+    case Refusal::CompressedMetadata:
+    case Refusal::MetadataInPieces:
+    case Refusal::FileTooLarge:
+    case Refusal::TiffChainLoops:
+    case Refusal::ExifOutsideBlock:
+    case Refusal::TrailerWithOffsets:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 WriteCommand::WriteCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
                            OpenedImage &opened, const ImageReader &read, const ImageWriter &writer)
@@ -28,6 +71,16 @@ void WriteCommand::setPage(ImagePage *page)
     m_page = page;
 }
 
+void WriteCommand::imageOpened()
+{
+    if (!m_opened.isOpen() || !m_writer.check)
+        return;
+    std::optional<WriteResult> refused = m_writer.check(m_opened.path(), anyResolution, m_opened.stamp());
+    if (refused && !refusedForWhatItHolds(*refused))
+        refused.reset(); // the state the file is in may change: said when pressed
+    m_opened.setRefusal(std::move(refused));
+}
+
 void WriteCommand::update()
 {
     if (!m_page)
@@ -41,6 +94,10 @@ void WriteCommand::update()
     case OpenedImage::Writability::SizeTypedOver:
         why = QStringLiteral("Le dimensioni in pixel non sono più quelle di «%1»: riaprite l'immagine")
                   .arg(m_opened.fileName());
+        break;
+    case OpenedImage::Writability::Refused:
+        why = QStringLiteral("Non si può scrivere la risoluzione nel file «%1»: %2")
+                  .arg(m_opened.fileName(), notWrittenText(*m_opened.refusal()));
         break;
     case OpenedImage::Writability::Writable:
         why = m_page->notReadyReason();
@@ -90,6 +147,14 @@ void WriteCommand::write()
         explanation += u' ';
     explanation += QStringLiteral("Stampata a %1 dpi misurerà %2 × %3 cm; i pixel non cambiano.")
                        .arg(dpiText, shown(size->width), shown(size->height));
+    // A file that cannot take this value, or cannot be written now, is
+    // said so at once, not after a question whose yes could not be kept.
+    if (m_writer.check) {
+        if (const std::optional<WriteResult> refused = m_writer.check(m_opened.path(), *dotsPerInch, m_opened.stamp())) {
+            reportNotWritten(*refused);
+            return;
+        }
+    }
     const QString question = QStringLiteral("%1: scrivere %2 dpi?\n\n%3").arg(now, dpiText, explanation);
     if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
         return;
@@ -97,11 +162,7 @@ void WriteCommand::write()
     const WriteResult result = m_writer.write(m_opened.path(), *dotsPerInch, m_opened.stamp(), nullptr);
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
-        if (m_dialogs.reportError) {
-            const QString why = notWrittenText(result);
-            m_dialogs.reportError(m_window,
-                                  QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.").arg(name, why));
-        }
+        reportNotWritten(result);
         return;
     case WriteResult::Outcome::AlreadySo:
         if (m_dialogs.notify) {
@@ -128,6 +189,14 @@ void WriteCommand::write()
     if (m_dialogs.notify)
         m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.")
                                        .arg(name, resolutionText(*image, m_separators)));
+}
+
+void WriteCommand::reportNotWritten(const WriteResult &result)
+{
+    if (m_dialogs.reportError) {
+        m_dialogs.reportError(m_window, QStringLiteral("Impossibile scrivere la risoluzione nel file «%1»: %2.")
+                                            .arg(m_opened.fileName(), notWrittenText(result)));
+    }
 }
 
 } // namespace dimvaro

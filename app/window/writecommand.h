@@ -32,6 +32,11 @@ public:
     // go.
     void setPage(ImagePage *page);
 
+    // Asks the writer whether the image just opened can take a resolution
+    // at all: a file with no place for one disables the command, which
+    // says why before anything is asked.
+    void imageOpened();
+
     // Enables the button, or disables it, and says why in its tooltip.
     void update();
 
@@ -40,6 +45,7 @@ public:
 
 private:
     void write();
+    void reportNotWritten(const WriteResult &result);
 
     QPushButton *const m_button;
     QWidget *const m_window;

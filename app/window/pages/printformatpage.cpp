@@ -158,6 +158,17 @@ QString PrintFormatPage::notReadyReason() const
     return m_fit->text().isEmpty() ? QStringLiteral("Calcolate prima la risoluzione per il formato") : QString();
 }
 
+void PrintFormatPage::choosePrintSize(int formatIndex, double widthCm, double heightCm)
+{
+    if (formatIndex < 0 || formatIndex >= m_formats->count())
+        return;
+    m_formats->setCurrentIndex(formatIndex);
+    if (!printFormats()[formatIndex].isCustom())
+        return; // turned to the image when it comes
+    m_printWidth->setText(realToText(widthCm, m_separators));
+    m_printHeight->setText(realToText(heightCm, m_separators));
+}
+
 void PrintFormatPage::onFormatChosen(int index)
 {
     if (printFormats()[index].isCustom())

@@ -42,6 +42,11 @@ public:
     QString roundingNote() const override;
     QString notReadyReason() const override;
 
+    // Chooses the print size the next image is judged for, as the list of
+    // images judges it: a format of the list by its index, or for 0
+    // (Personalizzato) the sides given, in centimetres, as they lie on it.
+    void choosePrintSize(int formatIndex, double widthCm, double heightCm);
+
 protected:
     void runCommand() override;
 
