@@ -65,12 +65,6 @@ bool usable(double value)
     return std::isfinite(value) && value > 0;
 }
 
-// Within [low, high], or low when the range is empty.
-qint64 clamped(qint64 value, qint64 low, qint64 high)
-{
-    return std::max(low, std::min(value, high));
-}
-
 } // namespace
 
 PrintSides sidesTurnedTo(double firstCm, double secondCm, qint64 widthPx, qint64 heightPx)
@@ -109,8 +103,8 @@ std::optional<CopyGeometry> cutToPrint(qint64 widthPx, qint64 heightPx, PrintSid
         if (position.anchor == FrameAnchor::Top) {
             y = 0;
         } else if (position.anchor == FrameAnchor::At) {
-            x = clamped(position.x, 0, widthPx - width);
-            y = clamped(position.y, 0, heightPx - height);
+            x = position.x;
+            y = position.y;
         }
         geometry.frame = {x, y, width, height};
         return geometry;

@@ -46,7 +46,8 @@ struct PixelRect
 
 // Where a cut lies in the image: centred, at the top and centred across (for
 // a portrait whose faces are near its top), or with its top-left corner at
-// x, y (moved inside the image where it would leave it).
+// x, y, as a window that lets the cut be moved says (it stays where it is
+// put, inside the image or not: the caller tells a cut that leaves it).
 enum class FrameAnchor { Centre, Top, At };
 struct FramePosition
 {
