@@ -50,8 +50,14 @@ struct Digest
     }
 };
 
-int digestRow(short *coefficients, tjregion arrayRegion, tjregion, int component, int, tjtransform *transform)
+int digestRow(short *coefficients, tjregion arrayRegion, tjregion planeRegion, int component, int,
+              tjtransform *transform)
 {
+    // TurboJPEG hands over whole rows of blocks of a component's samples:
+    // past its last row (an odd count of rows, two to each unit), a row
+    // that belongs to no image and differs from one decoder to another.
+    if (arrayRegion.y >= planeRegion.h)
+        return 0;
     auto *digest = static_cast<Digest *>(transform->data);
     const qint64 count = qint64(arrayRegion.w) * arrayRegion.h;
     digest->add(quint64(component) << 32 | quint64(count));

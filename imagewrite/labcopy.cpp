@@ -430,7 +430,7 @@ Made reencoded(const LabCopyRequest &request, const Original &original, const La
         } else {
             const Carried carried = carriedFrom(original.type, bytes);
             // A profile of CMYK or grey pixels does not describe RGB ones.
-            const bool rgb = QColorSpace::fromIccProfile(pixels->icc).isValid();
+            const bool rgb = !pixels->icc.isEmpty() && QColorSpace::fromIccProfile(pixels->icc).isValid();
             how.inserted = jpegMetadataSegments(carried.exif, carried.xmp, rgb ? pixels->icc : QByteArray());
         }
         const JpegForCopy made = jpegForCopy(*encoded, how);

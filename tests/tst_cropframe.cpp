@@ -1,6 +1,7 @@
 // The cut and the canvas of a copy for a print format, and the cut moved
 // onto a JPEG's grid of blocks through each EXIF orientation.
 #include "cropframe.h"
+#include "orientations.h"
 
 #include <QTest>
 
@@ -12,31 +13,6 @@ using namespace dimvaro;
 Q_DECLARE_METATYPE(dimvaro::FrameAnchor)
 
 namespace {
-
-// The stored pixel (sx, sy) that the seen pixel (x, y) shows, for an image
-// stored storedWidth × storedHeight, as the EXIF standard words each
-// orientation: where the stored 0th row and 0th column lie once seen.
-std::pair<qint64, qint64> storedPixel(qint64 x, qint64 y, qint64 storedWidth, qint64 storedHeight, int orientation)
-{
-    switch (orientation) {
-    case 2: // 0th row at the top, 0th column on the right
-        return {storedWidth - 1 - x, y};
-    case 3: // 0th row at the bottom, 0th column on the right
-        return {storedWidth - 1 - x, storedHeight - 1 - y};
-    case 4: // 0th row at the bottom, 0th column on the left
-        return {x, storedHeight - 1 - y};
-    case 5: // 0th row on the left, 0th column at the top
-        return {y, x};
-    case 6: // 0th row on the right, 0th column at the top
-        return {y, storedHeight - 1 - x};
-    case 7: // 0th row on the right, 0th column at the bottom
-        return {storedWidth - 1 - y, storedHeight - 1 - x};
-    case 8: // 0th row on the left, 0th column at the bottom
-        return {storedWidth - 1 - y, x};
-    default:
-        return {x, y};
-    }
-}
 
 double printed(qint64 pixels, DotsPerInch dpi)
 {
