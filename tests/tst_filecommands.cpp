@@ -535,7 +535,7 @@ void TestFileCommands::copyForLab()
     QVERIFY(QDir().mkdir(u"stampe"_qs));
     const Run padded = runDimvaro({u"--pad"_qs, u"A4"_qs, u"--out"_qs, u"stampe"_qs, path(u"scansione.jpg"_qs)});
     QCOMPARE(padded.status, 0);
-    QVERIFY2(padded.out.startsWith(path(u"scansione.jpg"_qs) + u": stampe/scansione_A4.jpg, "), qPrintable(padded.out));
+    QVERIFY2(padded.out.startsWith(path(u"scansione.jpg"_qs) + u": stampe/scansione_A4.jpg, "_qs), qPrintable(padded.out));
     QVERIFY2(padded.out.endsWith(u", 29.7 × 21 cm, ricodificata\n"), qPrintable(padded.out));
     QVERIFY(QFileInfo::exists(u"stampe/scansione_A4.jpg"_qs));
 }
@@ -564,7 +564,7 @@ void TestFileCommands::copyForLabInterrupted()
     const qsizetype done = lines.size();
     QVERIFY2(done > 0 && done < files.size(), qPrintable(QString::number(done)));
     for (qsizetype i = 0; i < done; ++i)
-        QVERIFY2(lines[i].startsWith(files[i] + u": " + files[i].chopped(4) + u"_20x30.jpg, "), qPrintable(lines[i]));
+        QVERIFY2(lines[i].startsWith(files[i] + u": "_qs + files[i].chopped(4) + u"_20x30.jpg, "_qs), qPrintable(lines[i]));
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
              u"Interrotto: %1 file non trattati.\n"_qs.arg(files.size() - done));
     QCOMPARE(QDir().entryList({u"f*_20x30.jpg"_qs}, QDir::Files).size(), done);

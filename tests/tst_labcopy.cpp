@@ -92,8 +92,15 @@ QString identify(const QString &format, const QString &path)
 
 const QString srgbProfile = u"/usr/share/color/icc/ghostscript/srgb.icc"_qs;
 
+// One value exiftool reads from a group: "XMP-exif:ExifImageWidth".
+QString exiftoolValue(const QString &path, const QString &tag)
+{
+    return QString::fromUtf8(run(u"exiftool"_qs, {u"-n"_qs, u"-s3"_qs, u'-' + tag, path}).out).trimmed();
+}
+
 // A JPEG of noise, as cjpeg codes it, with the EXIF a camera writes (an
-// orientation, 72 dpi, the pixel sizes, a thumbnail) and an ICC profile.
+// orientation, 72 dpi, the pixel sizes, a thumbnail), XMP saying the sizes
+// and orientation too, and an ICC profile.
 bool makeJpeg(const QString &path, int width, int height, const QString &sampling, bool progressive,
               int orientation)
 {
@@ -115,6 +122,9 @@ bool makeJpeg(const QString &path, int width, int height, const QString &samplin
                                               u"-YResolution=72"_qs, u"-ResolutionUnit=inches"_qs,
                                               u"-ExifImageWidth=%1"_qs.arg(width),
                                               u"-ExifImageHeight=%1"_qs.arg(height),
+                                              u"-XMP-exif:ExifImageWidth=%1"_qs.arg(width),
+                                              u"-XMP-exif:ExifImageHeight=%1"_qs.arg(height),
+                                              u"-XMP-tiff:Orientation#=%1"_qs.arg(orientation),
                                               u"-ThumbnailImage<=%1"_qs.arg(thumbnail),
                                               u"-ICC_Profile<=%1"_qs.arg(srgbProfile), path})
                                  .status
@@ -312,6 +322,9 @@ void TestLabCopy::jpegWithoutLoss()
         QCOMPARE(values.value(u"ExifImageHeight"_qs), QString::number(stored.height()));
         QVERIFY(!values.contains(u"ThumbnailImage"_qs));
         QVERIFY(values.contains(u"ProfileDescription"_qs)); // the ICC profile
+        QCOMPARE(exiftoolValue(copy.path, u"XMP-exif:ExifImageWidth"_qs), QString::number(stored.width()));
+        QCOMPARE(exiftoolValue(copy.path, u"XMP-exif:ExifImageHeight"_qs), QString::number(stored.height()));
+        QCOMPARE(exiftoolValue(copy.path, u"XMP-tiff:Orientation"_qs), QString::number(orientation));
     }
     printsAt(copy.path, turned ? 10 : 15, turned ? 15 : 10);
 }
@@ -454,6 +467,9 @@ void TestLabCopy::jpegThatNeedsReencoding()
              u"%1x%2 1x1,1x1,1x1 95"_qs.arg(f.width).arg(f.height));
     printsAt(result.copy->path, 15, 10);
     QVERIFY(!exiftool(result.copy->path, {u"ThumbnailImage"_qs}).contains(u"ThumbnailImage"_qs));
+    QCOMPARE(exiftoolValue(result.copy->path, u"XMP-exif:ExifImageWidth"_qs), QString::number(f.width));
+    QCOMPARE(exiftoolValue(result.copy->path, u"XMP-tiff:Orientation"_qs), u"1"_qs);
+    QVERIFY(exiftool(result.copy->path, {u"ProfileDescription"_qs}).contains(u"ProfileDescription"_qs));
 
     // Its frame header made to say 12 bits a sample, as the reader's test
     // image is: TurboJPEG takes only 8.
