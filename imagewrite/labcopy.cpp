@@ -457,10 +457,10 @@ Made reencoded(const LabCopyRequest &request, const Original &original, const La
 }
 
 // Whether the new file, read back, is the bytes made, declares the
-// resolution everywhere and reads as an image of the copy's size; for a cut
-// without decoding, whether its coefficients are those cut.
-bool checked(int descriptor, const QByteArray &bytes, const Target &target, const Plan &plan, const LabCopy &copy,
-             const std::optional<CoefficientDigest> &coefficients)
+// resolution everywhere and reads as an image of the copy's size. (For a cut
+// without decoding, the bytes made are checked to hold the coefficients cut
+// while they are written.)
+bool checked(int descriptor, const QByteArray &bytes, const Target &target, const Plan &plan, const LabCopy &copy)
 {
     QByteArray back(bytes.size(), Qt::Uninitialized);
     qint64 at = 0;
@@ -478,8 +478,6 @@ bool checked(int descriptor, const QByteArray &bytes, const Target &target, cons
     containers::BytesSource source(back);
     const Plan now = planFor(source, target);
     if (!now.alreadySo() || now.places.size() < plan.places.size())
-        return false;
-    if (coefficients && coefficientDigest(back) != coefficients)
         return false;
     const auto header = readImageHeader(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
     return header && header->width == copy.geometry.width && header->height == copy.geometry.height
@@ -551,6 +549,12 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
     if (plan.refusal)
         return refusedWith(*plan.refusal);
     const QByteArray file = applied(made.bytes, plan.changes);
+    // The coefficients of what is written, decoded (which takes as long as
+    // the cut) while the file is written and flushed: those cut, or no copy.
+    QFuture<bool> sameCoefficients = QtConcurrent::run([&] {
+        return !made.coefficients || coefficientDigest(file) == made.coefficients;
+    });
+    const auto waitForCoefficients = qScopeGuard([&] { sameCoefficients.waitForFinished(); });
 
     ReplaceFile copy(ReplaceFile::NewFile{layout.folderPath}, batch);
     if (const auto refusal = copy.open())
@@ -559,12 +563,11 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
         return refusedWith(*refusal);
     imagewrite_testing::runBeforeCheck(copy.descriptor());
     // Read back and checked in another thread while this one waits for the disk.
-    QFuture<bool> good = QtConcurrent::run(
-        [&] { return checked(copy.descriptor(), file, *target, plan, layout.copy, made.coefficients); });
+    QFuture<bool> good = QtConcurrent::run([&] { return checked(copy.descriptor(), file, *target, plan, layout.copy); });
     const auto waitForIt = qScopeGuard([&] { good.waitForFinished(); });
     if (const auto refusal = copy.finish())
         return refusedWith(*refusal);
-    if (!good.result())
+    if (!good.result() || !sameCoefficients.result())
         return refusedWith(Refusal::CheckFailed);
 
     const QString chosen = request.name;
