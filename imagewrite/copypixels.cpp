@@ -8,6 +8,9 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "containers/photoshop.h"
+#include "containers/psdsections.h"
+
 #include <jxl/decode.h>
 #include <libheif/heif.h>
 
@@ -216,6 +219,103 @@ std::optional<Pixels> decodeJpegXl(const QByteArray &file)
     }
     if (pixels.image.isNull())
         return std::nullopt;
+    return pixels;
+}
+
+std::optional<Pixels> decodePsd(const QByteArray &file)
+{
+    containers::BytesSource source(file);
+    const auto sections = containers::psdSections(source);
+    if (!sections || sections->header.version != 1)
+        return std::nullopt;
+    const containers::PsdHeader &header = sections->header;
+    constexpr int grey = 1, rgb = 3;
+    const int colours = header.colourMode == rgb ? 3 : header.colourMode == grey ? 1 : 0;
+    const int bytes = header.depth / 8;
+    if (colours == 0 || (header.depth != 8 && header.depth != 16) || header.channels < colours)
+        return std::nullopt;
+    const qint64 width = header.width, height = header.height;
+    const qint64 layers = sections->layerAndMaskOffset();
+    if (layers + 4 > file.size() || width <= 0 || height <= 0 || width * height > (qint64(1) << 30))
+        return std::nullopt;
+    qint64 at = layers + 4 + qFromBigEndian<quint32>(file.constData() + layers);
+    if (at + 2 > file.size())
+        return std::nullopt;
+    const int compression = qFromBigEndian<quint16>(file.constData() + at);
+    at += 2;
+    const qint64 rowBytes = width * bytes;
+    // The channels one after the other, each row after row; only the
+    // colour channels are kept (the rest are masks).
+    std::vector<QByteArray> planes(size_t(colours), QByteArray(rowBytes * height, Qt::Uninitialized));
+    if (compression == 0) {
+        for (int c = 0; c < colours; ++c) {
+            if (at + rowBytes * height > file.size())
+                return std::nullopt;
+            planes[size_t(c)] = file.mid(at, rowBytes * height);
+            at += rowBytes * height;
+        }
+    } else if (compression == 1) {
+        // A count of packed bytes for every row of every channel, then the rows.
+        const qint64 counts = at;
+        at += qint64(header.channels) * height * 2;
+        if (at > file.size())
+            return std::nullopt;
+        for (int c = 0; c < colours; ++c) {
+            char *out = planes[size_t(c)].data();
+            for (qint64 y = 0; y < height; ++y) {
+                const qint64 packed = qFromBigEndian<quint16>(file.constData() + counts + 2 * (c * height + y));
+                if (at + packed > file.size())
+                    return std::nullopt;
+                qint64 in = at, written = 0;
+                char *row = out + y * rowBytes;
+                while (in < at + packed && written < rowBytes) {
+                    const int n = static_cast<signed char>(file[in++]);
+                    if (n >= 0) {
+                        const qint64 run = std::min<qint64>(n + 1, std::min(rowBytes - written, at + packed - in));
+                        std::memcpy(row + written, file.constData() + in, size_t(run));
+                        in += n + 1;
+                        written += run;
+                    } else if (n != -128 && in < at + packed) {
+                        const qint64 run = std::min<qint64>(1 - n, rowBytes - written);
+                        std::memset(row + written, file[in++], size_t(run));
+                        written += run;
+                    }
+                }
+                if (written != rowBytes)
+                    return std::nullopt;
+                at += packed;
+            }
+        }
+    } else {
+        return std::nullopt; // ZIP-compressed composites: not written by Photoshop for a PSD
+    }
+    Pixels pixels;
+    const QImage::Format format = colours == 1 ? (bytes == 1 ? QImage::Format_Grayscale8 : QImage::Format_Grayscale16)
+                                               : (bytes == 1 ? QImage::Format_RGB888 : QImage::Format_RGBX64);
+    pixels.image = QImage(int(width), int(height), format);
+    if (pixels.image.isNull())
+        return std::nullopt;
+    const int perPixel = colours == 1 ? 1 : (bytes == 1 ? 3 : 4);
+    for (qint64 y = 0; y < height; ++y) {
+        uchar *row = pixels.image.scanLine(int(y));
+        for (qint64 x = 0; x < width; ++x) {
+            for (int c = 0; c < perPixel; ++c) {
+                if (bytes == 1) {
+                    row[x * perPixel + c] = uchar(planes[size_t(c)][y * rowBytes + x]);
+                } else {
+                    const quint16 sample = c < colours ? qFromBigEndian<quint16>(planes[size_t(c)].constData()
+                                                                                 + y * rowBytes + 2 * x)
+                                                       : 0xffff;
+                    reinterpret_cast<quint16 *>(row)[x * perPixel + c] = sample;
+                }
+            }
+        }
+    }
+    const auto resources = source.read(sections->imageResourcesDataOffset(), sections->imageResourcesLength);
+    for (const auto &resource : containers::imageResources(resources.value_or(QByteArray()))) {
+        if (resource.id == 0x040F) // the ICC profile
+            pixels.icc = resources->mid(resource.dataOffset, resource.dataLength);
+    }
     return pixels;
 }
 

@@ -39,6 +39,13 @@ std::optional<Pixels> decodeHeif(const QByteArray &file);
 // than 8 bits a sample give 16.
 std::optional<Pixels> decodeJpegXl(const QByteArray &file);
 
+// The image a Photoshop file keeps beside its layers (the composite, as
+// saved with "maximise compatibility", which every PSD written by Photoshop
+// has), RGB or greyscale, 8 or 16 bits a sample, raw or PackBits; its ICC
+// profile from its image resources. Empty for other colour modes, or a
+// file cut short.
+std::optional<Pixels> decodePsd(const QByteArray &file);
+
 // The part `stored` of the pixels, in the image as stored, turned upright
 // by the EXIF orientation.
 QImage uprightCut(const QImage &image, const PixelRect &stored, int orientation);

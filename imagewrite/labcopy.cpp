@@ -7,9 +7,12 @@
 
 #include "boxedimage.h"
 #include "containers/jpegsegments.h"
+#include "containers/photoshop.h"
 #include "containers/pngchunks.h"
+#include "containers/psdsections.h"
 #include "copymetadata.h"
 #include "copypixels.h"
+#include "places.h"
 #include "filename.h"
 #include "jpegcut.h"
 #include "plan.h"
@@ -156,6 +159,16 @@ Carried carriedFrom(SourceType type, const QByteArray &bytes)
                 carried.xmp = bytes.mid(at + 8, size);
             at += 8 + size + (size & 1);
         }
+    } else if (type == SourceType::Psd) {
+        const auto sections = containers::psdSections(source);
+        const auto run = sections ? source.read(sections->imageResourcesDataOffset(), sections->imageResourcesLength)
+                                  : std::nullopt;
+        for (const auto &resource : containers::imageResources(run.value_or(QByteArray()))) {
+            if (resource.id == photoshopExifResource && carried.exif.isEmpty())
+                carried.exif = withoutExifSignature(run->mid(resource.dataOffset, resource.dataLength));
+            else if (resource.id == photoshopXmpResource && carried.xmp.isEmpty())
+                carried.xmp = run->mid(resource.dataOffset, resource.dataLength);
+        }
     } else if (type == SourceType::Heif || type == SourceType::Jxl) {
         const auto primary = type == SourceType::Heif ? boxedimage::readHeif(source) : boxedimage::readJpegXl(source);
         if (primary) {
@@ -182,7 +195,7 @@ int orientationOf(SourceType type, containers::Source &source)
     }
     if (type == SourceType::Tiff)
         return exifOrientation(source);
-    if (type == SourceType::Png || type == SourceType::Webp) {
+    if (type == SourceType::Png || type == SourceType::Webp || type == SourceType::Psd) {
         // Metadata lies before the image data, read whole.
         const auto bytes = source.read(0, std::min<qint64>(source.size(), metadataLimit));
         return bytes ? exifOrientation(carriedFrom(type, *bytes).exif) : 1;
@@ -264,14 +277,8 @@ std::optional<LabCopyResult> openOriginal(const LabCopyRequest &request, Origina
     if (source.size() != stamp->size)
         return refusedWith(Refusal::ChangedSinceOpened);
     original.type = typeOf(source.read(0, std::min<qint64>(source.size(), 64)).value_or(QByteArray()));
-    switch (original.type) {
-    case SourceType::Psd:
-        return refusedWith(Refusal::CannotDecode);
-    case SourceType::Other:
+    if (original.type == SourceType::Other)
         return refusedWith(Refusal::NotACopyableType);
-    default:
-        break;
-    }
     original.orientation = orientationOf(original.type, source);
     if (original.type == SourceType::Jpeg) {
         original.coding = jpegCoding(source);
@@ -399,6 +406,9 @@ Made reencoded(const LabCopyRequest &request, const Original &original, const La
         break;
     case SourceType::Jxl:
         pixels = decodeJpegXl(bytes);
+        break;
+    case SourceType::Psd:
+        pixels = decodePsd(bytes);
         break;
     default:
         pixels = decodeWithQt(bytes);

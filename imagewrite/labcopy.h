@@ -12,9 +12,10 @@
 // re-encoded only when the caller says so, having asked; white edges always
 // re-encode. PNG, TIFF and BMP files are re-encoded without loss into their
 // own type, with their bit depth (16 bits stay 16) and ICC profile;
-// Photoshop, WebP, GIF, HEIF, AVIF and JPEG XL files into a JPEG (quality
-// 95, colour not subsampled) or a PNG, as asked. Re-encoded pixels are
-// turned upright, their orientation then normal.
+// Photoshop (its composite image, RGB or grey), WebP, GIF, HEIF, AVIF and
+// JPEG XL files into a JPEG (quality 95, colour not subsampled) or a PNG, as
+// asked. Re-encoded pixels are turned upright, their orientation then
+// normal.
 //
 // The copy's EXIF and XMP say its size, its EXIF has no thumbnail, and the
 // orientation, ICC profile, XMP and IPTC are kept where its type holds

@@ -498,13 +498,15 @@ void TestLabCopy::otherTypes_data()
     QTest::newRow("WebP as JPEG") << u"foto.webp"_qs << CopyType::Jpeg << u"foto_10x15.jpg"_qs;
     QTest::newRow("WebP as PNG") << u"foto.webp"_qs << CopyType::Png << u"foto_10x15.png"_qs;
     QTest::newRow("GIF as PNG") << u"foto.gif"_qs << CopyType::Png << u"foto_10x15.png"_qs;
+    QTest::newRow("Photoshop as PNG") << u"foto.psd"_qs << CopyType::Png << u"foto_10x15.png"_qs;
+    QTest::newRow("Photoshop as JPEG") << u"foto.psd"_qs << CopyType::Jpeg << u"foto_10x15.jpg"_qs;
     QTest::newRow("HEIC as JPEG") << u"foto.heic"_qs << CopyType::Jpeg << u"foto_10x15.jpg"_qs;
     QTest::newRow("JPEG XL as PNG") << u"foto.jxl"_qs << CopyType::Png << u"foto_10x15.png"_qs;
 }
 
 // Types a lab does not take become a JPEG or a PNG, as asked, upright, at
-// the resolution that prints the format; a lossless WebP or a GIF cut into
-// a PNG is exactly ImageMagick's cut of it.
+// the resolution that prints the format; a lossless WebP, a GIF or a
+// Photoshop file cut into a PNG is exactly ImageMagick's cut of it.
 void TestLabCopy::otherTypes()
 {
     QFETCH(QString, name);
@@ -522,6 +524,8 @@ void TestLabCopy::otherTypes()
     } else if (name.endsWith(u".jxl")) {
         REQUIRE_TOOL(cjxlProgram);
         QCOMPARE(run(u"cjxl"_qs, {source, original, u"-d"_qs, u"0"_qs}).status, 0);
+    } else if (name.endsWith(u".psd")) {
+        QCOMPARE(run(u"convert"_qs, {source, u"-compress"_qs, u"RLE"_qs, original}).status, 0);
     } else if (name.endsWith(u".gif")) {
         QCOMPARE(run(u"convert"_qs, {source, u"-colors"_qs, u"64"_qs, original}).status, 0);
     } else {
@@ -538,9 +542,10 @@ void TestLabCopy::otherTypes()
     QCOMPARE(identify(u"%m %wx%h"_qs, result.copy->path),
              u"%1 %2x%3"_qs.arg(as == CopyType::Png ? u"PNG"_qs : u"JPEG"_qs).arg(f.width).arg(f.height));
     printsAt(result.copy->path, 15, 10);
-    if (as == CopyType::Png && (name.endsWith(u".webp") || name.endsWith(u".gif"))) {
+    if (as == CopyType::Png && !name.endsWith(u".heic") && !name.endsWith(u".jxl")) {
         const QString expected = path(u"expected.png"_qs);
-        QCOMPARE(run(u"convert"_qs, {original, u"-crop"_qs,
+        // A Photoshop file's first image is its composite.
+        QCOMPARE(run(u"convert"_qs, {original + u"[0]"_qs, u"-crop"_qs,
                                      u"%1x%2+%3+%4"_qs.arg(f.width).arg(f.height).arg(f.x).arg(f.y), u"+repage"_qs,
                                      expected})
                      .status,
