@@ -336,6 +336,16 @@ void TestLabCopy::phonePhotoOnA4()
 {
     const QString original = path(u"IMG_0001.jpg"_qs);
     QVERIFY(makeJpeg(original, 4032, 3024, u"2x2,1x1,1x1"_qs, false, 6));
+    // An MPF segment right after the start marker, as phones write one to
+    // index a second picture after the end of the first: the copy, which
+    // does not carry that picture, has none.
+    QByteArray bytes = contents(original);
+    const QByteArray mpf = QByteArray("MPF\0MM\0\x2a\0\0\0\x08\0\0\0\0\0\0", 20);
+    bytes.insert(2, QByteArray("\xff\xe2", 2) + char(0) + char(mpf.size() + 2) + mpf);
+    QFile file(original);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
     const LabCopyResult result = makeLabCopy(request(original, 21, 29.7, u"A4"_qs));
     QVERIFY(result.copy);
     QCOMPARE(result.copy->path, path(u"IMG_0001_A4.jpg"_qs));
@@ -347,6 +357,7 @@ void TestLabCopy::phonePhotoOnA4()
     QCOMPARE(values.value(u"ExifImageHeight"_qs), QString::number(result.copy->geometry.width));
     QCOMPARE(values.value(u"Orientation"_qs), u"6"_qs);
     QCOMPARE(dpiOf(result.copy->path), result.copy->geometry.resolution.value());
+    QVERIFY(!contents(result.copy->path).contains(QByteArray("MPF\0", 4)));
 }
 
 void TestLabCopy::reencodedWithoutLoss_data()
