@@ -272,6 +272,9 @@ std::optional<LabCopyResult> openOriginal(const LabCopyRequest &request, Origina
     const HeaderRead read = readImageHeaderOrFailure(original.path);
     if (!read.header)
         return refusedWith(Refusal::NotAReadableImage, read.failure);
+    // Cut short in its image data, it has no whole picture to copy.
+    if (read.header->incomplete)
+        return refusedWith(Refusal::Damaged);
     original.header = *read.header;
     containers::FileSource source(original.file->handle());
     if (source.size() != stamp->size)
@@ -538,18 +541,16 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
     if (layout.copy.encoding == CopyEncoding::Lossless) {
         const PixelRect stored = storedRect(layout.copy.geometry.frame, layout.copy.imageWidth,
                                             layout.copy.imageHeight, original.orientation);
-        if (const auto cut = cutLosslessly(bytes, stored, original.coding->progressive)) {
-            const JpegForCopy forCopy =
-                jpegForCopy(cut->jpeg, {{stored.width, stored.height, false}, !target->whole(), {}});
-            made = {forCopy.bytes, cut->coefficients, forCopy.refusal};
-        } else if (!request.reencodeJpeg) {
-            return refusedWith(Refusal::NeedsReencoding);
-        } else {
-            layout.copy.encoding = CopyEncoding::Reencoded;
-        }
-    }
-    if (layout.copy.encoding == CopyEncoding::Reencoded)
+        // TurboJPEG reads the file's coding: a cut that fails meets data it
+        // cannot read (cut short, broken).
+        const auto cut = cutLosslessly(bytes, stored, original.coding->progressive);
+        if (!cut)
+            return refusedWith(Refusal::Damaged);
+        const JpegForCopy forCopy = jpegForCopy(cut->jpeg, {{stored.width, stored.height, false}, !target->whole(), {}});
+        made = {forCopy.bytes, cut->coefficients, forCopy.refusal};
+    } else {
         made = reencoded(request, original, layout, bytes);
+    }
     if (made.refusal)
         return refusedWith(*made.refusal);
 

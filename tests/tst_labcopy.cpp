@@ -593,6 +593,7 @@ void TestLabCopy::refused_data()
     QTest::newRow("name of the original") << u"original"_qs << Refusal::CopyIsOriginal;
     QTest::newRow("no such folder") << u"folder"_qs << Refusal::FolderMissing;
     QTest::newRow("too few pixels") << u"tiny"_qs << Refusal::TooFewPixels;
+    QTest::newRow("cut short") << u"short"_qs << Refusal::Damaged;
 }
 
 // Each refusal leaves the folder as it was.
@@ -616,6 +617,8 @@ void TestLabCopy::refused()
         asked.name = u"foto.jpg"_qs;
     } else if (what == u"folder") {
         asked.folder = path(u"nessuna"_qs);
+    } else if (what == u"short") {
+        QVERIFY(QFile::resize(original, QFileInfo(original).size() / 2));
     } else if (what == u"tiny") {
         asked.format = {84.1, 118.9, u"A0"_qs};
         QVERIFY(makeJpeg(original, 40, 30, u"1x1,1x1,1x1"_qs, false, 1));
@@ -625,7 +628,9 @@ void TestLabCopy::refused()
     const LabCopyResult result = makeLabCopy(asked);
     QVERIFY(!result.copy);
     QCOMPARE(result.refusal, refusal);
-    QCOMPARE(planned.refusal, refusal);
+    // A JPEG cut short in its image data may show so only when it is cut.
+    if (what != u"short")
+        QCOMPARE(planned.refusal, refusal);
     QCOMPARE(entries(m_folder->path()), before);
 }
 
