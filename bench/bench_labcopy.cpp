@@ -136,8 +136,9 @@ int main(int argc, char **argv)
     std::vector<double> idle, jpegtran, labCopy;
     for (int i = 0; i < runs; ++i) {
         idle.push_back(run({self, u"--idle"_qs}));
-        jpegtran.push_back(run({u"sh"_qs, u"-c"_qs, u"jpegtran -crop \"$0\" -copy all -outfile \"$1\" \"$2\" && sync \"$1\""_qs,
-                                crop, byHand, photo}));
+        jpegtran.push_back(run({u"sh"_qs, u"-c"_qs,
+                                u"jpegtran -crop \"$0\" -copy all -outfile \"$1\" \"$2\" && sync \"$1\""_qs, crop,
+                                byHand, photo}));
         labCopy.push_back(run({self, u"--copy"_qs, photo}));
         QFile::remove(copy);
         QFile::remove(byHand);

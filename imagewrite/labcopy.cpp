@@ -147,7 +147,8 @@ Carried carriedFrom(SourceType type, const QByteArray &bytes)
             }
         }
     } else if (type == SourceType::Webp) {
-        const qint64 end = std::min<qint64>(bytes.size(), 8 + qint64(qFromLittleEndian<quint32>(bytes.constData() + 4)));
+        const qint64 riff = bytes.size() >= 8 ? qFromLittleEndian<quint32>(bytes.constData() + 4) : 0;
+        const qint64 end = std::min<qint64>(bytes.size(), 8 + riff);
         for (qint64 at = 12; at + 8 <= end;) {
             const QByteArray name = bytes.mid(at, 4);
             const qint64 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
@@ -323,8 +324,8 @@ std::optional<LabCopyResult> layOut(const LabCopyRequest &request, const Origina
 
     const qint64 width = original.header.width, height = original.header.height;
     const PrintSides sides = sidesTurnedTo(request.format.firstCm, request.format.secondCm, width, height);
-    const HoldsResolution holds =
-        layout.kind == CopyKind::Png || layout.kind == CopyKind::Bmp ? HoldsResolution(perMetreHolds) : HoldsResolution();
+    const bool perMetre = layout.kind == CopyKind::Png || layout.kind == CopyKind::Bmp;
+    const HoldsResolution holds = perMetre ? HoldsResolution(perMetreHolds) : HoldsResolution();
     const bool cut = request.shape == CopyShape::Cut;
     const auto geometry = cut ? cutToPrint(width, height, sides, request.position, holds)
                               : padToPrint(width, height, sides, holds);
@@ -546,7 +547,8 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
         const auto cut = cutLosslessly(bytes, stored, original.coding->progressive);
         if (!cut)
             return refusedWith(Refusal::Damaged);
-        const JpegForCopy forCopy = jpegForCopy(cut->jpeg, {{stored.width, stored.height, false}, !target->whole(), {}});
+        const JpegForCopy forCopy =
+            jpegForCopy(cut->jpeg, {{stored.width, stored.height, false}, !target->whole(), {}});
         made = {forCopy.bytes, cut->coefficients, forCopy.refusal};
     } else {
         made = reencoded(request, original, layout, bytes);
@@ -574,7 +576,8 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
         return refusedWith(*refusal);
     imagewrite_testing::runBeforeCheck(copy.descriptor());
     // Read back and checked in another thread while this one waits for the disk.
-    QFuture<bool> good = QtConcurrent::run([&] { return checked(copy.descriptor(), file, *target, plan, layout.copy); });
+    QFuture<bool> good =
+        QtConcurrent::run([&] { return checked(copy.descriptor(), file, *target, plan, layout.copy); });
     const auto waitForIt = qScopeGuard([&] { good.waitForFinished(); });
     if (const auto refusal = copy.finish())
         return refusedWith(*refusal);

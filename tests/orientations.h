@@ -41,5 +41,6 @@ inline QRect storedRectangle(const QRect &seen, qint64 storedWidth, qint64 store
 {
     const auto [ax, ay] = storedPixel(seen.left(), seen.top(), storedWidth, storedHeight, orientation);
     const auto [bx, by] = storedPixel(seen.right(), seen.bottom(), storedWidth, storedHeight, orientation);
-    return QRect(QPoint(int(std::min(ax, bx)), int(std::min(ay, by))), QPoint(int(std::max(ax, bx)), int(std::max(ay, by))));
+    return QRect(QPoint(int(std::min(ax, bx)), int(std::min(ay, by))),
+                 QPoint(int(std::max(ax, bx)), int(std::max(ay, by))));
 }

@@ -73,7 +73,8 @@ QMap<QString, QString> exiftool(const QString &path, const QStringList &tags)
     for (const QByteArray &line : run(u"exiftool"_qs, arguments).out.split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0)
-            values.insert(QString::fromUtf8(line.left(colon)).trimmed(), QString::fromUtf8(line.mid(colon + 1)).trimmed());
+            values.insert(QString::fromUtf8(line.left(colon)).trimmed(),
+                          QString::fromUtf8(line.mid(colon + 1)).trimmed());
     }
     return values;
 }
@@ -393,7 +394,8 @@ void TestLabCopy::reencodedWithoutLoss()
     QVERIFY2(result.copy, result.refusal ? qPrintable(QString::number(int(*result.refusal))) : "no copy");
     const LabCopy &copy = *result.copy;
     QCOMPARE(copy.encoding, CopyEncoding::Reencoded);
-    QCOMPARE(QFileInfo(copy.path).fileName(), QFileInfo(name).completeBaseName() + u"_13x18."_qs + QFileInfo(name).suffix());
+    QCOMPARE(QFileInfo(copy.path).fileName(),
+             QFileInfo(name).completeBaseName() + u"_13x18."_qs + QFileInfo(name).suffix());
     QCOMPARE(contents(original), before);
 
     const PixelRect &f = copy.geometry.frame;
