@@ -23,6 +23,10 @@ namespace dimvaro::imagewrite {
 
 namespace {
 
+// The most pixels decoded here: 268 megapixels, twice an A0 poster at 300
+// dpi, at up to 8 bytes a pixel.
+constexpr qint64 largestDecoded = qint64(1) << 28;
+
 // The formats a copy's pixels are kept in: every one a whole number of
 // bytes a pixel, so that turning and cutting move bytes.
 QImage normalised(QImage image)
@@ -159,7 +163,7 @@ std::optional<Pixels> decodeJpegXl(const QByteArray &file)
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
             if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS || info.xsize == 0 || info.ysize == 0
-                || qint64(info.xsize) * info.ysize > (qint64(1) << 30))
+                || qint64(info.xsize) * info.ysize > largestDecoded)
                 return std::nullopt;
             grey = info.num_color_channels == 1;
             alpha = info.alpha_bits > 0;
@@ -236,7 +240,7 @@ std::optional<Pixels> decodePsd(const QByteArray &file)
         return std::nullopt;
     const qint64 width = header.width, height = header.height;
     const qint64 layers = sections->layerAndMaskOffset();
-    if (layers + 4 > file.size() || width <= 0 || height <= 0 || width * height > (qint64(1) << 30))
+    if (layers + 4 > file.size() || width <= 0 || height <= 0 || width * height > largestDecoded)
         return std::nullopt;
     qint64 at = layers + 4 + qFromBigEndian<quint32>(file.constData() + layers);
     if (at + 2 > file.size())
