@@ -341,7 +341,8 @@ void TestLabCopy::phonePhotoOnA4()
     // index a second picture after the end of the first: the copy, which
     // does not carry that picture, has none.
     QByteArray bytes = contents(original);
-    const QByteArray mpf = QByteArray("MPF\0MM\0\x2a\0\0\0\x08\0\0\0\0\0\0", 20);
+    // "MPF", a TIFF header and an empty directory.
+    const QByteArray mpf = QByteArray("MPF\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 18);
     bytes.insert(2, QByteArray("\xff\xe2", 2) + char(0) + char(mpf.size() + 2) + mpf);
     QFile file(original);
     QVERIFY(file.open(QIODevice::WriteOnly));
