@@ -335,4 +335,143 @@ std::optional<QByteArray> pngWithMetadata(const QByteArray &png, const QByteArra
     return png.left(at) + added + png.mid(at);
 }
 
+namespace {
+
+constexpr std::uint16_t tagXmp = 700;
+constexpr std::uint16_t tagInteroperability = 0xA005;
+constexpr std::uint16_t tagMakerNote = 0x927C;
+
+// A value's bytes from one byte order into the other, by its type.
+QByteArray swappedValue(QByteArray value, std::uint16_t type)
+{
+    int unit = containers::tiffTypeSize(type);
+    if (type == containers::tiffRational || type == containers::tiffSignedRational)
+        unit = 4; // two LONGs
+    if (unit <= 1)
+        return value;
+    for (qsizetype at = 0; at + unit <= value.size(); at += unit)
+        std::reverse(value.begin() + at, value.begin() + at + unit);
+    return value;
+}
+
+QByteArray of16(std::uint16_t v, const TiffByteOrder &o)
+{
+    return o.bigEndian ? bigEndianBytes(v) : littleEndianBytes(v);
+}
+
+QByteArray of32(std::uint32_t v, const TiffByteOrder &o)
+{
+    return o.bigEndian ? bigEndianBytes(v) : littleEndianBytes(v);
+}
+
+struct NewEntry
+{
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    QByteArray value; // whole, in the file's byte order
+};
+
+} // namespace
+
+QByteArray tiffXmp(const QByteArray &tiff)
+{
+    BytesSource source(tiff);
+    const auto header = containers::tiffHeader(tiff);
+    const auto ifd0 = header ? containers::tiffDirectory(source, header->firstDirectory, header->order) : std::nullopt;
+    const TiffEntry *entry = ifd0 ? ifd0->find(tagXmp) : nullptr;
+    return entry ? containers::tiffValue(source, *entry, header->order).value_or(QByteArray()) : QByteArray();
+}
+
+std::optional<QByteArray> tiffWithMetadata(const QByteArray &tiff, const QByteArray &exifFrom, const QByteArray &xmp,
+                                           const CopyFacts &facts)
+{
+    BytesSource target(tiff);
+    const auto header = containers::tiffHeader(tiff);
+    const auto ifd0 = header ? containers::tiffDirectory(target, header->firstDirectory, header->order) : std::nullopt;
+    if (!ifd0)
+        return std::nullopt;
+    const TiffByteOrder order = header->order;
+
+    // The EXIF directory's entries, their values in this file's byte order.
+    std::vector<NewEntry> exif;
+    BytesSource from(exifFrom);
+    const auto theirHeader = containers::tiffHeader(exifFrom);
+    const auto theirIfd0 = theirHeader ? containers::tiffDirectory(from, theirHeader->firstDirectory, theirHeader->order)
+                                       : std::nullopt;
+    const TiffEntry *pointer = theirIfd0 ? theirIfd0->find(tagExifDirectory) : nullptr;
+    const auto at = pointer ? containers::tiffUnsigned(*pointer, theirHeader->order) : std::nullopt;
+    const auto directory = at ? containers::tiffDirectory(from, *at, theirHeader->order, containers::TiffLink::Skipped)
+                              : std::nullopt;
+    for (const TiffEntry &e : directory ? directory->entries : std::vector<TiffEntry>()) {
+        if (e.tag == tagInteroperability || e.tag == tagMakerNote || e.type == containers::tiffIfd
+            || containers::tiffTypeSize(e.type) == 0 || e.valueLength() > metadataLimit)
+            continue;
+        NewEntry entry{e.tag, e.type, e.count, {}};
+        if (e.tag == tagPixelXDimension || e.tag == tagPixelYDimension) {
+            entry.type = containers::tiffLong;
+            entry.count = 1;
+            entry.value = of32(std::uint32_t(e.tag == tagPixelXDimension ? facts.width : facts.height), order);
+        } else {
+            const auto value = containers::tiffValue(from, e, theirHeader->order);
+            if (!value)
+                continue;
+            entry.value = theirHeader->order.bigEndian == order.bigEndian ? *value : swappedValue(*value, e.type);
+        }
+        exif.push_back(entry);
+    }
+    if (exif.empty() && xmp.isEmpty())
+        return tiff;
+    std::sort(exif.begin(), exif.end(), [](const NewEntry &a, const NewEntry &b) { return a.tag < b.tag; });
+
+    // Appended, each piece at an even offset: the EXIF values, the EXIF
+    // directory, the XMP packet, then the new first directory.
+    QByteArray out = tiff;
+    const auto align = [&out] {
+        if (out.size() % 2)
+            out += '\0';
+        return qint64(out.size());
+    };
+    const auto field = [&](const NewEntry &e) {
+        if (e.value.size() <= 4)
+            return e.value + QByteArray(4 - e.value.size(), '\0');
+        const qint64 offset = align();
+        out += e.value;
+        return of32(std::uint32_t(offset), order);
+    };
+    const auto entryBytes = [&](const NewEntry &e, const QByteArray &value4) {
+        return of16(e.tag, order) + of16(e.type, order) + of32(e.count, order) + value4;
+    };
+    std::vector<NewEntry> first;
+    for (const TiffEntry &e : ifd0->entries) {
+        if (e.tag != tagExifDirectory && e.tag != tagXmp)
+            first.push_back({e.tag, e.type, e.count, QByteArray(e.field, 4)}); // as stored, offsets and all
+    }
+    if (!exif.empty()) {
+        std::vector<QByteArray> fields;
+        for (const NewEntry &e : exif)
+            fields.push_back(field(e));
+        const qint64 directoryAt = align();
+        out += of16(std::uint16_t(exif.size()), order);
+        for (size_t i = 0; i < exif.size(); ++i)
+            out += entryBytes(exif[i], fields[i]);
+        out += of32(0, order);
+        first.push_back({tagExifDirectory, containers::tiffLong, 1, of32(std::uint32_t(directoryAt), order)});
+    }
+    if (!xmp.isEmpty()) {
+        const NewEntry packet{tagXmp, containers::tiffByte, std::uint32_t(xmp.size()), xmp};
+        first.push_back({tagXmp, containers::tiffByte, std::uint32_t(xmp.size()), field(packet)});
+    }
+    std::sort(first.begin(), first.end(), [](const NewEntry &a, const NewEntry &b) { return a.tag < b.tag; });
+    const qint64 firstAt = align();
+    out += of16(std::uint16_t(first.size()), order);
+    for (const NewEntry &e : first)
+        out += entryBytes(e, e.value);
+    out += of32(ifd0->next, order);
+    if (out.size() > 0xffffffffLL || first.size() > 0xffff)
+        return std::nullopt;
+    put32(out, 4, std::uint32_t(firstAt), order);
+    return out;
+}
+
 } // namespace dimvaro::imagewrite

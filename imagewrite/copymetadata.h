@@ -84,6 +84,22 @@ std::vector<QByteArray> carriedJpegSegments(const QByteArray &jpeg);
 // segment is left out.
 std::vector<QByteArray> jpegMetadataSegments(const QByteArray &exif, const QByteArray &xmp, const QByteArray &icc);
 
+// A TIFF file (as Qt's writer makes it) with the EXIF directory of
+// `exifFrom` (a TIFF structure whose first directory points at one: a TIFF
+// file, or EXIF data) and an XMP packet added to its first directory: their
+// values, the EXIF directory and a new first directory (the old one's
+// entries, the two pointers) appended, the header pointing at it. The EXIF
+// directory's values are turned into the file's byte order, its sizes made
+// the copy's; its maker note and interoperability directory, which may
+// hold offsets of their own, are left out. Empty when the file's structure
+// cannot be read; the file as it was when there is nothing to add.
+std::optional<QByteArray> tiffWithMetadata(const QByteArray &tiff, const QByteArray &exifFrom, const QByteArray &xmp,
+                                           const CopyFacts &facts);
+
+// The XMP packet of a TIFF file's first directory (tag 700); empty when it
+// has none.
+QByteArray tiffXmp(const QByteArray &tiff);
+
 // A PNG file with an eXIf chunk and an XMP iTXt chunk put before its image
 // data, where given. Empty when its chunks cannot be walked.
 std::optional<QByteArray> pngWithMetadata(const QByteArray &png, const QByteArray &exif, const QByteArray &xmp);

@@ -454,6 +454,12 @@ Made reencoded(const LabCopyRequest &request, const Original &original, const La
     const auto encoded = encodeWithQt(image, format, g.resolution.value(), pixels->icc);
     if (!encoded)
         return {{}, std::nullopt, Refusal::WriteError};
+    if (layout.kind == CopyKind::Tiff) {
+        // A TIFF's own EXIF directory and XMP packet, into the new one's.
+        const QByteArray xmp = tiffXmp(bytes);
+        const auto tiff = tiffWithMetadata(*encoded, bytes, xmp.isEmpty() ? xmp : xmpForCopy(xmp, facts), facts);
+        return {tiff.value_or(*encoded), std::nullopt, std::nullopt};
+    }
     if (layout.kind != CopyKind::Png)
         return {*encoded, std::nullopt, std::nullopt};
     const Carried carried = carriedFrom(original.type, bytes);

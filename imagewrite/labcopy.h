@@ -18,8 +18,8 @@
 // normal.
 //
 // The copy's EXIF and XMP say its size, its EXIF has no thumbnail, and the
-// orientation, ICC profile, XMP and IPTC are kept where its type holds
-// them; every field that declares a resolution says the copy's, as the
+// orientation, ICC profile, EXIF, XMP and IPTC are kept where its type
+// holds them (copymetadata.h); every field that declares a resolution says the copy's, as the
 // resolution writer makes them (resolutionwriter.h). The new file is made
 // without a name in its folder, flushed, read back and checked (its size,
 // its resolution, and for a cut without decoding its coefficients), then

@@ -198,6 +198,8 @@ private slots:
     void phonePhotoOnA4();
     void reencodedWithoutLoss_data();
     void reencodedWithoutLoss();
+    void tiffMetadata_data();
+    void tiffMetadata();
     void whiteEdges_data();
     void whiteEdges();
     void jpegThatNeedsReencoding();
@@ -414,6 +416,41 @@ void TestLabCopy::reencodedWithoutLoss()
     QCOMPARE(exiftool(copy.path, {u"Orientation"_qs}).value(u"Orientation"_qs, u"1"_qs), u"1"_qs);
     const bool landscape = f.width > f.height;
     printsAt(copy.path, landscape ? 18 : 13, landscape ? 13 : 18);
+}
+
+void TestLabCopy::tiffMetadata_data()
+{
+    QTest::addColumn<QString>("byteOrder");
+    QTest::newRow("little-endian") << u"LSB"_qs;
+    QTest::newRow("big-endian") << u"MSB"_qs; // its values turned into the copy's order
+}
+
+// A TIFF turned by its orientation keeps, re-encoded upright, its EXIF
+// directory (the sizes the copy's) and its XMP (the orientation normal).
+void TestLabCopy::tiffMetadata()
+{
+    QFETCH(QString, byteOrder);
+    const QString original = path(u"foto.tif"_qs);
+    QCOMPARE(run(u"convert"_qs, {u"-size"_qs, u"403x251"_qs, u"xc:"_qs, u"+noise"_qs, u"Random"_qs, u"-endian"_qs,
+                                 byteOrder, u"-orient"_qs, u"RightTop"_qs, original})
+                 .status,
+             0);
+    QCOMPARE(run(u"exiftool"_qs, {u"-q"_qs, u"-overwrite_original"_qs, u"-DateTimeOriginal=2024:05:01 10:00:00"_qs,
+                                  u"-ExposureTime=0.01"_qs, u"-ExifImageWidth=403"_qs, u"-ExifImageHeight=251"_qs,
+                                  u"-XMP-dc:Title=Prova"_qs, u"-XMP-tiff:Orientation#=6"_qs, original})
+                 .status,
+             0);
+    const LabCopyResult result = makeLabCopy(request(original, 13, 18, u"13×18"_qs));
+    QVERIFY(result.copy);
+    const QString copy = result.copy->path;
+    QCOMPARE(exiftoolValue(copy, u"ExifIFD:DateTimeOriginal"_qs), u"2024:05:01 10:00:00"_qs);
+    QCOMPARE(exiftoolValue(copy, u"ExifIFD:ExposureTime"_qs), u"0.01"_qs);
+    QCOMPARE(exiftoolValue(copy, u"ExifIFD:ExifImageWidth"_qs), QString::number(result.copy->geometry.width));
+    QCOMPARE(exiftoolValue(copy, u"ExifIFD:ExifImageHeight"_qs), QString::number(result.copy->geometry.height));
+    QCOMPARE(exiftoolValue(copy, u"XMP-dc:Title"_qs), u"Prova"_qs);
+    QCOMPARE(exiftoolValue(copy, u"XMP-tiff:Orientation"_qs), u"1"_qs);
+    QCOMPARE(exiftool(copy, {u"Orientation"_qs}).value(u"Orientation"_qs, u"1"_qs), u"1"_qs);
+    printsAt(copy, 13, 18);
 }
 
 void TestLabCopy::whiteEdges_data()
