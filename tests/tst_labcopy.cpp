@@ -552,6 +552,7 @@ void TestLabCopy::otherTypes_data()
     QTest::newRow("Photoshop as PNG") << u"foto.psd"_qs << CopyType::Png << u"foto_10x15.png"_qs;
     QTest::newRow("Photoshop as JPEG") << u"foto.psd"_qs << CopyType::Jpeg << u"foto_10x15.jpg"_qs;
     QTest::newRow("HEIC as JPEG") << u"foto.heic"_qs << CopyType::Jpeg << u"foto_10x15.jpg"_qs;
+    QTest::newRow("AVIF as PNG") << u"foto.avif"_qs << CopyType::Png << u"foto_10x15.png"_qs;
     QTest::newRow("JPEG XL as PNG") << u"foto.jxl"_qs << CopyType::Png << u"foto_10x15.png"_qs;
 }
 
@@ -569,9 +570,10 @@ void TestLabCopy::otherTypes()
                                  u"8"_qs, source})
                  .status,
              0);
-    if (name.endsWith(u".heic")) {
+    if (name.endsWith(u".heic") || name.endsWith(u".avif")) {
         REQUIRE_TOOL(heifEncProgram);
-        QCOMPARE(run(u"heif-enc"_qs, {u"-q"_qs, u"90"_qs, u"-o"_qs, original, source}).status, 0);
+        const QStringList avif = name.endsWith(u".avif") ? QStringList{u"-A"_qs} : QStringList();
+        QCOMPARE(run(u"heif-enc"_qs, avif + QStringList{u"-q"_qs, u"90"_qs, u"-o"_qs, original, source}).status, 0);
     } else if (name.endsWith(u".jxl")) {
         REQUIRE_TOOL(cjxlProgram);
         QCOMPARE(run(u"cjxl"_qs, {source, original, u"-d"_qs, u"0"_qs}).status, 0);
@@ -593,7 +595,7 @@ void TestLabCopy::otherTypes()
     QCOMPARE(identify(u"%m %wx%h"_qs, result.copy->path),
              u"%1 %2x%3"_qs.arg(as == CopyType::Png ? u"PNG"_qs : u"JPEG"_qs).arg(f.width).arg(f.height));
     printsAt(result.copy->path, 15, 10);
-    if (as == CopyType::Png && !name.endsWith(u".heic") && !name.endsWith(u".jxl")) {
+    if (as == CopyType::Png && !name.endsWith(u".heic") && !name.endsWith(u".avif") && !name.endsWith(u".jxl")) {
         const QString expected = path(u"expected.png"_qs);
         // A Photoshop file's first image is its composite.
         QCOMPARE(run(u"convert"_qs, {original + u"[0]"_qs, u"-crop"_qs,
