@@ -36,6 +36,10 @@ int answer(const dimvaro::CommandLine &command)
         dimvaro::noteInterrupts();
         return dimvaro::setResolution(command.files, command.dotsPerInch, dimvaro::imageWriterModule(), out, err,
                                       dimvaro::interruptingSignal);
+    case Outcome::CopyForLab:
+        dimvaro::noteInterrupts();
+        return dimvaro::copyForLab(command.files, command.labCopy, dimvaro::imageWriterModule(), out, err,
+                                   dimvaro::interruptingSignal);
     case Outcome::Fail:
         err << command.text;
         break;

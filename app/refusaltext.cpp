@@ -107,6 +107,22 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("i dati EXIF del file puntano fuori dal loro blocco");
     case Refusal::TrailerWithOffsets:
         return QStringLiteral("il file ha in coda dati con posizioni assolute che la scrittura sposterebbe");
+    case Refusal::FrameOutsideImage:
+        return QStringLiteral("la parte da stampare uscirebbe dall'immagine");
+    case Refusal::CopyIsOriginal:
+        return QStringLiteral("il nome della copia è quello dell'originale");
+    case Refusal::FolderMissing:
+        return QStringLiteral("la cartella in cui salvare la copia non esiste");
+    case Refusal::NoFreeName:
+        return QStringLiteral("nella cartella non c'è un nome libero per la copia");
+    case Refusal::TooFewPixels:
+        return QStringLiteral("l'immagine ha troppo pochi pixel per stampare il formato con precisione");
+    case Refusal::NeedsReencoding:
+        return QStringLiteral("questo file JPEG non si può tagliare senza perdita, ma solo ricodificandolo");
+    case Refusal::CannotDecode:
+        return QStringLiteral("il programma non sa decodificare i pixel di questo file");
+    case Refusal::NotACopyableType:
+        return QStringLiteral("il programma non fa copie per la stampa di questo tipo di file");
     }
     return {};
 }
@@ -149,6 +165,14 @@ QString unreadableImageMessage(const QString &fileName, const ImageRead &read)
 }
 
 QString notWrittenText(const WriteResult &result)
+{
+    const Refusal refusal = result.refusal.value_or(Refusal::WriteError);
+    if (refusal == Refusal::NotAReadableImage && result.readFailure)
+        return readFailureText(*result.readFailure);
+    return refusalText(refusal);
+}
+
+QString notCopiedText(const LabCopyResult &result)
 {
     const Refusal refusal = result.refusal.value_or(Refusal::WriteError);
     if (refusal == Refusal::NotAReadableImage && result.readFailure)

@@ -29,6 +29,10 @@ QString unreadText(const ImageRead &read);
 // reader gives no header for, the reader's reason in its own words.
 QString notWrittenText(const WriteResult &result);
 
+// Why no copy for a print lab was made: the refusal's words, and for a file
+// the reader gives no header for, the reader's reason in its own words.
+QString notCopiedText(const LabCopyResult &result);
+
 // Why files reported written may not stay so: the folders they were
 // written into could not be flushed to the disk after a run of writes.
 QString notFlushedText();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Why a resolution was not written into a file. The writer says which; the
-// words a person reads are chosen by whoever shows them.
+// Why a resolution was not written into a file, or a copy of it for a print
+// lab not made. The writer says which; the words a person reads are chosen by
+// whoever shows them.
 
 namespace dimvaro {
 
@@ -61,6 +62,16 @@ enum class Refusal {
     TiffChainLoops,      // the chain of a TIFF file's directories leads back to one already seen
     ExifOutsideBlock,    // its EXIF offsets point outside the EXIF block, and the block would move or grow
     TrailerWithOffsets,  // a trailer after the image holds offsets from the file's start, and bytes would move
+
+    // A copy for a print lab.
+    FrameOutsideImage,   // the part asked for would leave the image
+    CopyIsOriginal,      // the copy's name names the original
+    FolderMissing,       // the folder the copy goes into is not there, or is no folder
+    NoFreeName,          // every name tried for the copy is taken
+    TooFewPixels,        // no resolution prints the format's sides within a tenth of a millimetre
+    NeedsReencoding,     // a JPEG that cannot be cut without decoding it, and re-encoding was not allowed
+    CannotDecode,        // the image's pixels cannot be decoded by the program
+    NotACopyableType,    // a type of which no copy is made
 };
 
 } // namespace dimvaro

@@ -377,6 +377,12 @@ ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &sta
     m_name = encoded.mid(slash + 1);
 }
 
+ReplaceFile::ReplaceFile(const NewFile &newFile, WriteBatch *batch) : m_batch(batch)
+{
+    const QByteArray encoded = QFile::encodeName(newFile.folder);
+    m_folderPath = encoded.isEmpty() ? QByteArray(".") : encoded;
+}
+
 ReplaceFile::~ReplaceFile()
 {
     if (!m_committed)
@@ -407,13 +413,17 @@ std::optional<Refusal> ReplaceFile::open()
     if (!m_batch || m_batch->firstWriteInto(m_folder))
         removeLeftovers(m_folder);
 
-    const auto create = [this]() -> std::optional<Refusal> {
+    // A new file gets the permissions of any file made there (the mode less
+    // the umask, the folder's default ACL); a replacement gets the
+    // original's in finish(), and none meanwhile.
+    const mode_t mode = m_original < 0 ? 0666 : 0600;
+    const auto create = [this, mode]() -> std::optional<Refusal> {
         if (reached(Step::CreateTemporary))
             return folderRefusal(errno).value_or(Refusal::CannotCreateInFolder);
         int error = EOPNOTSUPP;
 #ifdef O_TMPFILE
         if (!reached(Step::CreateUnnamed)) {
-            m_file = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            m_file = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (m_file >= 0)
                 return std::nullopt;
         }
@@ -424,7 +434,7 @@ std::optional<Refusal> ReplaceFile::open()
             return folderRefusal(error).value_or(Refusal::CannotCreateInFolder);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = hiddenName();
-            m_file = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            m_file = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (m_file >= 0) {
                 m_hidden = name;
                 return std::nullopt;
@@ -439,6 +449,8 @@ std::optional<Refusal> ReplaceFile::open()
     // Held until the file is closed, by this process or by its end. Where the
     // file system has no locks, the age of a hidden file alone tells.
     ::flock(m_file, LOCK_EX | LOCK_NB);
+    if (m_original < 0)
+        return std::nullopt; // a new file is the writer's own
 
     // The owner and group first: they clear the set-ID bits that finish() gives.
     struct stat original, made;
@@ -521,6 +533,11 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
 
 std::optional<Refusal> ReplaceFile::finish()
 {
+    if (m_original < 0) {
+        if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
+            return writeRefusal(errno);
+        return std::nullopt;
+    }
     // After the last write, which would clear a file capability.
 #ifdef Q_OS_LINUX
     if (const auto refusal = copyAttributes(m_original, m_file))
@@ -660,6 +677,41 @@ std::optional<Refusal> ReplaceFile::commit()
     else if (!reached(Step::SyncFolder))
         ::fsync(m_folder);
     return std::nullopt;
+}
+
+std::optional<Refusal> ReplaceFile::commitAsNew(const std::function<QByteArray(int attempt)> &names)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file);
+    for (int attempt = 1;; ++attempt) {
+        const QByteArray name = names(attempt);
+        if (name.isEmpty())
+            return Refusal::NoFreeName;
+        // A link fails on a name that is taken: nothing is ever replaced.
+        int linked = -1;
+        if (reached(Step::Link)) {
+            linked = -1;
+        } else if (m_hidden.isEmpty()) {
+            linked = ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+            if (linked != 0 && errno == ENOENT) // no /proc
+                linked = ::linkat(m_file, "", m_folder, name.constData(), AT_EMPTY_PATH);
+#endif
+        } else {
+            linked = ::linkat(m_folder, m_hidden.constData(), m_folder, name.constData(), 0);
+        }
+        if (linked != 0 && errno == EEXIST)
+            continue;
+        if (linked != 0)
+            return folderRefusal(errno).value_or(Refusal::CannotCreateInFolder);
+        m_name = name;
+        removeHidden();
+        m_committed = true;
+        if (m_batch)
+            m_batch->renamedInto(m_folder);
+        else if (!reached(Step::SyncFolder))
+            ::fsync(m_folder);
+        return std::nullopt;
+    }
 }
 
 } // namespace dimvaro::imagewrite

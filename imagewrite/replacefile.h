@@ -28,6 +28,12 @@
 // reason: a file is never handed to another owner or stripped of an ACL.
 // Security and trusted attributes the process may not set are the exception:
 // the new file has what the system gives any new file there.
+//
+// The same class makes a new file that replaces nothing (a copy of an image
+// for a print lab): made nameless in its folder as above, with the
+// permissions any new file gets there, written, flushed and checked, then
+// linked under a name that no file has, never over one; where the name is
+// taken, the next one offered is tried.
 
 #include "refusal.h"
 #include "resolutionwriter.h"
@@ -37,6 +43,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace dimvaro::imagewrite {
@@ -55,6 +62,12 @@ public:
     // descriptor it is open at for reading only, and `stamp` its stamp when
     // it was opened. With a batch, the folder is flushed when the batch is.
     ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch = nullptr);
+    // A new file in `folder`, replacing nothing.
+    struct NewFile
+    {
+        QString folder;
+    };
+    explicit ReplaceFile(const NewFile &newFile, WriteBatch *batch = nullptr);
     ReplaceFile(const ReplaceFile &) = delete;
     ReplaceFile &operator=(const ReplaceFile &) = delete;
     // Removes the new file unless it has replaced the old one.
@@ -79,6 +92,12 @@ public:
     // or begins opening it for writing meanwhile (ChangedSinceOpened); then
     // flushes the folder, or leaves it to the batch.
     std::optional<Refusal> commit();
+    // For a new file: links it under the first of `names` (tried in turn,
+    // until one is empty) that no file has; then flushes the folder, or
+    // leaves it to the batch. NoFreeName when every one is taken.
+    std::optional<Refusal> commitAsNew(const std::function<QByteArray(int attempt)> &names);
+    // The name a new file got, as the system spells it.
+    QByteArray name() const { return m_name; }
 
 private:
     std::optional<Refusal> createUnnamed();
@@ -92,9 +111,9 @@ private:
 
     QByteArray m_folderPath; // as the system spells it
     QByteArray m_name;
-    int m_original;
+    int m_original = -1; // none for a new file
     FileStamp m_stamp;
-    WriteBatch *m_batch;
+    WriteBatch *m_batch = nullptr;
     int m_folder = -1;
     int m_file = -1;
     QByteArray m_hidden; // the new file's name while it has one

@@ -19,6 +19,9 @@ struct ExternalTool
 
 inline constexpr ExternalTool exiftoolProgram{"exiftool", "exiftool", "libimage-exiftool-perl"};
 inline constexpr ExternalTool imageMagickProgram{"ImageMagick", "convert", "imagemagick"};
+inline constexpr ExternalTool jpegtranProgram{"jpegtran", "jpegtran", "libjpeg-turbo-progs"};
+inline constexpr ExternalTool heifEncProgram{"heif-enc", "heif-enc", "libheif-examples"};
+inline constexpr ExternalTool cjxlProgram{"cjxl", "cjxl", "libjxl-tools"};
 
 // Why a test cannot run without `tool`; empty when it is installed.
 inline QString whyNotInstalled(const ExternalTool &tool)

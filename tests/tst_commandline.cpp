@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void parsing_data();
     void parsing();
+    void copyForLab_data();
+    void copyForLab();
     void executable_data();
     void executable();
 };
@@ -148,6 +150,83 @@ void TestCommandLine::parsing()
     QCOMPARE(command.file, file);
     QCOMPARE(command.files, files);
     QCOMPARE(command.dotsPerInch, dotsPerInch);
+}
+
+void TestCommandLine::copyForLab_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // the message of a usage error; empty: copies
+    QTest::addColumn<double>("firstCm");
+    QTest::addColumn<double>("secondCm");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("whiteEdges");
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<QString>("folder");
+
+    const QString badFormat = u"Il formato «%1» non va bene: serve un formato dell'elenco (A4, 20x30, 13x18...) o "
+                              "LARGHEZZAxALTEZZA in cm, come 21x29.7."_qs;
+    const auto copies = [](const char *name, QStringList arguments, double first, double second, const char *listed,
+                           bool whiteEdges = false, bool top = false, const char *folder = "") {
+        QTest::newRow(name) << arguments << QString() << first << second << QString::fromUtf8(listed) << whiteEdges
+                            << top << QString::fromUtf8(folder);
+    };
+    const auto refused = [](const char *name, QStringList arguments, const QString &error) {
+        QTest::newRow(name) << arguments << error << 0.0 << 0.0 << QString() << false << false << QString();
+    };
+    copies("a listed format", {"dimvaro", "--crop", "20x30", "a.jpg", "b.jpg"}, 20, 30, "20×30");
+    copies("its own sign", {"dimvaro", "--crop", "20×30", "a.jpg"}, 20, 30, "20×30");
+    copies("any case", {"dimvaro", "--crop=a4", "a.jpg"}, 21, 29.7, "A4");
+    copies("a capital X", {"dimvaro", "--crop", "10X15", "a.jpg"}, 10, 15, "10×15");
+    copies("sides typed", {"dimvaro", "--crop", "21x29.7", "a.jpg"}, 21, 29.7, "");
+    copies("sides typed the other way", {"dimvaro", "--crop", "30x20.5", "a.jpg"}, 30, 20.5, "");
+    copies("at the top", {"dimvaro", "--crop", "A4", "--top", "a.jpg"}, 21, 29.7, "A4", false, true);
+    copies("white edges", {"dimvaro", "--pad", "13x18", "a.jpg"}, 13, 18, "13×18", true);
+    copies("into a folder", {"dimvaro", "--pad", "13x18", "--out", "stampe", "a.jpg"}, 13, 18, "13×18", true, false,
+           "stampe");
+    if (QLocale::system().decimalPoint() == u",")
+        copies("a decimal comma", {"dimvaro", "--crop", "21x29,7", "a.jpg"}, 21, 29.7, "");
+    else
+        refused("a decimal comma", {"dimvaro", "--crop", "21x29,7", "a.jpg"}, badFormat.arg(u"21x29,7"));
+    refused("no such format", {"dimvaro", "--crop", "B5", "a.jpg"}, badFormat.arg(u"B5"));
+    refused("one side", {"dimvaro", "--crop", "20", "a.jpg"}, badFormat.arg(u"20"));
+    refused("a side of nothing", {"dimvaro", "--crop", "0x30", "a.jpg"}, badFormat.arg(u"0x30"));
+    refused("a side too long", {"dimvaro", "--crop", "20x1001", "a.jpg"}, badFormat.arg(u"20x1001"));
+    refused("no file", {"dimvaro", "--crop", "A4"}, u"Manca il FILE."_qs);
+    refused("crop and pad", {"dimvaro", "--crop", "A4", "--pad", "A4", "a.jpg"}, u"--crop e --pad non vanno insieme."_qs);
+    refused("crop and set-dpi", {"dimvaro", "--set-dpi", "300", "--crop", "A4", "a.jpg"},
+            u"--set-dpi e --crop non vanno insieme."_qs);
+    refused("top without crop", {"dimvaro", "--pad", "A4", "--top", "a.jpg"}, u"--top va con --crop."_qs);
+    refused("out without a copy", {"dimvaro", "--info", "--out", "stampe", "a.jpg"},
+            u"--out va con --crop o --pad."_qs);
+}
+
+void TestCommandLine::copyForLab()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(double, firstCm);
+    QFETCH(double, secondCm);
+    QFETCH(QString, listed);
+    QFETCH(bool, whiteEdges);
+    QFETCH(bool, top);
+    QFETCH(QString, folder);
+    const CommandLine command = parseCommandLine(arguments);
+    if (!error.isEmpty()) {
+        QCOMPARE(command.outcome, CommandLine::Outcome::Fail);
+        QCOMPARE(command.text, error + u'\n' + usageLine() + u'\n');
+        QCOMPARE(exitStatus(command.outcome), 2);
+        return;
+    }
+    QCOMPARE(command.outcome, CommandLine::Outcome::CopyForLab);
+    QCOMPARE(command.files, arguments.filter(u".jpg"_qs));
+    const LabCopyRequest &request = command.labCopy;
+    QCOMPARE(request.format.firstCm, firstCm);
+    QCOMPARE(request.format.secondCm, secondCm);
+    QCOMPARE(request.format.listedName, listed);
+    QCOMPARE(request.shape, whiteEdges ? CopyShape::WhiteEdges : CopyShape::Cut);
+    QCOMPARE(request.position.anchor, top ? FrameAnchor::Top : FrameAnchor::Centre);
+    QCOMPARE(request.folder, folder);
+    QVERIFY(!request.reencodeJpeg);
 }
 
 void TestCommandLine::executable_data()

@@ -89,6 +89,8 @@ private slots:
     void setDpiValue();
     void setDpiFlush_data();
     void setDpiFlush();
+    void copyForLab();
+    void copyForLabInterrupted();
 
 private:
     QTemporaryDir *m_folder = nullptr;
@@ -611,6 +613,64 @@ void TestFileCommands::setDpiFlush()
     QCOMPARE(err, said);
     QCOMPARE(status, interrupted ? 128 + SIGINT : flushed ? 0 : 1);
     QCOMPARE(exiftoolResolution(files[0]), u"300 300");
+}
+
+// --crop and --pad: a line for each copy made, with its name, pixels,
+// resolution and print size, why not for a file that is no image; the
+// originals stay as they were.
+void TestFileCommands::copyForLab()
+{
+    QDir::setCurrent(m_folder->path());
+    const QByteArray jpeg = bytesOf(path(u"scansione.jpg"_qs));
+    // 600 × 400 has the proportions of 15 × 10, which a whole dpi does not
+    // print within a tenth of a millimetre: 101.6 does. 1920 × 1080 on
+    // 15 × 10: 274 dpi, 1618 × 1079 pixels, 14.999 × 10.0025 cm.
+    const Run run = runDimvaro({u"--crop"_qs, u"10x15"_qs, u"scansione.jpg"_qs, u"appunti.txt"_qs, u"foto.png"_qs});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, u"scansione.jpg: scansione_10x15.jpg, 600 × 400 pixel, 101.6 dpi, 15 × 10 cm, senza perdita\n"
+                      "foto.png: foto_10x15.png, 1618 × 1079 pixel, 274 dpi, 15 × 10 cm, ricodificata\n"_qs);
+    QCOMPARE(run.err, u"appunti.txt: copia non fatta, il file non è un'immagine\n"_qs);
+    QCOMPARE(bytesOf(path(u"scansione.jpg"_qs)), jpeg);
+    QCOMPARE(exiftoolResolution(path(u"scansione_10x15.jpg"_qs)), u"101.6 101.6");
+
+    // Into another folder, named from where the program was started.
+    QVERIFY(QDir().mkdir(u"stampe"_qs));
+    const Run padded = runDimvaro({u"--pad"_qs, u"A4"_qs, u"--out"_qs, u"stampe"_qs, path(u"scansione.jpg"_qs)});
+    QCOMPARE(padded.status, 0);
+    QVERIFY2(padded.out.startsWith(path(u"scansione.jpg"_qs) + u": stampe/scansione_A4.jpg, "_qs), qPrintable(padded.out));
+    QVERIFY2(padded.out.endsWith(u", 29.7 × 21 cm, ricodificata\n"), qPrintable(padded.out));
+    QVERIFY(QFileInfo::exists(u"stampe/scansione_A4.jpg"_qs));
+}
+
+// Stopped by a signal, the copies made are whole and said, and nothing else
+// is left in the folder.
+void TestFileCommands::copyForLabInterrupted()
+{
+    QDir::setCurrent(m_folder->path());
+    const QByteArray original = bytesOf(u"scansione.jpg"_qs);
+    QStringList files;
+    for (int i = 0; i < 200; ++i) {
+        files << u"f%1.jpg"_qs.arg(i, 3, 10, QChar(u'0'));
+        QFile file(files.back());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), original.size());
+    }
+    QProcess program;
+    start(program, QStringList{u"--crop"_qs, u"20x30"_qs} + files);
+    while (!program.canReadLine())
+        QVERIFY2(program.waitForReadyRead(20000), "no line came");
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype done = lines.size();
+    QVERIFY2(done > 0 && done < files.size(), qPrintable(QString::number(done)));
+    for (qsizetype i = 0; i < done; ++i)
+        QVERIFY2(lines[i].startsWith(files[i] + u": "_qs + files[i].chopped(4) + u"_20x30.jpg, "_qs), qPrintable(lines[i]));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             u"Interrotto: %1 file non trattati.\n"_qs.arg(files.size() - done));
+    QCOMPARE(QDir().entryList({u"f*_20x30.jpg"_qs}, QDir::Files).size(), done);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4 + files.size() + done);
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

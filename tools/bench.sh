@@ -6,10 +6,11 @@
 # an image file's header and to open it in the window, for an A0 poster, a
 # 1-megapixel picture and HEIC and AVIF photos, then writing a resolution into
 # an A0 poster and into 1 000 photos in one run, each against copying the
-# files and flushing them, listing 10 000 small images and 10 000 HEIC and
-# AVIF photos (also through dimvaro --info) against exiftool, the list window
-# over a folder of small images, and what memory it gives back once closed.
-# BENCH_RUNS sets the start-up runs of each program
+# files and flushing them, a copy for a print lab of a 24-megapixel photo
+# against jpegtran's cut and a sync, listing 10 000 small images and 10 000
+# HEIC and AVIF photos (also through dimvaro --info) against exiftool, the
+# list window over a folder of small images, and what memory it gives back
+# once closed. BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -81,6 +82,11 @@ echo
 echo "Writing a resolution into 1 000 photos in one process, through the batch writer:"
 echo
 build-bench/bench/bench_batchwriter "${BENCH_WRITE_RUNS:-5}"
+echo
+
+echo "A copy for a print lab of a 24-megapixel photo, cut without decoding, against jpegtran and a sync:"
+echo
+build-bench/bench/bench_labcopy "${BENCH_WRITE_RUNS:-5}"
 echo
 
 echo "The list of images over a folder of 10 000 small pictures, offscreen platform:"

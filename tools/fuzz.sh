@@ -14,7 +14,7 @@ cmake --build build-fuzz --parallel 2
 
 seconds=${FUZZ_SECONDS:-10}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(numeric realtotext int16 twodecimals topixels tocentimetres printformat imageheader headerfields containers resolutionwriter)
+[ ${#targets[@]} -gt 0 ] || targets=(numeric realtotext int16 twodecimals topixels tocentimetres printformat imageheader headerfields containers resolutionwriter labcopy)
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
     corpus=build-fuzz/corpus/$target # what the runs learn; the seeds stay as they are

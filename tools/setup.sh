@@ -8,10 +8,12 @@ packages=(
     qt6-base-dev qt6-qpa-plugins     # Qt 6 Widgets and its platform plugins
     qt6-svg-dev                      # Qt SVG: the logo, drawn sharp at any screen scale
     libexiv2-dev zlib1g-dev          # reading an image file's header, writing its resolution
-    libheif-dev libjxl-dev           # reading the header of HEIF (HEIC), AVIF and JPEG XL files
+    libheif-dev libjxl-dev           # reading the header of HEIF (HEIC), AVIF and JPEG XL files, decoding them for copies
+    libturbojpeg0-dev                # TurboJPEG: JPEG copies for a print lab cut without decoding
     libpng-dev libjpeg-dev           # the benchmarks write their poster files with them
     libimage-exiftool-perl imagemagick   # the tests make and check image files with them
     libheif-examples libjxl-tools    # heif-enc, cjxl and djxl: HEIF and JPEG XL files made and checked
+    libjpeg-turbo-progs              # jpegtran and cjpeg: the tests' oracle for JPEG copies cut without decoding
     qt6-image-formats-plugins        # the tests write TIFF and WebP files through Qt
     fonts-liberation                 # the window's narrow font and Times New Roman metrics
     fonts-dejavu-core                # wide faces alone: the tests' machine without the narrow one

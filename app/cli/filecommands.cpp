@@ -173,4 +173,38 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
     }, flushed);
 }
 
+int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageWriter &writer,
+               QTextStream &out, QTextStream &err, const Interruption &interrupted)
+{
+    const std::shared_ptr<WriteBatch> batch = writer.startBatch ? writer.startBatch() : nullptr;
+    const auto flushed = [&] {
+        if (!batch || !writer.flushBatch || writer.flushBatch(*batch))
+            return true;
+        err << "Attenzione: " << notFlushedText() << ".\n";
+        return false;
+    };
+    const auto number = [](double value) { return shortTwoDecimals(value, pointSeparators).value_or(QString()); };
+    return eachFile(files, out, err, interrupted, [&](const QString &file) {
+        LabCopyRequest one = request;
+        one.path = file;
+        const LabCopyResult result = writer.copyForLab(one, batch.get());
+        if (!result.copy) {
+            err << file << ": copia non fatta, " << notCopiedText(result) << '\n';
+            return false;
+        }
+        const LabCopy &copy = *result.copy;
+        const CopyGeometry &g = copy.geometry;
+        // The copy as a script finds it: in the folder named, or beside the
+        // file as named.
+        const QString name = QFileInfo(copy.path).fileName();
+        const QString folder = request.folder.isEmpty() ? QFileInfo(file).path() : request.folder;
+        const QString named = folder == u"." && request.folder.isEmpty() ? name : QDir(folder).filePath(name);
+        out << file << ": " << named << ", " << g.width << " × " << g.height << " pixel, "
+            << number(g.resolution.value()) << " dpi, " << number(g.printWidthCm) << " × "
+            << number(g.printHeightCm) << " cm, "
+            << (copy.encoding == CopyEncoding::Lossless ? "senza perdita" : "ricodificata") << '\n';
+        return true;
+    }, flushed);
+}
+
 } // namespace dimvaro

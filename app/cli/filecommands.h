@@ -48,4 +48,17 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
 int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
                   QTextStream &err, const Interruption &interrupted = {});
 
+// dimvaro --crop FORMAT / --pad FORMAT FILE...: a copy of each file for a
+// print lab, as `request` asks (its path each file's in turn), a line for
+// each on `out` with the copy's name, its size in pixels, its resolution,
+// its print size (numbers with a point) and whether it was cut without loss
+// or re-encoded:
+//     foto.jpg: foto_A4.jpg, 2844 × 4022 pixel, 344 dpi, 21 × 29.7 cm, senza perdita
+// or on `err` why no copy was made. A JPEG that cannot be cut without loss
+// is refused. The copies are made in one batch, each folder flushed once,
+// as --set-dpi does. Exit status 1 when any copy was not made or a folder
+// not flushed, else 0.
+int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageWriter &writer,
+               QTextStream &out, QTextStream &err, const Interruption &interrupted = {});
+
 } // namespace dimvaro

@@ -106,6 +106,20 @@ ImageWriter imageWriterModule(QStringList folders)
             flush(&batch, &flushed);
         return flushed;
     };
+    writer.copyForLab = [module](const LabCopyRequest &request, WriteBatch *batch) {
+        LabCopyResult result;
+        result.refusal = Refusal::ModuleMissing;
+        if (auto copy = module->function<LabCopyFunction>(labCopyFunctionName))
+            copy(&request, batch, &result);
+        return result;
+    };
+    writer.planCopyForLab = [module](const LabCopyRequest &request) {
+        LabCopyResult result;
+        result.refusal = Refusal::ModuleMissing;
+        if (auto plan = module->function<LabCopyPlanFunction>(labCopyPlanFunctionName))
+            plan(&request, &result);
+        return result;
+    };
     return writer;
 }
 

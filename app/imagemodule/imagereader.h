@@ -5,6 +5,7 @@
 // exports.
 
 #include "imageheader.h"
+#include "labcopy.h"
 #include "resolutionwriter.h"
 
 #include <QStringList>
@@ -49,6 +50,10 @@ struct ImageWriter
     std::function<std::shared_ptr<WriteBatch>()> startBatch;
     // Flushes the folders written into: false when one could not be.
     std::function<bool(WriteBatch &batch)> flushBatch;
+    // A copy for a print lab, as makeLabCopy makes it (in a batch, for a
+    // run over many files), and what it would be, as planLabCopy says.
+    std::function<LabCopyResult(const LabCopyRequest &request, WriteBatch *batch)> copyForLab;
+    std::function<LabCopyResult(const LabCopyRequest &request)> planCopyForLab;
 };
 
 // readImageHeaderOrFailure from the image module, which is loaded when the first
@@ -87,5 +92,9 @@ inline constexpr char startBatchFunctionName[] = "dimvaroStartWriteBatch";
 using StartBatchFunction = void (*)(std::shared_ptr<WriteBatch> *batch);
 inline constexpr char flushBatchFunctionName[] = "dimvaroFlushWriteBatch";
 using FlushBatchFunction = void (*)(WriteBatch *batch, bool *flushed);
+inline constexpr char labCopyFunctionName[] = "dimvaroMakeLabCopy";
+using LabCopyFunction = void (*)(const LabCopyRequest *request, WriteBatch *batch, LabCopyResult *result);
+inline constexpr char labCopyPlanFunctionName[] = "dimvaroPlanLabCopy";
+using LabCopyPlanFunction = void (*)(const LabCopyRequest *request, LabCopyResult *result);
 
 } // namespace dimvaro

@@ -1,6 +1,7 @@
-// The image module: readImageHeaderOrFailure and writeResolution, with Exiv2 and the
-// image libraries behind them, in a library of its own that the window
-// loads only when it first reads an image (imagereader.h).
+// The image module: readImageHeaderOrFailure, writeResolution and the
+// copies for a print lab, with Exiv2 and the image libraries behind them, in
+// a library of its own that the window loads only when it first reads an
+// image (imagereader.h).
 #include "imagereader.h"
 #include "writebatch.h"
 
@@ -43,4 +44,18 @@ extern "C" Q_DECL_EXPORT void dimvaroFlushWriteBatch(dimvaro::WriteBatch *batch,
 {
     static_assert(std::is_same_v<decltype(&dimvaroFlushWriteBatch), dimvaro::FlushBatchFunction>);
     *flushed = batch->flush();
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroMakeLabCopy(const dimvaro::LabCopyRequest *request, dimvaro::WriteBatch *batch,
+                                                 dimvaro::LabCopyResult *result)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroMakeLabCopy), dimvaro::LabCopyFunction>);
+    *result = dimvaro::makeLabCopy(*request, batch);
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroPlanLabCopy(const dimvaro::LabCopyRequest *request,
+                                                 dimvaro::LabCopyResult *result)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroPlanLabCopy), dimvaro::LabCopyPlanFunction>);
+    *result = dimvaro::planLabCopy(*request);
 }
