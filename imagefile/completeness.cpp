@@ -85,13 +85,9 @@ bool readsAsCodedData(QByteArrayView bytes)
     return stuffed >= fewest;
 }
 
-// A TIFF field's values as numbers: SHORT or LONG ones, `count` of them
-// from `bytes`. Empty for another type.
-std::optional<std::vector<qint64>> unsignedValues(const QByteArray &bytes, const TiffEntry &entry,
-                                                  const TiffByteOrder &order)
+// The values of a SHORT or LONG field, read from `bytes`, its value whole.
+std::vector<qint64> unsignedValues(const QByteArray &bytes, const TiffEntry &entry, const TiffByteOrder &order)
 {
-    if (entry.type != tiffShort && entry.type != tiffLong)
-        return std::nullopt;
     const int size = tiffTypeSize(entry.type);
     std::vector<qint64> values;
     values.reserve(entry.count);
@@ -174,17 +170,18 @@ bool tiffCutShort(Source &source)
         const TiffEntry *lengthsEntry = first->find(lengthsTag);
         if (!offsetsEntry || !lengthsEntry)
             continue;
+        const auto wholeNumbers = [](const TiffEntry &e) { return e.type == tiffShort || e.type == tiffLong; };
+        if (!wholeNumbers(*offsetsEntry) || !wholeNumbers(*lengthsEntry))
+            return false;
         const auto offsetBytes = tiffValue(source, *offsetsEntry, order);
         const auto lengthBytes = tiffValue(source, *lengthsEntry, order);
         if (!offsetBytes || !lengthBytes)
             return true; // the lists themselves lie past the end
-        const auto offsets = unsignedValues(*offsetBytes, *offsetsEntry, order);
-        const auto lengths = unsignedValues(*lengthBytes, *lengthsEntry, order);
-        if (!offsets || !lengths)
-            return false;
+        const std::vector<qint64> offsets = unsignedValues(*offsetBytes, *offsetsEntry, order);
+        const std::vector<qint64> lengths = unsignedValues(*lengthBytes, *lengthsEntry, order);
         qint64 reach = 0;
-        for (size_t i = 0; i < std::min(offsets->size(), lengths->size()); ++i)
-            reach = std::max(reach, (*offsets)[i] + (*lengths)[i]);
+        for (size_t i = 0; i < std::min(offsets.size(), lengths.size()); ++i)
+            reach = std::max(reach, offsets[i] + lengths[i]);
         return reach > source.size();
     }
     return false;
@@ -199,7 +196,12 @@ bool webpCutShort(Source &source)
 bool bmpCutShort(Source &source, const BmpHeader &header)
 {
     constexpr std::uint32_t rgb = 0, rle8 = 1, rle4 = 2, bitFields = 3, alphaBitFields = 6;
+    // OS/2 2.x's 64-byte header numbers its compressions otherwise (3 is
+    // Huffman coding there).
+    constexpr std::uint32_t os2Header = 64;
     const qint64 pixels = header.pixelsOffset;
+    if (header.infoSize == os2Header && header.compression != rgb)
+        return false;
     switch (header.compression) {
     case rgb:
     case bitFields:
