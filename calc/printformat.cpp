@@ -38,128 +38,11 @@ constexpr std::array<PrintFormat, 23> formats{{
     {u"A0", 841, 1189},
 }};
 
-// Millimetres as centimetres: "21", "29,7".
-QString millimetresText(int millimetres, Separators separators)
-{
-    QString text = QString::number(millimetres / 10);
-    if (millimetres % 10 != 0)
-        text += separators.decimal + QString::number(millimetres % 10);
-    return text;
-}
-
-QString verdict(double shownDpi)
-{
-    if (shownDpi >= 300.0)
-        return verdictExcellent.toString();
-    if (shownDpi >= 200.0)
-        return verdictGood.toString();
-    if (shownDpi >= 100.0)
-        return verdictSufficient.toString();
-    return verdictInsufficient.toString();
-}
-
-std::optional<Resolution> resolution(double dpi, Separators separators)
-{
-    const std::optional<QString> shown = shortTwoDecimals(dpi, separators);
-    if (!shown)
-        return std::nullopt;
-    return Resolution{*shown, verdict(readNumber(*shown, separators))};
-}
-
-// A margin or crop as shown at each end of its side, the image centred: half
-// of `centimetres`, all that is left over along the side. No leftover when
-// that shows as 0 (or below, a rounding's leftover when the sides all but
-// fill the print). Empty when the amount is not finite.
-std::optional<std::optional<Leftover>> leftover(Side side, double centimetres, Separators separators)
-{
-    const std::optional<QString> shown = shortTwoDecimals(centimetres / 2.0, separators);
-    if (!shown)
-        return std::nullopt;
-    if (*shown == u"0" || shown->startsWith(u'-'))
-        return std::optional<Leftover>{};
-    return std::optional<Leftover>{Leftover{side, *shown}};
-}
-
 } // namespace
 
 std::span<const PrintFormat> printFormats()
 {
     return formats;
-}
-
-std::optional<FormatSize> formatForImage(const PrintFormat &format, QStringView widthPx,
-                                         QStringView heightPx, Separators separators)
-{
-    if (format.isCustom())
-        return std::nullopt;
-    int width = format.widthMm;
-    int height = format.heightMm;
-    const auto pixels = readEntries<2>({widthPx, heightPx}, separators);
-    const bool landscape = pixels && (*pixels)[0] > (*pixels)[1];
-    if (landscape && width < height)
-        std::swap(width, height);
-    return FormatSize{width, height, millimetresText(width, separators),
-                      millimetresText(height, separators)};
-}
-
-std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QStringView widthPx,
-                                                   QStringView widthCm, QStringView heightCm,
-                                                   Separators separators)
-{
-    const auto readings = readEntries<4>({heightPx, widthPx, widthCm, heightCm}, separators);
-    if (!readings)
-        return std::nullopt;
-    const auto [hPx, wPx, wCm, hCm] = *readings;
-    if (!(hPx > 0.0 && wPx > 0.0 && wCm > 0.0 && hCm > 0.0))
-        return std::nullopt;
-
-    const double widthDpi = wPx / (wCm / centimetresPerInch);
-    const double heightDpi = hPx / (hCm / centimetresPerInch);
-    // Not finite from a tiny print size, zero from a tiny image on a huge
-    // one: neither is a resolution to print at.
-    const auto usable = [](double dpi) { return std::isfinite(dpi) && dpi > 0.0; };
-    if (!usable(widthDpi) || !usable(heightDpi))
-        return std::nullopt;
-
-    const double fitDpi = std::max(widthDpi, heightDpi);
-    const double coverDpi = std::min(widthDpi, heightDpi);
-    const auto fit = resolution(fitDpi, separators);
-    const auto cover = resolution(coverDpi, separators);
-    if (!fit || !cover)
-        return std::nullopt;
-    PrintResolution result{*fit, *cover, std::nullopt, std::nullopt};
-    if (fit->dpi == cover->dpi)
-        return result; // the same proportions, as far as shown
-
-    // The side with the higher resolution fills the print when fitting; the
-    // other one falls short. Covering, it is the other way round.
-    const bool widthFits = widthDpi >= heightDpi;
-    const auto margin = widthFits
-        ? leftover(Side::Height, hCm - hPx / fitDpi * centimetresPerInch, separators)
-        : leftover(Side::Width, wCm - wPx / fitDpi * centimetresPerInch, separators);
-    const auto crop = widthFits
-        ? leftover(Side::Width, wPx / coverDpi * centimetresPerInch - wCm, separators)
-        : leftover(Side::Height, hPx / coverDpi * centimetresPerInch - hCm, separators);
-    if (!margin || !crop)
-        return std::nullopt;
-    result.margin = *margin;
-    result.crop = *crop;
-    return result;
-}
-
-QStringView verdictWord(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Excellent:
-        return verdictExcellent;
-    case Verdict::Good:
-        return verdictGood;
-    case Verdict::Sufficient:
-        return verdictSufficient;
-    case Verdict::Insufficient:
-        break;
-    }
-    return verdictInsufficient;
 }
 
 namespace {
@@ -202,6 +85,28 @@ std::optional<std::optional<SideLeftover>> sideLeftover(Side side, double wholeC
     return std::optional<SideLeftover>{SideLeftover{side, perSide}};
 }
 
+// The smallest whole resolution at which `pixels` print no longer than
+// `centimetres`: pixels / dpi * 2.54 <= centimetres, that is dpi >= pixels
+// * 254 / (centimetres * 100). Whole pixels on a side of whole hundredths of
+// a centimetre (every format, and every size typed with two decimals at
+// most) are worked out in whole numbers, exactly; anything else from the
+// double, a value within a hair above a whole number (102.9999999999 from
+// the arithmetic of 103) being that number.
+double wholeDpiToFit(double pixels, double centimetres)
+{
+    const double hundredths = centimetres * 100.0;
+    const double wholeHundredths = std::round(hundredths);
+    constexpr double exactLimit = 1e12; // products stay far below 2^63
+    if (pixels == std::floor(pixels) && pixels <= exactLimit && std::abs(hundredths - wholeHundredths) <= wholeHundredths * 1e-13
+        && wholeHundredths >= 1.0 && wholeHundredths <= exactLimit) {
+        const auto numerator = static_cast<long long>(pixels) * 254;
+        const auto denominator = static_cast<long long>(wholeHundredths);
+        return double((numerator + denominator - 1) / denominator);
+    }
+    const double dpi = pixels / (centimetres / centimetresPerInch);
+    return std::max(1.0, std::ceil(dpi - dpi * 1e-12));
+}
+
 } // namespace
 
 Verdict verdictOn(double dotsPerInch)
@@ -226,6 +131,7 @@ std::optional<PrintFit> printFit(double widthPx, double heightPx, double widthCm
         return std::nullopt;
 
     PrintFit result;
+    result.wholeDpiToFit = std::max(wholeDpiToFit(widthPx, widthCm), wholeDpiToFit(heightPx, heightCm));
     result.fitDpi = std::max(widthDpi, heightDpi);
     result.coverDpi = std::min(widthDpi, heightDpi);
     result.fitVerdict = verdictOn(result.fitDpi);
@@ -237,11 +143,11 @@ std::optional<PrintFit> printFit(double widthPx, double heightPx, double widthCm
     // other one falls short. Covering, it is the other way round.
     const bool widthFits = widthDpi >= heightDpi;
     const auto margin = widthFits
-        ? sideLeftover(Side::Height, heightCm - heightPx / result.fitDpi * centimetresPerInch)
-        : sideLeftover(Side::Width, widthCm - widthPx / result.fitDpi * centimetresPerInch);
+        ? sideLeftover(Side::Height, heightCm - printCentimetres(heightPx, result.fitDpi))
+        : sideLeftover(Side::Width, widthCm - printCentimetres(widthPx, result.fitDpi));
     const auto crop = widthFits
-        ? sideLeftover(Side::Width, widthPx / result.coverDpi * centimetresPerInch - widthCm)
-        : sideLeftover(Side::Height, heightPx / result.coverDpi * centimetresPerInch - heightCm);
+        ? sideLeftover(Side::Width, printCentimetres(widthPx, result.coverDpi) - widthCm)
+        : sideLeftover(Side::Height, printCentimetres(heightPx, result.coverDpi) - heightCm);
     if (!margin || !crop)
         return std::nullopt;
     result.margin = *margin;
@@ -267,9 +173,14 @@ std::optional<PrintFit> printFitInFormat(const PrintFormat &format, double width
     return printFit(widthPx, heightPx, sides->widthMm / 10.0, sides->heightMm / 10.0);
 }
 
-double wholeDotsPerInchToFit(double fitDotsPerInch)
+std::optional<PrintFit> printFitOfEntries(QStringView heightPx, QStringView widthPx, QStringView widthCm,
+                                          QStringView heightCm, Separators separators)
 {
-    return std::ceil(fitDotsPerInch - 1e-9);
+    const auto readings = readEntries<4>({heightPx, widthPx, widthCm, heightCm}, separators);
+    if (!readings)
+        return std::nullopt;
+    const auto [hPx, wPx, wCm, hCm] = *readings;
+    return printFit(wPx, hPx, wCm, hCm);
 }
 
 } // namespace dimvaro

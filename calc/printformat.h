@@ -6,7 +6,6 @@
 
 #include "conversions.h"
 
-#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -31,101 +30,16 @@ struct PrintFormat
 // whole centimetres, and only the name for the A series ("A4").
 std::span<const PrintFormat> printFormats();
 
-// A format's sides as the image lies, in centimetres.
-struct FormatSize
-{
-    int widthMm = 0;
-    int heightMm = 0;
-    QString width;  // centimetres, with the decimal separator where a side
-    QString height; // is not whole: "29,7", "21"
-};
-
-// The format turned to the image: a landscape image (wider than high)
-// gets the format's long side as width, any other image the format as
-// listed, and so does an image whose sizes do not both read as numbers.
-// Empty for "Personalizzato", which has no sides.
-std::optional<FormatSize> formatForImage(const PrintFormat &format, QStringView widthPx,
-                                         QStringView heightPx, Separators separators);
+// How well an image prints: the resolutions it prints at in a format, the
+// verdict on each, what is left over on each side, and the whole resolution
+// to write for it to fit. Numbers only: formatting them for a person, and
+// the words of a verdict, are the caller's.
 
 // The verdicts on a resolution, from the lowest: below 100 dpi, from 100,
 // from 200, from 300.
-inline constexpr QStringView verdictInsufficient = u"insufficiente";
-inline constexpr QStringView verdictSufficient = u"sufficiente";
-inline constexpr QStringView verdictGood = u"buona";
-inline constexpr QStringView verdictExcellent = u"ottima";
-
-// A resolution as shown and the verdict on it.
-struct Resolution
-{
-    // Dots per inch to two decimals at most, an exact half of the 15-digit
-    // decimal value away from zero (as for centimetres), with the decimal
-    // separator, no grouping and no separator left at the end: "381",
-    // "338,67".
-    QString dpi;
-    // One of the verdict words, judged on the resolution as shown, so that
-    // "100" (from 99.996) is sufficient.
-    QString verdict;
-};
-
-enum class Side { Width, Height };
-
-// What is left over along one side of the print, the image centred on it:
-// a margin, or a part cut off, at each of that side's two ends.
-struct Leftover
-{
-    Side side;
-    // Centimetres at each end, half of all that is left over along the
-    // side; two decimals at most, as for the resolution: "0,75".
-    QString centimetres;
-};
-
-// The two ways an image can go on a print of other proportions.
-struct PrintResolution
-{
-    // The whole image inside the print: the larger of the two per-side
-    // resolutions. The side whose resolution it is fills the print; on the
-    // other the image falls short of it by the margin.
-    Resolution fit;
-    // The image covering the whole print: the smaller of the two. The side
-    // whose resolution it is fills the print; on the other the image runs
-    // past it and the crop is cut off.
-    Resolution cover;
-    // Empty when the proportions are the same, that is when the two
-    // resolutions show the same, or when the leftover at each end shows as
-    // 0.
-    std::optional<Leftover> margin;
-    std::optional<Leftover> crop;
-};
-
-// The resolution to write for an image to fit a print, from the exact
-// resolution at which it fits: whole dots per inch, which every field of
-// every format holds, rounded up so that the image still fits. A value
-// within a hair above a whole number (102.9999999999 from the arithmetic
-// of 103) is that number.
-double wholeDotsPerInchToFit(double fitDotsPerInch);
-
-// The resolutions of an image of heightPx × widthPx pixels printed widthCm
-// wide and heightCm high. Each side's resolution is its pixels over its
-// inches, widthPx / (widthCm / 2.54), in doubles; margin and crop are worked
-// out from the exact resolutions, a side printing pixels / dpi * 2.54 cm,
-// and halved for the two ends of the side.
-// Empty when an entry is not a number or reads beyond the range of a double,
-// a size is zero or negative, a per-side resolution is not a finite number
-// above zero, or a margin or crop is not finite. A value within a hair of
-// the largest double, whose 15-digit form reads beyond it, has no text and
-// fails the command too.
-std::optional<PrintResolution> pixelsToDotsPerInch(QStringView heightPx, QStringView widthPx,
-                                                   QStringView widthCm, QStringView heightCm,
-                                                   Separators separators);
-
-// The same work on numbers, for a list of images: what the verdicts are,
-// which resolutions an image prints at in a format, and what is left over
-// on each side. Formatting the numbers for a person is the caller's.
-
 enum class Verdict { Insufficient, Sufficient, Good, Excellent };
 
-// The verdict's word: one of the constants above.
-QStringView verdictWord(Verdict verdict);
+enum class Side { Width, Height };
 
 // The verdict on a resolution, judged as it shows to two decimals (an exact
 // half of its 15-digit decimal value away from zero): 99.996 dpi shows as
@@ -151,16 +65,33 @@ struct PrintFit
     // leftover on a side shows as 0.
     std::optional<SideLeftover> margin; // beside the image, fitting it whole
     std::optional<SideLeftover> crop;   // cut off, covering the print
+    // The resolution to write for the whole image to fit: whole dots per
+    // inch, which every field of every format holds, the smallest at which
+    // neither side prints longer than the print. Worked out from the exact
+    // sizes, never from fitDpi as shown: 802 × 1134 pixels on A4 fit at
+    // 97.0038 dpi, which shows as 97, and need 98.
+    double wholeDpiToFit = 0;
 };
 
 // The resolutions of an image of widthPx × heightPx pixels printed widthCm
-// wide and heightCm high, worked out as pixelsToDotsPerInch does. Empty when
-// a size is not a finite number above zero, or a resolution or a leftover
-// is not finite or not above zero.
+// wide and heightCm high. Each side's resolution is its pixels over its
+// inches, widthPx / (widthCm / 2.54), in doubles; margin and crop are worked
+// out from the exact resolutions, a side printing pixels / dpi * 2.54 cm,
+// and halved for the two ends of the side. Empty when a size is not a
+// finite number above zero, or a resolution or a leftover is not finite or
+// not above zero.
 std::optional<PrintFit> printFit(double widthPx, double heightPx, double widthCm, double heightCm);
 
+// printFit of four entries as a person typed them, read with the given
+// separators. Empty when an entry is not a number or reads beyond the range
+// of a double, and where printFit is.
+std::optional<PrintFit> printFitOfEntries(QStringView heightPx, QStringView widthPx, QStringView widthCm,
+                                          QStringView heightCm, Separators separators);
+
 // A format's sides in millimetres as an image of widthPx × heightPx lies:
-// its long side across for a landscape image. Empty for "Personalizzato".
+// its long side across for a landscape image (wider than high); any other
+// image, and one whose sizes are not numbers (0, NaN), gets the format as
+// listed. Empty for "Personalizzato".
 struct FormatSides
 {
     int widthMm = 0;

@@ -18,6 +18,12 @@ namespace dimvaro {
 // Centimetres per inch, as the nearest double to 2.54.
 inline constexpr double centimetresPerInch = 2.54;
 
+// How long `pixels` print at `dotsPerInch`, in centimetres.
+constexpr double printCentimetres(double pixels, double dotsPerInch)
+{
+    return pixels / dotsPerInch * centimetresPerInch;
+}
+
 // The largest count of whole pixels a side may come to, either sign: five
 // digits.
 inline constexpr std::int32_t maxPixels = 99'999;

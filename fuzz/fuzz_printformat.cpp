@@ -1,5 +1,5 @@
 // Pixels to dots per inch (the page "Da pixel a dpi"), fed four arbitrary
-// texts and a format of the list.
+// texts and a format of the list, as numbers that the page then shows.
 //
 // Properties: a text that fails the numeric test, reads beyond the range of
 // a double, or reads as zero or below fails the command, and so does a
@@ -9,12 +9,12 @@
 // verdict of its value as shown; when they show differently the margin and
 // crop are the leftovers at each end of their side (half of all that is
 // left over along it) worked out the same way, none when one shows as 0.
-// A value whose 15-digit form is beyond the range of a double (a hair below
-// the largest double rounds up to it) cannot be shown: the command fails
-// then too, as when a leftover is not finite. The format
+// The whole resolution to write is the smallest whole number at which
+// neither side prints longer than the print, within a hair. The format
 // turned to the image keeps its two sides, the long one across exactly when
 // the image's pixels read as wider than high.
 
+#include "entries.h"
 #include "fuzzinput.h"
 #include "printformat.h"
 #include "printsize.h"
@@ -43,49 +43,49 @@ QString shown(double value, QChar decimal)
     return text;
 }
 
-QString verdictOf(const QString &dpi, Separators s)
+Verdict verdictOf(const QString &dpi)
 {
-    const double value = reference::readNumber(dpi, s.decimal, s.group);
+    const double value = reference::readNumber(dpi, u'.', QChar());
     if (value >= 300)
-        return QStringLiteral("ottima");
+        return Verdict::Excellent;
     if (value >= 200)
-        return QStringLiteral("buona");
+        return Verdict::Good;
     if (value >= 100)
-        return QStringLiteral("sufficiente");
-    return QStringLiteral("insufficiente");
+        return Verdict::Sufficient;
+    return Verdict::Insufficient;
 }
 
 // A leftover as the reference shows it: none when it shows as 0 or below.
-std::optional<Leftover> leftover(Side side, double centimetres, QChar decimal)
+std::optional<QString> leftover(Side side, double centimetres)
 {
-    const QString text = shown(centimetres, decimal);
+    const QString text = shown(centimetres, u'.');
     if (text == u"0" || text.startsWith(u'-'))
         return std::nullopt;
-    return Leftover{side, text};
+    return (side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height ")) + text;
 }
 
-bool same(const std::optional<Leftover> &a, const std::optional<Leftover> &b)
+std::optional<QString> described(const std::optional<SideLeftover> &side)
 {
-    return a.has_value() == b.has_value() && (!a || (a->side == b->side && a->centimetres == b->centimetres));
+    if (!side)
+        return std::nullopt;
+    return (side->side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height ")) + shown(side->centimetresPerSide, u'.');
 }
 
 void checkFormat(const PrintFormat &format, const QString &widthPx, const QString &heightPx, Separators s,
                  const QString &seps)
 {
-    const auto size = formatForImage(format, widthPx, heightPx, s);
-    FUZZ_CHECK(size.has_value() != format.isCustom(), format.name, widthPx, heightPx, seps);
-    if (!size)
-        return;
     const bool landscape = isNumeric(widthPx, s) && isNumeric(heightPx, s) && fuzz::readsFinite({widthPx, heightPx}, s)
         && readNumber(widthPx, s) > readNumber(heightPx, s);
+    // As the page turns it: the pixels read as it reads them.
+    const auto pixels = readEntries<2>({widthPx, heightPx}, s);
+    const auto sides = formatSidesForImage(format, pixels ? (*pixels)[0] : 0.0, pixels ? (*pixels)[1] : 0.0);
+    FUZZ_CHECK(sides.has_value() != format.isCustom(), format.name, widthPx, heightPx, seps);
+    if (!sides)
+        return;
     const int shortSide = std::min(format.widthMm, format.heightMm);
     const int longSide = std::max(format.widthMm, format.heightMm);
-    FUZZ_CHECK(size->widthMm == (landscape ? longSide : format.widthMm), format.name, widthPx, heightPx, seps);
-    FUZZ_CHECK(size->heightMm == (landscape ? shortSide : format.heightMm), format.name, widthPx, heightPx, seps);
-    FUZZ_CHECK(reference::readNumber(size->width, s.decimal, s.group) * 10 == size->widthMm,
-               format.name, size->width, seps);
-    FUZZ_CHECK(reference::readNumber(size->height, s.decimal, s.group) * 10 == size->heightMm,
-               format.name, size->height, seps);
+    FUZZ_CHECK(sides->widthMm == (landscape ? longSide : format.widthMm), format.name, widthPx, heightPx, seps);
+    FUZZ_CHECK(sides->heightMm == (landscape ? shortSide : format.heightMm), format.name, widthPx, heightPx, seps);
 }
 
 void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
@@ -99,7 +99,7 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
 
     checkFormat(format, widthPx, heightPx, s, seps);
 
-    const auto result = pixelsToDotsPerInch(heightPx, widthPx, widthCm, heightCm, s);
+    const auto result = printFitOfEntries(heightPx, widthPx, widthCm, heightCm, s);
     const auto inputs = {QStringView(heightPx), QStringView(widthPx), QStringView(widthCm), QStringView(heightCm)};
     if (!std::all_of(inputs.begin(), inputs.end(), [&](QStringView entry) { return isNumeric(entry, s); })
         || !fuzz::readsFinite(inputs, s)) {
@@ -114,39 +114,54 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
     const double widthDpi = wPx / (wCm / 2.54);
     const double heightDpi = hPx / (hCm / 2.54);
     const auto usable = [](double dpi) { return std::isfinite(dpi) && dpi > 0; };
-    if (!(hPx > 0 && wPx > 0 && wCm > 0 && hCm > 0) || !usable(widthDpi) || !usable(heightDpi)
-        || !showable(widthDpi) || !showable(heightDpi)) {
+    if (!(hPx > 0 && wPx > 0 && wCm > 0 && hCm > 0) || !usable(widthDpi) || !usable(heightDpi)) {
         FUZZ_CHECK(!result, heightPx, widthPx, widthCm, heightCm, seps);
         return;
     }
+    // A value that cannot be shown is the page's to refuse.
+    if (!showable(widthDpi) || !showable(heightDpi))
+        return;
 
     const double fit = std::max(widthDpi, heightDpi);
     const double cover = std::min(widthDpi, heightDpi);
-    const QString fitShown = shown(fit, s.decimal);
-    const QString coverShown = shown(cover, s.decimal);
-    std::optional<Leftover> margin;
-    std::optional<Leftover> crop;
+    const QString fitShown = shown(fit, u'.');
+    const QString coverShown = shown(cover, u'.');
+    std::optional<QString> margin;
+    std::optional<QString> crop;
     if (fitShown != coverShown) {
         const bool widthFits = widthDpi >= heightDpi;
         const double cropped = (widthFits ? wPx / cover * 2.54 - wCm : hPx / cover * 2.54 - hCm) / 2;
         const double blank = (widthFits ? hCm - hPx / fit * 2.54 : wCm - wPx / fit * 2.54) / 2;
-        if (!showable(cropped) || !showable(blank)) {
+        if (!std::isfinite(cropped) || !std::isfinite(blank)) {
             FUZZ_CHECK(!result, heightPx, widthPx, widthCm, heightCm, seps);
             return;
         }
-        margin = leftover(widthFits ? Side::Height : Side::Width, blank, s.decimal);
-        crop = leftover(widthFits ? Side::Width : Side::Height, cropped, s.decimal);
+        if (!showable(cropped) || !showable(blank))
+            return;
+        margin = leftover(widthFits ? Side::Height : Side::Width, blank);
+        crop = leftover(widthFits ? Side::Width : Side::Height, cropped);
     }
 
     FUZZ_CHECK(result, heightPx, widthPx, widthCm, heightCm, seps);
-    FUZZ_CHECK(result->fit.dpi == fitShown, heightPx, widthPx, widthCm, heightCm, result->fit.dpi, seps);
-    FUZZ_CHECK(result->cover.dpi == coverShown, heightPx, widthPx, widthCm, heightCm, result->cover.dpi, seps);
-    FUZZ_CHECK(result->fit.verdict == verdictOf(fitShown, s), heightPx, widthPx, widthCm, heightCm, seps);
-    FUZZ_CHECK(result->cover.verdict == verdictOf(coverShown, s), heightPx, widthPx, widthCm, heightCm, seps);
-    FUZZ_CHECK(same(result->margin, margin), heightPx, widthPx, widthCm, heightCm, seps);
-    FUZZ_CHECK(same(result->crop, crop), heightPx, widthPx, widthCm, heightCm, seps);
-    for (const QString &text : {result->fit.dpi, result->cover.dpi})
-        FUZZ_CHECK(isNumeric(text, s) && fuzz::showsNoNonNumber(text), heightPx, widthPx, widthCm, heightCm, text, seps);
+    FUZZ_CHECK(shown(result->fitDpi, u'.') == fitShown, heightPx, widthPx, widthCm, heightCm, fitShown, seps);
+    FUZZ_CHECK(shown(result->coverDpi, u'.') == coverShown, heightPx, widthPx, widthCm, heightCm, coverShown, seps);
+    FUZZ_CHECK(result->fitVerdict == verdictOf(fitShown), heightPx, widthPx, widthCm, heightCm, seps);
+    FUZZ_CHECK(result->coverVerdict == verdictOf(coverShown), heightPx, widthPx, widthCm, heightCm, seps);
+    FUZZ_CHECK(described(result->margin) == margin, heightPx, widthPx, widthCm, heightCm, seps);
+    FUZZ_CHECK(described(result->crop) == crop, heightPx, widthPx, widthCm, heightCm, seps);
+
+    // The whole resolution: both sides print within the print at it (a hair
+    // over, from a size typed beyond two decimals, is allowed), and no whole
+    // resolution below it, down to 1.
+    const long double whole = result->wholeDpiToFit;
+    FUZZ_CHECK(whole >= 1 && whole == std::floor(whole), heightPx, widthPx, widthCm, heightCm, seps);
+    const auto printsWithin = [&](long double dpi, long double slack) {
+        return (long double)wPx / dpi * 2.54L <= wCm * (1 + slack) && (long double)hPx / dpi * 2.54L <= hCm * (1 + slack);
+    };
+    if (std::isfinite(double(whole)) && whole < 1e15L) {
+        FUZZ_CHECK(printsWithin(whole, 1e-9L), heightPx, widthPx, widthCm, heightCm, seps);
+        FUZZ_CHECK(whole == 1 || !printsWithin(whole - 1, -1e-9L), heightPx, widthPx, widthCm, heightCm, seps);
+    }
 }
 
 } // namespace

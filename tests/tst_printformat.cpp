@@ -1,6 +1,9 @@
+#include "entries.h"
 #include "printformat.h"
+#include "printsize.h"
 #include "separators.h"
 
+#include <QHash>
 #include <QTest>
 
 #include <cmath>
@@ -17,23 +20,29 @@ static QString inLocale(QString text, QChar decimal)
 }
 
 // A leftover as the tables write it, the centimetres at each end of the
-// side: "width 0.75", "height 1.14", or "" for none.
-static QString described(const std::optional<Leftover> &leftover)
+// side to two decimals: "width 0.75", "height 1.14", or "" for none.
+static QString leftoverText(const std::optional<SideLeftover> &leftover, Separators separators = pointSeparators)
 {
     if (!leftover)
         return {};
     return (leftover->side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height "))
-        + leftover->centimetres;
+        + *shortTwoDecimals(leftover->centimetresPerSide, separators);
 }
 
-// The same for the leftover of the numbers underneath, its centimetres at
-// two decimals with the point.
-static QString leftoverText(const std::optional<SideLeftover> &leftover)
+// The verdict a table names.
+static Verdict verdictNamed(const QString &name)
 {
-    if (!leftover)
-        return {};
-    return (leftover->side == Side::Width ? QStringLiteral("width ") : QStringLiteral("height "))
-        + *shortTwoDecimals(leftover->centimetresPerSide, pointSeparators);
+    static const QHash<QString, Verdict> verdicts{{u"insufficiente"_qs, Verdict::Insufficient},
+                                                  {u"sufficiente"_qs, Verdict::Sufficient},
+                                                  {u"buona"_qs, Verdict::Good},
+                                                  {u"ottima"_qs, Verdict::Excellent}};
+    return verdicts.value(name, Verdict(-1));
+}
+
+// A resolution to two decimals, as a person is shown it.
+static QString shown(double dpi, Separators separators = pointSeparators)
+{
+    return shortTwoDecimals(dpi, separators).value_or(u"(none)"_qs);
 }
 
 static const PrintFormat *formatNamed(QStringView name)
@@ -75,8 +84,9 @@ private slots:
     void formatSides_data();
     void formatSides();
 
-    void wholeDotsPerInchToFit_data();
-    void wholeDotsPerInchToFit();
+    void wholeDpiToFit_data();
+    void wholeDpiToFit();
+    void wholeDpiFitsEveryFormat();
 };
 
 void TestPrintFormat::resolutions_data()
@@ -142,16 +152,16 @@ void TestPrintFormat::resolutions()
     QFETCH(QString, crop);
 
     for (QChar decimal : {u'.', u','}) {
-        const auto result = pixelsToDotsPerInch(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
-                                                inLocale(widthCm, decimal), inLocale(heightCm, decimal),
-                                                separatorsFor(decimal));
+        const Separators separators = separatorsFor(decimal);
+        const auto result = printFitOfEntries(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
+                                              inLocale(widthCm, decimal), inLocale(heightCm, decimal), separators);
         QVERIFY(result);
-        QCOMPARE(result->fit.dpi, inLocale(fit, decimal));
-        QCOMPARE(result->fit.verdict, fitVerdict);
-        QCOMPARE(result->cover.dpi, inLocale(cover, decimal));
-        QCOMPARE(result->cover.verdict, coverVerdict);
-        QCOMPARE(described(result->margin), inLocale(margin, decimal));
-        QCOMPARE(described(result->crop), inLocale(crop, decimal));
+        QCOMPARE(shown(result->fitDpi, separators), inLocale(fit, decimal));
+        QCOMPARE(result->fitVerdict, verdictNamed(fitVerdict));
+        QCOMPARE(shown(result->coverDpi, separators), inLocale(cover, decimal));
+        QCOMPARE(result->coverVerdict, verdictNamed(coverVerdict));
+        QCOMPARE(leftoverText(result->margin, separators), inLocale(margin, decimal));
+        QCOMPARE(leftoverText(result->crop, separators), inLocale(crop, decimal));
     }
 }
 
@@ -184,12 +194,12 @@ void TestPrintFormat::verdicts()
 
     for (QChar decimal : {u'.', u','}) {
         const QString cm = inLocale(centimetres, decimal);
-        const auto result = pixelsToDotsPerInch(pixels, pixels, cm, cm, separatorsFor(decimal));
+        const auto result = printFitOfEntries(pixels, pixels, cm, cm, separatorsFor(decimal));
         QVERIFY(result);
-        QCOMPARE(result->fit.dpi, inLocale(dpi, decimal));
-        QCOMPARE(result->fit.verdict, verdict);
-        QCOMPARE(result->cover.dpi, inLocale(dpi, decimal));
-        QCOMPARE(result->cover.verdict, verdict);
+        QCOMPARE(shown(result->fitDpi, separatorsFor(decimal)), inLocale(dpi, decimal));
+        QCOMPARE(result->fitVerdict, verdictNamed(verdict));
+        QCOMPARE(shown(result->coverDpi, separatorsFor(decimal)), inLocale(dpi, decimal));
+        QCOMPARE(result->coverVerdict, verdictNamed(verdict));
         QVERIFY(!result->margin);
         QVERIFY(!result->crop);
     }
@@ -216,10 +226,6 @@ void TestPrintFormat::fails_data()
     QTest::newRow("infinite resolution") << "1e300" << "1e300" << "1e-300" << "1e-300";
     QTest::newRow("resolution below the smallest double") << "1e-300" << "1e-300" << "1e300" << "1e300";
     QTest::newRow("infinite crop") << "1e300" << "1e-300" << "1" << "1";
-    // 1.79769313486232e308 dpi, the largest double to 15 digits, reads
-    // beyond it and has no text.
-    QTest::newRow("resolution a hair below the largest double")
-        << "1.7976931348623157e308" << "1.7976931348623157e308" << "2.54" << "2.54";
 }
 
 void TestPrintFormat::fails()
@@ -229,9 +235,8 @@ void TestPrintFormat::fails()
     QFETCH(QString, widthCm);
     QFETCH(QString, heightCm);
     for (QChar decimal : {u'.', u','}) {
-        QVERIFY(!pixelsToDotsPerInch(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
-                                     inLocale(widthCm, decimal), inLocale(heightCm, decimal),
-                                     separatorsFor(decimal)));
+        QVERIFY(!printFitOfEntries(inLocale(heightPx, decimal), inLocale(widthPx, decimal),
+                                   inLocale(widthCm, decimal), inLocale(heightCm, decimal), separatorsFor(decimal)));
     }
 }
 
@@ -239,11 +244,11 @@ void TestPrintFormat::commaReadsGroupedPixels()
 {
     // Under the comma "4.000" is four thousand pixels, and "29.7" typed out
     // of habit is still 29.7 cm.
-    const auto result = pixelsToDotsPerInch(u"4.000", u"6.000", u"29.7", u"21", commaSeparators);
+    const auto result = printFitOfEntries(u"4.000", u"6.000", u"29.7", u"21", commaSeparators);
     QVERIFY(result);
-    QCOMPARE(result->fit.dpi, u"513,13");
-    QCOMPARE(result->cover.dpi, u"483,81");
-    QCOMPARE(described(result->margin), u"height 0,6");
+    QCOMPARE(shown(result->fitDpi, commaSeparators), u"513,13");
+    QCOMPARE(shown(result->coverDpi, commaSeparators), u"483,81");
+    QCOMPARE(leftoverText(result->margin, commaSeparators), u"height 0,6");
 }
 
 void TestPrintFormat::formats_data()
@@ -310,47 +315,47 @@ void TestPrintFormat::formatForImage_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("widthPx");
     QTest::addColumn<QString>("heightPx");
-    QTest::addColumn<QString>("width");
-    QTest::addColumn<QString>("height");
+    QTest::addColumn<int>("widthMm");
+    QTest::addColumn<int>("heightMm");
 
-    QTest::newRow("A4, landscape image") << "A4" << "6000" << "4000" << "29.7" << "21";
-    QTest::newRow("A4, portrait image") << "A4" << "4000" << "6000" << "21" << "29.7";
-    QTest::newRow("A4, square image as listed") << "A4" << "5000" << "5000" << "21" << "29.7";
-    QTest::newRow("A4, no image") << "A4" << "" << "" << "21" << "29.7";
-    QTest::newRow("A4, one side not a number") << "A4" << "6000" << "x" << "21" << "29.7";
-    QTest::newRow("A0, landscape") << "A0" << "14043" << "9933" << "118.9" << "84.1";
-    QTest::newRow("A6, portrait") << "A6" << "1240" << "1748" << "10.5" << "14.8";
-    QTest::newRow("10×15, landscape") << "10×15" << "1800" << "1200" << "15" << "10";
-    QTest::newRow("70×100, a pixel wider") << "70×100" << "1001" << "1000" << "100" << "70";
-    QTest::newRow("9×13, fractional pixels") << "9×13" << "2.5" << "2.25" << "13" << "9";
+    QTest::newRow("A4, landscape image") << "A4" << "6000" << "4000" << 297 << 210;
+    QTest::newRow("A4, portrait image") << "A4" << "4000" << "6000" << 210 << 297;
+    QTest::newRow("A4, square image as listed") << "A4" << "5000" << "5000" << 210 << 297;
+    QTest::newRow("A4, no image") << "A4" << "" << "" << 210 << 297;
+    QTest::newRow("A4, one side not a number") << "A4" << "6000" << "x" << 210 << 297;
+    QTest::newRow("A0, landscape") << "A0" << "14043" << "9933" << 1189 << 841;
+    QTest::newRow("A6, portrait") << "A6" << "1240" << "1748" << 105 << 148;
+    QTest::newRow("10×15, landscape") << "10×15" << "1800" << "1200" << 150 << 100;
+    QTest::newRow("70×100, a pixel wider") << "70×100" << "1001" << "1000" << 1000 << 700;
+    QTest::newRow("9×13, fractional pixels") << "9×13" << "2.5" << "2.25" << 130 << 90;
 }
 
+// A format turned to the image whose sizes a person typed: pixels that are
+// no numbers leave it as listed.
 void TestPrintFormat::formatForImage()
 {
     QFETCH(QString, format);
     QFETCH(QString, widthPx);
     QFETCH(QString, heightPx);
-    QFETCH(QString, width);
-    QFETCH(QString, height);
+    QFETCH(int, widthMm);
+    QFETCH(int, heightMm);
 
     const PrintFormat *listed = formatNamed(format);
     QVERIFY(listed);
     for (QChar decimal : {u'.', u','}) {
-        const auto size = dimvaro::formatForImage(*listed, inLocale(widthPx, decimal), inLocale(heightPx, decimal),
-                                                  separatorsFor(decimal));
-        QVERIFY(size);
-        QCOMPARE(size->width, inLocale(width, decimal));
-        QCOMPARE(size->height, inLocale(height, decimal));
-        // The texts are the millimetres, exactly.
-        QCOMPARE(std::lround(readNumber(size->width, separatorsFor(decimal)) * 10), size->widthMm);
-        QCOMPARE(std::lround(readNumber(size->height, separatorsFor(decimal)) * 10), size->heightMm);
+        const auto pixels = readEntries<2>({inLocale(widthPx, decimal), inLocale(heightPx, decimal)},
+                                           separatorsFor(decimal));
+        const auto sides = formatSidesForImage(*listed, pixels ? (*pixels)[0] : 0.0, pixels ? (*pixels)[1] : 0.0);
+        QVERIFY(sides);
+        QCOMPARE(sides->widthMm, widthMm);
+        QCOMPARE(sides->heightMm, heightMm);
     }
 }
 
 void TestPrintFormat::customHasNoSides()
 {
     const PrintFormat &custom = printFormats().front();
-    QVERIFY(!dimvaro::formatForImage(custom, u"6000", u"4000", pointSeparators));
+    QVERIFY(!formatSidesForImage(custom, 6000, 4000));
 }
 
 // The numbers give what the page shows from the same entries: the same
@@ -375,10 +380,10 @@ void TestPrintFormat::printFitAsShown()
 
     const auto result = printFit(widthPx.toDouble(), heightPx.toDouble(), widthCm.toDouble(), heightCm.toDouble());
     QVERIFY(result);
-    QCOMPARE(shortTwoDecimals(result->fitDpi, pointSeparators), fit);
-    QCOMPARE(verdictWord(result->fitVerdict), fitVerdict);
-    QCOMPARE(shortTwoDecimals(result->coverDpi, pointSeparators), cover);
-    QCOMPARE(verdictWord(result->coverVerdict), coverVerdict);
+    QCOMPARE(shown(result->fitDpi), fit);
+    QCOMPARE(result->fitVerdict, verdictNamed(fitVerdict));
+    QCOMPARE(shown(result->coverDpi), cover);
+    QCOMPARE(result->coverVerdict, verdictNamed(coverVerdict));
     // Each side's leftover, as the page shows it.
     QCOMPARE(leftoverText(result->margin), margin);
     QCOMPARE(leftoverText(result->crop), crop);
@@ -403,7 +408,7 @@ void TestPrintFormat::verdictsAsNumbers()
 {
     QFETCH(double, dpi);
     QFETCH(QString, verdict);
-    QCOMPARE(verdictWord(verdictOn(dpi)), verdict);
+    QCOMPARE(verdictOn(dpi), verdictNamed(verdict));
 }
 
 void TestPrintFormat::leftoversPerSide_data()
@@ -501,27 +506,77 @@ void TestPrintFormat::formatSides()
     QVERIFY(!printFitInFormat(printFormats().front(), widthPx, heightPx));
 }
 
-void TestPrintFormat::wholeDotsPerInchToFit_data()
+// The whole resolution to write is worked out from the exact sizes, not
+// from the resolution as shown: at it, both sides print within the print,
+// and one whole dot per inch less would not.
+void TestPrintFormat::wholeDpiToFit_data()
 {
-    QTest::addColumn<double>("fit");
+    QTest::addColumn<double>("widthPx");
+    QTest::addColumn<double>("heightPx");
+    QTest::addColumn<double>("widthCm");
+    QTest::addColumn<double>("heightCm");
     QTest::addColumn<double>("whole");
 
-    QTest::newRow("a fraction rounds up") << 102.63 << 103.0;
-    QTest::newRow("just over a whole number") << 103.01 << 104.0;
-    QTest::newRow("whole") << 103.0 << 103.0;
-    QTest::newRow("a hair below whole") << 102.9999999999 << 103.0;
-    QTest::newRow("a hair above whole") << 103.0000000001 << 103.0;
-    // 127 dpi as the arithmetic gives it: 127.00000000000001.
-    QTest::newRow("1050 px over 21 cm") << 1050 / (21 / 2.54) << 127.0;
-    QTest::newRow("below one") << 0.2 << 1.0;
-    QTest::newRow("the largest writable") << 65534.5 << 65535.0;
+    // 97.0038 dpi shows as 97 (two decimals: 97,00), and needs 98.
+    QTest::newRow("just above a whole number, shown whole") << 802.0 << 1134.0 << 21.0 << 29.7 << 98.0;
+    // 102.6286 shows 102.63: 103.
+    QTest::newRow("a fraction rounds up") << 1061.0 << 1500.0 << 26.26 << 40.0 << 103.0;
+    // 127 exactly, 127.00000000000001 in the arithmetic.
+    QTest::newRow("exactly whole: 1050 px over 21 cm") << 1050.0 << 1485.0 << 21.0 << 29.7 << 127.0;
+    QTest::newRow("exactly whole, the height deciding") << 100.0 << 1485.0 << 21.0 << 29.7 << 127.0;
+    // 2000 px over 21 cm is 241.9048; the height, 3000 over 29.7, 256.5657.
+    QTest::newRow("the taller side decides") << 2000.0 << 3000.0 << 21.0 << 29.7 << 257.0;
+    // 1000.01 px over 10 cm: 254.002540..., just above 254.
+    QTest::newRow("a hundredth of a pixel above") << 1000.01 << 10.0 << 10.0 << 10.0 << 255.0;
+    QTest::newRow("below one") << 1.0 << 1.0 << 50.0 << 50.0 << 1.0;
+    QTest::newRow("a size typed with many decimals") << 1000.0 << 1000.0 << 25.4000001 << 25.4000001 << 100.0;
+    QTest::newRow("6000 × 4000 on landscape A4") << 6000.0 << 4000.0 << 29.7 << 21.0 << 514.0;
 }
 
-void TestPrintFormat::wholeDotsPerInchToFit()
+void TestPrintFormat::wholeDpiToFit()
 {
-    QFETCH(double, fit);
+    QFETCH(double, widthPx);
+    QFETCH(double, heightPx);
+    QFETCH(double, widthCm);
+    QFETCH(double, heightCm);
     QFETCH(double, whole);
-    QCOMPARE(dimvaro::wholeDotsPerInchToFit(fit), whole);
+
+    const auto result = printFit(widthPx, heightPx, widthCm, heightCm);
+    QVERIFY(result);
+    QCOMPARE(result->wholeDpiToFit, whole);
+    // Checked in long double, apart from the program's arithmetic: at the
+    // whole resolution both sides fit, and a dot per inch less one does not.
+    const auto printed = [](double pixels, long double dpi) { return (long double)pixels / dpi * 2.54L; };
+    const auto fits = [&](long double dpi) {
+        return printed(widthPx, dpi) <= (long double)widthCm * (1 + 1e-15L)
+            && printed(heightPx, dpi) <= (long double)heightCm * (1 + 1e-15L);
+    };
+    QVERIFY(fits(whole));
+    if (whole > 1)
+        QVERIFY(!fits(whole - 1));
+}
+
+// A format's whole resolution is exact for every image: at it the image
+// fits, a dot per inch less it does not, checked in whole numbers.
+void TestPrintFormat::wholeDpiFitsEveryFormat()
+{
+    for (const PrintFormat &format : printFormats().subspan(1)) {
+        for (int width = 600; width <= 9000; width += 37) {
+            const int height = width * 4 / 3 + 1;
+            const auto fit = printFitInFormat(format, width, height);
+            QVERIFY(fit);
+            const auto sides = formatSidesForImage(format, width, height);
+            const auto whole = static_cast<long long>(fit->wholeDpiToFit);
+            QCOMPARE(double(whole), fit->wholeDpiToFit);
+            // pixels / dpi * 25.4 mm <= side  <=>  pixels * 254 <= dpi * side * 10
+            const auto fitsAt = [&](long long dpi) {
+                return width * 254LL <= dpi * sides->widthMm * 10 && height * 254LL <= dpi * sides->heightMm * 10;
+            };
+            QVERIFY2(fitsAt(whole), qPrintable(QStringLiteral("%1 × %2 on %3").arg(width).arg(height).arg(format.name)));
+            QVERIFY2(!fitsAt(whole - 1),
+                     qPrintable(QStringLiteral("%1 × %2 on %3").arg(width).arg(height).arg(format.name)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPrintFormat)

@@ -240,6 +240,10 @@ void TestPrintFormatPage::badEntries_data()
     QTest::newRow("a negative print height") << QStringList{"4000", "6000", "-21", "29.7"};
     QTest::newRow("a print of 0 cm") << QStringList{"4000", "6000", "0", "0"};
     QTest::newRow("beyond a double") << QStringList{"4000", "6000", "21", "1e999"};
+    // 1.79769313486232e308 dpi, the largest double to 15 digits, reads
+    // beyond it and cannot be shown.
+    QTest::newRow("a resolution a hair below the largest double")
+        << QStringList{"1.7976931348623157e308", "1.7976931348623157e308", "2.54", "2.54"};
 }
 
 void TestPrintFormatPage::badEntries()

@@ -184,6 +184,14 @@ void TestWriteResolution::writing_data()
                                                   << "102 102";
     QTest::newRow("Da pixel a dpi, rounded, no") << photo << 72 << 2 << "Ctrl+S" << false << forPrint
                                                  << "";
+    // 313 x 203 pixels on 15 x 10 cm fit at 53.0013 dpi, shown as 53: at
+    // 53 dpi the image would print 15.0003 cm wide, so 54 is written.
+    QTest::newRow("Da pixel a dpi, just above a whole number")
+        << QSize(313, 203) << 72 << 2 << "button" << true
+        << u"Il file «foto.jpg» dichiara 72 dpi: scrivere 54 dpi?\n\n"
+           "53 dpi arrotondati per eccesso a 54, perché l'immagine stia tutta nel formato. "
+           "Stampata a 54 dpi misurerà 14.72 × 9.55 cm; i pixel non cambiano."_qs
+        << "54 54";
     // 1500 x 1000 pixels on 15 x 10 cm fit at 254 dpi exactly.
     QTest::newRow("Da pixel a dpi, already whole")
         << QSize(1500, 1000) << 96 << 2 << "button" << true

@@ -15,7 +15,7 @@ namespace {
 // Centimetres to two decimals with a point, without one at the end: "20.32", "10".
 QString centimetres(qint64 pixels, double dotsPerInch)
 {
-    return shortTwoDecimals(pixels / dotsPerInch * centimetresPerInch, pointSeparators).value_or(QString());
+    return shortTwoDecimals(printCentimetres(double(pixels), dotsPerInch), pointSeparators).value_or(QString());
 }
 
 // Does `work` on each file in turn, its line out on standard output or

@@ -1,7 +1,7 @@
 // The list window's rows, their texts and the values they sort by.
 #include "imagelistmodel.h"
 
-#include "leftovertext.h"
+#include "printfitwords.h"
 #include "printsize.h"
 #include "refusaltext.h"
 #include "verdictlook.h"
@@ -39,17 +39,17 @@ ImageListModel::ImageListModel(Separators separators, QObject *parent)
 QString ImageListModel::verdictText(Verdict verdict)
 {
     // A mark beside the word, for whoever does not tell the colours apart.
-    const QStringView word = verdictWord(verdict);
+    const QString word = verdictWord(verdict);
     switch (verdict) {
     case Verdict::Excellent:
     case Verdict::Good:
-        return QStringLiteral("✔ ") + word.toString();
+        return QStringLiteral("✔ ") + word;
     case Verdict::Sufficient:
-        return QStringLiteral("● ") + word.toString();
+        return QStringLiteral("● ") + word;
     case Verdict::Insufficient:
         break;
     }
-    return QStringLiteral("✖ ") + word.toString();
+    return QStringLiteral("✖ ") + word;
 }
 
 void ImageListModel::addFiles(const QList<ListedFile> &files)
@@ -196,10 +196,10 @@ bool ImageListModel::readable(int row) const
     return m_rows.at(std::size_t(row)).width != 0;
 }
 
-std::optional<double> ImageListModel::fitDotsPerInch(int row) const
+std::optional<double> ImageListModel::wholeDpiToFit(int row) const
 {
     const std::optional<PrintFit> fit = fitOf(m_rows.at(std::size_t(row)));
-    return fit ? std::optional(fit->fitDpi) : std::nullopt;
+    return fit ? std::optional(fit->wholeDpiToFit) : std::nullopt;
 }
 
 void ImageListModel::setWritten(int row, const WriteResult &result)
@@ -283,8 +283,8 @@ QString ImageListModel::displayText(const Row &row, int column) const
         if (!row.declared)
             return {};
         return QStringLiteral("%1 × %2")
-            .arg(number(double(row.width) / row.declared->value() * centimetresPerInch),
-                 number(double(row.height) / row.declared->value() * centimetresPerInch));
+            .arg(number(printCentimetres(double(row.width), row.declared->value())),
+                 number(printCentimetres(double(row.height), row.declared->value())));
     default:
         break;
     }
@@ -375,9 +375,7 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
             const std::optional<PrintFit> fit = fitOf(row);
             if (!fit)
                 return {};
-            const QColor colour =
-                verdictColour(verdictWord(index.column() == FitVerdict ? fit->fitVerdict : fit->coverVerdict));
-            return colour.isValid() ? QVariant(colour) : QVariant();
+            return verdictColour(index.column() == FitVerdict ? fit->fitVerdict : fit->coverVerdict);
         }
         return {};
     case Qt::TextAlignmentRole:

@@ -73,8 +73,8 @@ public:
     QString path(int row) const;
     std::optional<FileStamp> stamp(int row) const;
     bool readable(int row) const;
-    // The resolution at which the whole image fits the format chosen.
-    std::optional<double> fitDotsPerInch(int row) const;
+    // The whole resolution to write for the image to fit the format chosen.
+    std::optional<double> wholeDpiToFit(int row) const;
     void setWritten(int row, const WriteResult &result);
     // The row of a file, by the path it was listed with; -1 if none.
     int rowOf(const QString &path) const;

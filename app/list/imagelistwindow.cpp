@@ -450,10 +450,10 @@ void ImageListWindow::onWrite()
     for (int row : rows) {
         double dpi = choice->dotsPerInch;
         if (choice->fitForFormat) {
-            const std::optional<double> fit = m_model->fitDotsPerInch(row);
-            if (!fit)
+            const std::optional<double> whole = m_model->wholeDpiToFit(row);
+            if (!whole)
                 continue;
-            dpi = wholeDotsPerInchToFit(*fit);
+            dpi = *whole;
         }
         items << BatchItem{m_model->path(row), m_model->stamp(row), dpi};
     }

@@ -1,21 +1,22 @@
 // The verdicts' colours.
 #include "verdictlook.h"
 
-#include "printformat.h"
-
 namespace dimvaro {
 
-QColor verdictColour(QStringView verdictWord)
+QColor verdictColour(Verdict verdict)
 {
     // Darker than the pure colours: each reads at better than 4.5:1 on the
     // light palette's window colour.
-    if (verdictWord == verdictInsufficient)
+    switch (verdict) {
+    case Verdict::Insufficient:
         return QColor(0xB0, 0x00, 0x00);
-    if (verdictWord == verdictSufficient)
+    case Verdict::Sufficient:
         return QColor(0x8A, 0x5A, 0x00);
-    if (verdictWord == verdictGood || verdictWord == verdictExcellent)
-        return QColor(0x00, 0x6B, 0x00);
-    return {};
+    case Verdict::Good:
+    case Verdict::Excellent:
+        break;
+    }
+    return QColor(0x00, 0x6B, 0x00);
 }
 
 } // namespace dimvaro

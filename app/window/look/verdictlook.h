@@ -6,13 +6,12 @@
 // what a screen reader says. The shades are dark enough to read on the
 // window's light palette.
 
+#include "printformat.h"
+
 #include <QColor>
-#include <QStringView>
 
 namespace dimvaro {
 
-// The colour for one of the verdict words of printformat.h; an invalid
-// colour for any other text.
-QColor verdictColour(QStringView verdictWord);
+QColor verdictColour(Verdict verdict);
 
 } // namespace dimvaro

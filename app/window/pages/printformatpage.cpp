@@ -2,8 +2,8 @@
 // it does with an image.
 #include "printformatpage.h"
 
-#include "leftovertext.h"
-#include "printformat.h"
+#include "printfitwords.h"
+#include "entries.h"
 #include "resolutionentry.h"
 #include "verdictlook.h"
 #include "windowfonts.h"
@@ -64,42 +64,49 @@ void PrintFormatPage::runCommand()
 {
     // A format chosen from the list lies as the image does now.
     turnFormatToImage();
-    const auto print = pixelsToDotsPerInch(m_height->text(), m_width->text(), m_printWidth->text(),
-                                           m_printHeight->text(), m_separators);
-    if (!print) {
-        clear();
-        reportBadEntries();
-        return;
-    }
-    m_fit->setText(print->fit.dpi);
-    m_cover->setText(print->cover.dpi);
+    const std::optional<PrintFit> fit = printFitOfEntries(m_height->text(), m_width->text(), m_printWidth->text(),
+                                                          m_printHeight->text(), m_separators);
+    const std::optional<QString> fitDpi = fit ? shortTwoDecimals(fit->fitDpi, m_separators) : std::nullopt;
+    const std::optional<QString> coverDpi = fit ? shortTwoDecimals(fit->coverDpi, m_separators) : std::nullopt;
     // The image is centred on the print: what is left over lies at both ends
     // of a side, and the words say the centimetres at each. Where the label
     // is too narrow for the whole of it, even in the smallest font, the side
     // is left out there; the label's tooltip and the box's description for
     // a screen reader keep it.
-    const auto describe = [](const Resolution &resolution, const std::optional<Leftover> &leftover,
-                             const char *what) {
+    const auto describe = [this](Verdict verdict, const std::optional<SideLeftover> &leftover,
+                                 const char *what) -> std::optional<QStringList> {
+        const QString word = verdictWord(verdict);
         if (!leftover)
-            return QStringList{resolution.verdict};
-        const QString side = sideWords(leftover->side);
+            return QStringList{word};
+        const std::optional<QString> centimetres = shortTwoDecimals(leftover->centimetresPerSide, m_separators);
+        if (!centimetres)
+            return std::nullopt;
         return QStringList{QStringLiteral("%1; %2 %3 %4 cm per lato")
-                               .arg(resolution.verdict, QLatin1String(what), side, leftover->centimetres),
-                           QStringLiteral("%1; %2 %3 cm per lato")
-                               .arg(resolution.verdict, QLatin1String(what), leftover->centimetres)};
+                               .arg(word, QLatin1String(what), sideWords(leftover->side), *centimetres),
+                           QStringLiteral("%1; %2 %3 cm per lato").arg(word, QLatin1String(what), *centimetres)};
     };
-    const QStringList fitWords = describe(print->fit, print->margin, "margine");
-    const QStringList coverWords = describe(print->cover, print->crop, "tagliati");
-    setFittedTexts({{m_fitVerdict, fitWords}, {m_coverVerdict, coverWords}});
-    for (const auto &[label, box, words, resolution] :
-         {std::tuple{m_fitVerdict, m_fit, &fitWords, &print->fit},
-          std::tuple{m_coverVerdict, m_cover, &coverWords, &print->cover}}) {
+    const auto fitWords = fit ? describe(fit->fitVerdict, fit->margin, "margine") : std::nullopt;
+    const auto coverWords = fit ? describe(fit->coverVerdict, fit->crop, "tagliati") : std::nullopt;
+    // A value too near the largest number to be written fails as an entry
+    // that is no number does.
+    if (!fitDpi || !coverDpi || !fitWords || !coverWords) {
+        clear();
+        reportBadEntries();
+        return;
+    }
+    m_fitShown = *fit;
+    m_fit->setText(*fitDpi);
+    m_cover->setText(*coverDpi);
+    setFittedTexts({{m_fitVerdict, *fitWords}, {m_coverVerdict, *coverWords}});
+    for (const auto &[label, box, words, verdict] :
+         {std::tuple{m_fitVerdict, m_fit, &*fitWords, fit->fitVerdict},
+          std::tuple{m_coverVerdict, m_cover, &*coverWords, fit->coverVerdict}}) {
         const QString &whole = words->front();
         label->setToolTip(label->text() == whole ? QString() : whole);
         box->setAccessibleDescription(whole);
         // The colour says the quality at a glance; the word says it too.
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, verdictColour(resolution->verdict));
+        palette.setColor(QPalette::WindowText, verdictColour(verdict));
         label->setPalette(palette);
     }
     emit changed();
@@ -131,8 +138,9 @@ QString PrintFormatPage::widthText() const
 
 std::optional<double> PrintFormatPage::resolutionToWrite() const
 {
-    const std::optional<double> fit = readResolution(m_fit->text(), m_separators);
-    return fit ? std::optional(wholeDotsPerInchToFit(*fit)) : std::nullopt;
+    if (m_fit->text().isEmpty() || !m_fitShown)
+        return std::nullopt;
+    return m_fitShown->wholeDpiToFit;
 }
 
 QString PrintFormatPage::roundingNote() const
@@ -166,16 +174,27 @@ void PrintFormatPage::onPrintSizeEdited()
 
 void PrintFormatPage::turnFormatToImage()
 {
-    const auto size = formatForImage(printFormats()[m_formats->currentIndex()], m_width->text(), m_height->text(),
-                                     m_separators);
-    if (!size)
+    // Pixels that are no numbers lie as the format is listed.
+    const auto pixels = readEntries<2>({m_width->text(), m_height->text()}, m_separators);
+    const auto sides = formatSidesForImage(printFormats()[m_formats->currentIndex()], pixels ? (*pixels)[0] : 0.0,
+                                           pixels ? (*pixels)[1] : 0.0);
+    if (!sides)
         return;
-    m_printWidth->setText(size->width);
-    m_printHeight->setText(size->height);
+    m_printWidth->setText(centimetresText(sides->widthMm));
+    m_printHeight->setText(centimetresText(sides->heightMm));
+}
+
+QString PrintFormatPage::centimetresText(int millimetres) const
+{
+    QString text = QString::number(millimetres / 10);
+    if (millimetres % 10 != 0)
+        text += m_separators.decimal + QString::number(millimetres % 10);
+    return text;
 }
 
 void PrintFormatPage::clearResults()
 {
+    m_fitShown.reset();
     m_fit->clear();
     m_cover->clear();
     for (QLabel *verdict : {m_fitVerdict, m_coverVerdict}) {

@@ -7,6 +7,9 @@
 // image fits can be written into the file.
 
 #include "page.h"
+#include "printformat.h"
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -47,6 +50,8 @@ private:
     void onPrintSizeEdited();
     void turnFormatToImage();
     void clearResults();
+    // A format's side as the boxes show it: "21", "29,7".
+    QString centimetresText(int millimetres) const;
 
     QLineEdit *const m_height;      // Text12
     QLineEdit *const m_width;       // Text13
@@ -58,6 +63,8 @@ private:
     QLabel *const m_fitVerdict;     // Label25
     QLabel *const m_coverVerdict;   // Label26
     QPushButton *const m_command;   // Command3
+    // What the result boxes show, as numbers; empty while they are empty.
+    std::optional<PrintFit> m_fitShown;
 };
 
 } // namespace dimvaro
