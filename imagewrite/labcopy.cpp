@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,7 +313,9 @@ std::optional<LabCopyResult> layOut(const LabCopyRequest &request, const Origina
     layout.suffix = suffixFor(layout.kind, original.path);
 
     const qint64 width = original.header.width, height = original.header.height;
-    const PrintSides sides = sidesTurnedTo(request.format.firstCm, request.format.secondCm, width, height);
+    PrintSides sides = sidesTurnedTo(request.format.firstCm, request.format.secondCm, width, height);
+    if (request.turned)
+        std::swap(sides.widthCm, sides.heightCm);
     const HoldsResolution holds =
         layout.kind == CopyKind::Png || layout.kind == CopyKind::Bmp ? HoldsResolution(perMetreHolds) : HoldsResolution();
     const bool cut = request.shape == CopyShape::Cut;
