@@ -747,11 +747,11 @@ void TestImageList::keyboard()
     auto *formats = m_list->findChild<QComboBox *>(u"formats"_qs);
     formats->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({"add", "write", "save", "images", "formats"}));
+    QCOMPARE(order, QStringList({"add", "write", "prepareCopies", "save", "images", "formats"}));
 
     // Arrows move, Shift+Down extends, Delete removes; the focus stays.
     view->setFocus();

@@ -4,6 +4,7 @@
 #include "lightpalette.h"
 #include "refusaltext.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace dimvaro {
@@ -64,6 +65,18 @@ QString copyFacts(const LabCopy &copy, Separators separators)
         .arg(g.height)
         .arg(copyCentimetresText(g.printWidthCm, separators), copyCentimetresText(g.printHeightCm, separators),
              copyDpiText(g.resolution, separators), encodingWord(copy.encoding));
+}
+
+QString copyOutcomeText(const CopyOutcome &outcome, Separators separators)
+{
+    if (!outcome.tried)
+        return QStringLiteral("non provato (annullato)");
+    if (!outcome.result.copy)
+        return QStringLiteral("non copiato: %1").arg(notCopiedText(outcome.result));
+    const LabCopy &copy = *outcome.result.copy;
+    return QStringLiteral("copia «%1», %2 dpi, %3")
+        .arg(QFileInfo(copy.path).fileName(), copyDpiText(copy.geometry.resolution, separators),
+             encodingWord(copy.encoding));
 }
 
 QString copyNotMadeMessage(const QString &fileName, const LabCopyResult &result)

@@ -32,6 +32,19 @@ QString encodingWord(CopyEncoding encoding);
 // 500 dpi, senza perdita".
 QString copyFacts(const LabCopy &copy, Separators separators);
 
+// What became of a file in a run of copies: tried, with what came of it,
+// or not tried because the run was cancelled.
+struct CopyOutcome
+{
+    bool tried = false;
+    LabCopyResult result;
+};
+
+// What the list's Stato says of it: "copia «foto_20x30.jpg», 300 dpi,
+// senza perdita", "non copiato: il file non esiste più", "non provato
+// (annullato)".
+QString copyOutcomeText(const CopyOutcome &outcome, Separators separators);
+
 // Why the copy of the file named `fileName` was not made, in a sentence.
 QString copyNotMadeMessage(const QString &fileName, const LabCopyResult &result);
 

@@ -6,6 +6,7 @@
 // it. Rows hold numbers; every text is made when a view asks for it.
 
 #include "conversions.h"
+#include "copytexts.h"
 #include "listreader.h"
 #include "printformat.h"
 
@@ -76,6 +77,9 @@ public:
     // The whole resolution to write for the image to fit the format chosen.
     std::optional<double> wholeDpiToFit(int row) const;
     void setWritten(int row, const WriteResult &result);
+    // What became of the row's copy for a print lab, which its Stato says
+    // until a resolution is written.
+    void setCopied(int row, const CopyOutcome &outcome);
     // The row of a file, by the path it was listed with; -1 if none.
     int rowOf(const QString &path) const;
 
@@ -99,6 +103,7 @@ private:
         ImageRead unread; // why there is no header, for a row not read as an image
         Written written = Written::NotTried;
         WriteResult result; // for a row Written::Failed
+        std::optional<CopyOutcome> copied = std::nullopt; // once the row was in a run of copies
     };
 
     QString displayText(const Row &row, int column) const;

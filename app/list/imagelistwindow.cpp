@@ -3,6 +3,7 @@
 #include "imagelistwindow.h"
 
 #include "batchwriter.h"
+#include "copyrun.h"
 #include "droppedfiles.h"
 #include "imagelistmodel.h"
 #include "lightpalette.h"
@@ -140,6 +141,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_add->setToolTip(QStringLiteral("Aggiunge immagini all'elenco (Ctrl+O)"));
     m_writeButton = new QPushButton(QStringLiteral("Scrivi la &risoluzione…"), this);
     m_writeButton->setObjectName(QStringLiteral("write"));
+    m_copyButton = new QPushButton(QStringLiteral("Prepara per la s&tampa…"), this);
+    m_copyButton->setObjectName(QStringLiteral("prepareCopies"));
     m_save = new QPushButton(QStringLiteral("&Salva elenco…"), this);
     m_save->setObjectName(QStringLiteral("save"));
 
@@ -185,6 +188,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     top->addStretch();
     top->addWidget(m_add);
     top->addWidget(m_writeButton);
+    top->addWidget(m_copyButton);
     top->addWidget(m_save);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -197,7 +201,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
 
     setTabOrder(m_formats, m_add);
     setTabOrder(m_add, m_writeButton);
-    setTabOrder(m_writeButton, m_save);
+    setTabOrder(m_writeButton, m_copyButton);
+    setTabOrder(m_copyButton, m_save);
     setTabOrder(m_save, m_view);
     setTabOrder(m_view, m_cancel);
 
@@ -209,6 +214,12 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_add, &QPushButton::clicked, this, &ImageListWindow::onAddKey);
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
+    m_copies = new CopyRun(this, m_model, m_progress, m_cancel, separators);
+    m_copies->setImageReader(m_reader);
+    m_copies->setImageWriter(m_writer);
+    m_copies->setImagePreviewer(imagePreviewModule());
+    connect(m_copyButton, &QPushButton::clicked, this, &ImageListWindow::onPrepareCopies);
+    connect(m_copies, &CopyRun::finished, this, &ImageListWindow::updateActions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImageListWindow::updateActions);
@@ -256,6 +267,7 @@ void ImageListWindow::setImageReader(ImageReader reader)
 {
     m_reading.reset(); // waits for the file in hand
     m_reader = std::move(reader);
+    m_copies->setImageReader(m_reader);
 }
 
 void ImageListWindow::setImageWriter(ImageWriter writer)
@@ -263,6 +275,7 @@ void ImageListWindow::setImageWriter(ImageWriter writer)
     m_reading.reset();
     m_writing.reset();
     m_writer = std::move(writer);
+    m_copies->setImageWriter(m_writer);
 }
 
 void ImageListWindow::setWriteChooser(WriteChooser chooser)
@@ -317,7 +330,7 @@ void ImageListWindow::takeReadFiles()
         m_view->resizeColumnsToContents();
     m_notImages += batch.notImages;
     m_unreadableFolders += batch.unreadableFolders;
-    if (!isWriting()) {
+    if (!isWriting() && !m_copies->isRunning()) {
         // The bar shows once the work is long enough to wait for.
         m_progress->setMaximum(int(std::max<qint64>(batch.total, 1)));
         m_progress->setValue(int(std::min(batch.done, batch.total)));
@@ -352,7 +365,9 @@ void ImageListWindow::showProgress(bool shown, const QString &format)
 
 void ImageListWindow::onCancelReading()
 {
-    if (isWriting())
+    if (m_copies->isRunning())
+        m_copies->cancel();
+    else if (isWriting())
         m_writing->cancel();
     else if (m_reading)
         m_reading->cancel();
@@ -410,12 +425,35 @@ void ImageListWindow::updateActions()
         writeWhy = QStringLiteral("Nessuna immagine dell'elenco si può leggere");
     else if (isWriting())
         writeWhy = QStringLiteral("La scrittura è in corso");
+    else if (m_copies->isRunning())
+        writeWhy = QStringLiteral("Le copie per la stampa sono in corso");
     else if (isReading())
         writeWhy = QStringLiteral("Attendete la fine della lettura");
     m_writeButton->setEnabled(writeWhy.isEmpty());
     m_writeButton->setToolTip(writeWhy.isEmpty()
                                   ? QStringLiteral("Scrive una risoluzione nei file delle righe selezionate o di tutte")
                                   : writeWhy);
+    m_copyButton->setEnabled(writeWhy.isEmpty());
+    m_copyButton->setToolTip(writeWhy.isEmpty() ? QStringLiteral("Prepara le copie per la stampa delle righe "
+                                                                 "selezionate, o di tutte, ritagliate per un formato")
+                                                : writeWhy);
+}
+
+void ImageListWindow::onPrepareCopies()
+{
+    if (!m_copyButton->isEnabled())
+        return;
+    // The rows selected, or all, in the order shown.
+    QList<int> rows = selectedModelRows();
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_sorted->rowCount(); ++row)
+            rows << m_sorted->mapToSource(m_sorted->index(row, 0)).row();
+    }
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) {
+        return m_sorted->mapFromSource(m_model->index(a, 0)).row() < m_sorted->mapFromSource(m_model->index(b, 0)).row();
+    });
+    m_copies->start(rows);
+    updateActions();
 }
 
 void ImageListWindow::onWrite()
@@ -612,7 +650,7 @@ void ImageListWindow::onCopyKey()
 
 void ImageListWindow::onDeleteKey()
 {
-    if (isWriting())
+    if (isWriting() || m_copies->isRunning())
         return; // each row says what became of its file
     const QModelIndex current = m_view->currentIndex();
     const int nextRow = current.isValid() ? current.row() : 0;
@@ -666,7 +704,11 @@ void ImageListWindow::closeEvent(QCloseEvent *event)
     if (m_reading)
         m_reading->cancel();
     // The file in hand is finished, and no other begun.
-    if (isWriting()) {
+    if (m_copies->isRunning()) {
+        m_copies->cancel();
+        m_copies->waitForFinished();
+    }
+    if (m_writing && m_writing->isRunning()) {
         m_writing->cancel();
         m_writing->waitForFinished();
     }

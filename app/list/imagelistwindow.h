@@ -27,6 +27,7 @@ class QTimer;
 namespace dimvaro {
 
 class BatchWriter;
+class CopyRun;
 class ImageListModel;
 class ListReader;
 
@@ -69,6 +70,9 @@ public:
     // Waits until the writing has ended, reporting each file and the end.
     void finishWriting();
 
+    // "Prepara per la stampa…": copies for a print lab of the rows selected.
+    CopyRun &copyRun() const { return *m_copies; }
+
     // How "Scrivi la risoluzione…" asks what to write, and where: by
     // default its dialog; tests put their own here.
     void setWriteChooser(WriteChooser chooser);
@@ -98,6 +102,7 @@ private:
     void onSave();
     void onCancelReading();
     void onWrite();
+    void onPrepareCopies();
     void onFileWritten(int index, const WriteResult &result);
     void onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed);
     void showProgress(bool shown, const QString &format);
@@ -127,6 +132,8 @@ private:
     QComboBox *m_formats = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_writeButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    CopyRun *m_copies = nullptr;
     QPushButton *m_save = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_status = nullptr;
