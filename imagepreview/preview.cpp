@@ -73,14 +73,34 @@ bool swapsSides(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
+// The size to ask Qt's JPEG reader for, to show a JPEG of `size` at
+// `target`: an eighth, a quarter or half of it, which libjpeg decodes
+// directly, scaling the blocks as it decodes them; the smallest of them
+// that falls short of the target by a tenth at most, for the view to scale
+// up unseen. (Qt asks libjpeg for the whole fraction that the size asked
+// for goes into the image's: anything else, 759 pixels out of 6000, would
+// be decoded at a quarter, four times the pixels, and scaled down.)
+QSize jpegDecodeSize(QSize size, QSize target)
+{
+    for (int fraction : {8, 4, 2}) {
+        const QSize scaled(size.width() / fraction, size.height() / fraction);
+        if (!scaled.isEmpty() && scaled.width() * 10 >= target.width() * 9
+            && scaled.height() * 10 >= target.height() * 9)
+            return scaled;
+    }
+    return target;
+}
+
 // Qt's reader, scaled by the plugin where it can (JPEG, WebP), else after
 // decoding.
-QImage readWithQt(const QString &path, QSize box)
+QImage readWithQt(const QString &path, QSize box, bool jpeg = false)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false); // turned here, as the header reader turns it
     const QSize size = reader.size();
-    const QSize target = fittedWithin(size, box);
+    QSize target = fittedWithin(size, box);
+    if (jpeg && target.isValid())
+        target = jpegDecodeSize(size, target);
     if (target.isValid() && target != size)
         reader.setScaledSize(target);
     QImage image = reader.read();
@@ -163,7 +183,9 @@ QImage readTiff(const QString &path, QSize box)
 {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
-    std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"), &TIFFClose);
+    // Read, not mapped: the pages of a mapped poster would count as the
+    // process's memory as they are read.
+    std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "rm"), &TIFFClose);
     if (!tiff)
         return {};
     char message[1024] = {};
@@ -186,7 +208,7 @@ QImage readTiff(const QString &path, QSize box)
         TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &band);
     else
         TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &band);
-    const uint32_t fewMegabytes = std::max<uint32_t>(1, (16u << 20) / (image.width * 4));
+    const uint32_t fewMegabytes = std::max<uint32_t>(1, (4u << 20) / (image.width * 4));
     band = std::clamp<uint32_t>(band, 1, fewMegabytes);
     std::vector<uint32_t> raster(std::size_t(image.width) * band);
     std::vector<uchar> row(std::size_t(image.width) * 4);
@@ -321,7 +343,7 @@ ImagePreview previewImage(const QString &path, QSize box)
         stored = readTiff(path, storedBox);
         break;
     default:
-        stored = readWithQt(path, storedBox);
+        stored = readWithQt(path, storedBox, kind == Kind::Jpeg);
         break;
     }
     return {orientedImage(stored, orientation), false};

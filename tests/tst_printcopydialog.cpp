@@ -229,12 +229,15 @@ void TestPrintCopyDialog::previewComesOffTheWindowsThread()
     QVERIFY(dialog.isLoadingPreview());
     dialog.waitForPreview();
     QCOMPARE(dialog.view()->previewState(), FrameView::PreviewState::Shown);
-    // Decoded small: no larger than the view draws it.
+    // Decoded small: no larger than the view draws it, and no more than a
+    // tenth smaller (a JPEG is decoded at a whole fraction of its size).
     const QSize needed = dialog.view()->neededPreviewSize();
     const QSize preview = dialog.view()->preview().size();
     QVERIFY2(preview.width() <= needed.width() && preview.height() <= needed.height(),
              qPrintable(u"%1x%2"_qs.arg(preview.width()).arg(preview.height())));
-    QVERIFY(preview.width() >= needed.width() - 1 || preview.height() >= needed.height() - 1);
+    QVERIFY2(preview.width() * 10 >= needed.width() * 9 && preview.height() * 10 >= needed.height() * 9,
+             qPrintable(u"%1x%2 for %3x%4"_qs.arg(preview.width()).arg(preview.height()).arg(needed.width())
+                            .arg(needed.height())));
 }
 
 // A frame of at most 600 × 600 at 300, 200, dragged by so many pixels of the

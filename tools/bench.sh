@@ -6,8 +6,10 @@
 # an image file's header and to open it in the window, for an A0 poster and a
 # 1-megapixel picture, then writing a resolution into an A0 poster and into
 # 1 000 photos in one run, each against copying the files and flushing
-# them, listing 10 000 small images against exiftool, and the list window
-# over a folder of them. BENCH_RUNS sets the start-up runs of each program
+# them, listing 10 000 small images against exiftool, the list window
+# over a folder of them, and the dialog "Prepara per la stampa": opened to its
+# preview for a 24-megapixel photo, and a preview's peak memory for an A0
+# poster. BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -84,3 +86,8 @@ echo
 echo "The list of images over a folder of 10 000 small pictures, offscreen platform:"
 echo
 build-bench/bench/bench_list "${BENCH_LIST_RUNS:-3}"
+echo
+
+echo "The dialog Prepara per la stampa, offscreen platform:"
+echo
+build-bench/bench/bench_printcopy "${BENCH_PREVIEW_RUNS:-10}"
