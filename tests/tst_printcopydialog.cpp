@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +114,7 @@ private slots:
     void nameTaken();
     void fileChangedSinceOpened();
     void openedFromThePage();
+    void messageBoxesInItalian();
     void fitsTheScreen();
 
 private:
@@ -652,6 +655,36 @@ void TestPrintCopyDialog::openedFromThePage()
     const PixelRect frame = window.printCopyDialog()->plan().copy->geometry.frame;
     QVERIFY(frame.width < frame.height);
     window.printCopyDialog()->waitForPreview();
+}
+
+// The real message boxes: titled as the dialog, the question's default
+// answer No.
+void TestPrintCopyDialog::messageBoxesInItalian()
+{
+    QWidget parent;
+    parent.show();
+    QStringList seen;
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, this, [&seen, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() + u'|' + box->text();
+            if (button == QMessageBox::No)
+                seen << (box->defaultButton() == box->button(QMessageBox::No) ? u"No is the default"_qs : QString());
+            box->button(button)->click();
+        });
+    };
+    const Dialogs dialogs = printCopyDialogs();
+    answer(QMessageBox::No);
+    QVERIFY(!dialogs.ask(&parent, u"Salvare la copia ricodificata?"_qs));
+    answer(QMessageBox::Ok);
+    dialogs.notify(&parent, u"La copia è salvata."_qs);
+    answer(QMessageBox::Ok);
+    dialogs.reportError(&parent, u"Impossibile fare la copia."_qs);
+    QCOMPARE(seen, (QStringList{u"Prepara per la stampa|Salvare la copia ricodificata?"_qs, u"No is the default"_qs,
+                                u"Prepara per la stampa|La copia è salvata."_qs,
+                                u"Prepara per la stampa|Impossibile fare la copia."_qs}));
 }
 
 // On the screen the test runs on (a small one, at 200 % too, under CTest):
