@@ -1,20 +1,25 @@
-// Draws the window's four pages, filled in with an example, and the list
-// window with a folder of holiday photos judged for 20×30 prints, into PNG
-// files for the README and the AppStream metainfo:
+// Draws the window's four pages, filled in with an example, the list
+// window with a folder of holiday photos judged for 20×30 prints, and the
+// dialog "Prepara per la stampa" over one of them, into PNG files for the
+// README and the AppStream metainfo:
 //
 //     dimvaro-screenshots FOLDER
 //
 // tools/screenshots.sh runs it on the offscreen platform.
 
+#include "frameview.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
 #include "localeseparators.h"
 #include "mainwindow.h"
+#include "printcopydialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -64,6 +69,31 @@ const Photo photos[]{
     {"monti/cima 2.png", 1000, 800, 5906}, {"monti/cima 10.png", 900, 600, 3937}, {"monti/lago.png", 2480, 3508, 11811},
     {"monti/rifugio.jpg", 4032, 3024, 2835},
 };
+
+// A seaside photo, drawn: sky, sea, a sun and a headland, for the dialog
+// "Prepara per la stampa".
+QImage seaside(int width, int height)
+{
+    QImage photo(width, height, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 0, height * 0.6);
+    sky.setColorAt(0, QColor(0x3a, 0x6e, 0xb5));
+    sky.setColorAt(1, QColor(0xf2, 0xc0, 0x8a));
+    painter.fillRect(QRectF(0, 0, width, height * 0.6), sky);
+    QLinearGradient sea(0, height * 0.6, 0, height);
+    sea.setColorAt(0, QColor(0x2c, 0x7d, 0x9a));
+    sea.setColorAt(1, QColor(0x0e, 0x3b, 0x52));
+    painter.fillRect(QRectF(0, height * 0.6, width, height * 0.4), sea);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0xe3, 0x9a));
+    painter.drawEllipse(QPointF(width * 0.68, height * 0.42), height * 0.08, height * 0.08);
+    painter.setBrush(QColor(0x3d, 0x5a, 0x2e));
+    const QPointF headland[] = {{0, height * 0.62}, {width * 0.08, height * 0.38}, {width * 0.2, height * 0.3},
+                                {width * 0.33, height * 0.45}, {width * 0.42, height * 0.62}};
+    painter.drawPolygon(headland, int(std::size(headland)));
+    return photo;
+}
 
 } // namespace
 
@@ -133,5 +163,36 @@ int main(int argc, char *argv[])
         return 1;
     }
     err << "wrote " << file << '\n';
+
+    // The dialog over a photo of the holiday, for an A4 print: the frame
+    // made smaller and moved, onto the JPEG's grid of blocks.
+    const QString photo = QDir(holiday.path()).filePath(QStringLiteral("mare.jpg"));
+    seaside(3000, 2000).save(photo, "JPEG", 90);
+    list->hide();
+    tabs->setCurrentIndex(2);
+    window.findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("A4"));
+    window.openImage(photo);
+    window.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
+    dimvaro::PrintCopyDialog *dialog = window.printCopyDialog();
+    if (!dialog) {
+        err << "the dialog Prepara per la stampa did not open\n";
+        return 1;
+    }
+    dialog->resize(760, 600);
+    QApplication::processEvents();
+    dialog->waitForPreview();
+    for (const auto &[key, presses] : {std::pair{Qt::Key_Minus, 5}, {Qt::Key_Left, 2}, {Qt::Key_Down, 2}}) {
+        for (int press = 0; press < presses; ++press) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::ShiftModifier);
+            QApplication::sendEvent(dialog->view(), &event);
+        }
+    }
+    QApplication::processEvents();
+    const QString dialogFile = folder.filePath(QStringLiteral("screenshot-print-copy.png"));
+    if (!dialog->grab().save(dialogFile)) {
+        err << "cannot write " << dialogFile << '\n';
+        return 1;
+    }
+    err << "wrote " << dialogFile << '\n';
     return 0;
 }

@@ -81,15 +81,19 @@ std::optional<CopyGeometry> cutToPrint(qint64 widthPx, qint64 heightPx, PrintSid
 {
     if (widthPx <= 0 || heightPx <= 0 || !usable(sides.widthCm) || !usable(sides.heightCm))
         return std::nullopt;
+    // The room the cut may take: the image, or less where it was made smaller.
+    const auto room = [](qint64 largest, qint64 image) { return largest > 0 ? std::min(largest, image) : image; };
+    const qint64 roomWidth = room(position.largestWidth, widthPx);
+    const qint64 roomHeight = room(position.largestHeight, heightPx);
     // The largest part of the print's proportions covers it at the smaller
     // of the two sides' resolutions.
-    const double cover = std::min(widthPx / (sides.widthCm / centimetresPerInch),
-                                  heightPx / (sides.heightCm / centimetresPerInch));
+    const double cover = std::min(roomWidth / (sides.widthCm / centimetresPerInch),
+                                  roomHeight / (sides.heightCm / centimetresPerInch));
     return firstAccepted(cover, true, holds, [&](DotsPerInch dpi) -> std::optional<CopyGeometry> {
         const double d = dpi.value();
         const qint64 width = pixelsFor(sides.widthCm, d);
         const qint64 height = pixelsFor(sides.heightCm, d);
-        if (width < 1 || height < 1 || width > widthPx || height > heightPx
+        if (width < 1 || height < 1 || width > roomWidth || height > roomHeight
             || !printsWithinTolerance(width, d, sides.widthCm) || !printsWithinTolerance(height, d, sides.heightCm))
             return std::nullopt;
         CopyGeometry geometry;

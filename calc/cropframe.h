@@ -54,6 +54,12 @@ struct FramePosition
     FrameAnchor anchor = FrameAnchor::Centre;
     qint64 x = 0;
     qint64 y = 0;
+    // The most pixels the cut may take across and down, where a window lets
+    // it be made smaller than the largest: the cut is then the largest that
+    // these allow, placed in the whole image as the anchor says. 0 (or more
+    // than the image has): the image's.
+    qint64 largestWidth = 0;
+    qint64 largestHeight = 0;
 };
 
 // Whether the file the copy goes into can declare a resolution exactly:

@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,9 +324,11 @@ std::optional<LabCopyResult> layOut(const LabCopyRequest &request, const Origina
     layout.suffix = suffixFor(layout.kind, original.path);
 
     const qint64 width = original.header.width, height = original.header.height;
-    const PrintSides sides = sidesTurnedTo(request.format.firstCm, request.format.secondCm, width, height);
-    const bool perMetre = layout.kind == CopyKind::Png || layout.kind == CopyKind::Bmp;
-    const HoldsResolution holds = perMetre ? HoldsResolution(perMetreHolds) : HoldsResolution();
+    PrintSides sides = sidesTurnedTo(request.format.firstCm, request.format.secondCm, width, height);
+    if (request.turned)
+        std::swap(sides.widthCm, sides.heightCm);
+    const HoldsResolution holds =
+        layout.kind == CopyKind::Png || layout.kind == CopyKind::Bmp ? HoldsResolution(perMetreHolds) : HoldsResolution();
     const bool cut = request.shape == CopyShape::Cut;
     const auto geometry = cut ? cutToPrint(width, height, sides, request.position, holds)
                               : padToPrint(width, height, sides, holds);

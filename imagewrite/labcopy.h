@@ -66,6 +66,10 @@ struct LabCopyRequest
     QString path; // the original
     CopyFormat format;
     CopyShape shape = CopyShape::Cut;
+    // The format the other way round from the image's shape (a landscape
+    // image's long side down), as a window that lets the format be turned
+    // asks.
+    bool turned = false;
     FramePosition position; // of a cut
     // The folder the copy goes into; empty: the original's.
     QString folder;

@@ -98,7 +98,7 @@ void TestAccessibility::everythingReachedIsNamed_data()
     // Tabs, then the page's boxes, buttons and the picture.
     QTest::newRow("centimetres to pixels") << 0 << 4 + 5 + 1 + 1;
     QTest::newRow("pixels to centimetres") << 1 << 4 + 5 + 2 + 1;
-    QTest::newRow("print format") << 2 << 4 + 6 + 2 + 1; // and the list of formats, below
+    QTest::newRow("print format") << 2 << 4 + 6 + 3 + 1; // and the list of formats, below
     QTest::newRow("instructions") << 3 << 4 + 1 + 0 + 1;
 }
 

@@ -11,6 +11,7 @@
 using namespace dimvaro;
 
 Q_DECLARE_METATYPE(dimvaro::FrameAnchor)
+Q_DECLARE_METATYPE(dimvaro::PixelRect)
 
 namespace {
 
@@ -29,6 +30,8 @@ private slots:
     void cut_data();
     void cut();
     void cutNeverEnlarges();
+    void cutWithinRoom_data();
+    void cutWithinRoom();
     void lowResolutionInHundredths();
     void resolutionTheFileHolds();
     void pad_data();
@@ -99,6 +102,50 @@ void TestCropFrame::cut()
     QVERIFY(std::abs(printed(cutWidth, geometry->resolution) - widthCm) <= 0.01);
     QVERIFY(std::abs(printed(cutHeight, geometry->resolution) - heightCm) <= 0.01);
     QCOMPARE(geometry->printWidthCm, printed(cutWidth, geometry->resolution));
+}
+
+// A cut made smaller by hand: the largest that its room allows, placed in
+// the whole image. 6000 × 4000 on 30 × 20 in a room of 3000 × 3000: 3000
+// pixels over 11.811 in are 254 dpi across, which the room's height allows
+// (2000 pixels down).
+void TestCropFrame::cutWithinRoom_data()
+{
+    QTest::addColumn<FrameAnchor>("anchor");
+    QTest::addColumn<qint64>("roomWidth");
+    QTest::addColumn<qint64>("roomHeight");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<PixelRect>("frame");
+
+    QTest::newRow("centred in the image") << FrameAnchor::Centre << qint64(3000) << qint64(3000) << 254
+                                          << PixelRect{1500, 1000, 3000, 2000};
+    QTest::newRow("at the top") << FrameAnchor::Top << qint64(3000) << qint64(3000) << 254
+                                << PixelRect{1500, 0, 3000, 2000};
+    QTest::newRow("where put") << FrameAnchor::At << qint64(3000) << qint64(3000) << 254
+                               << PixelRect{100, 200, 3000, 2000};
+    // 1500 pixels down over 7.874 in: 190.5 dpi, 190 whole; 11.811 in × 190
+    // = 2244.1 across, 7.874 in × 190 = 1496.1 down.
+    QTest::newRow("the room's height limits") << FrameAnchor::Centre << qint64(6000) << qint64(1500) << 190
+                                              << PixelRect{1878, 1252, 2244, 1496};
+    QTest::newRow("a room beyond the image") << FrameAnchor::Centre << qint64(9000) << qint64(9000) << 508
+                                             << PixelRect{0, 0, 6000, 4000};
+}
+
+void TestCropFrame::cutWithinRoom()
+{
+    QFETCH(FrameAnchor, anchor);
+    QFETCH(qint64, roomWidth);
+    QFETCH(qint64, roomHeight);
+    QFETCH(int, dpi);
+    QFETCH(PixelRect, frame);
+
+    FramePosition position{anchor, 100, 200};
+    position.largestWidth = roomWidth;
+    position.largestHeight = roomHeight;
+    const auto geometry = cutToPrint(6000, 4000, {30, 20}, position);
+    QVERIFY(geometry);
+    QCOMPARE(geometry->resolution, DotsPerInch{std::uint64_t(dpi) * 100});
+    QCOMPARE(geometry->frame, frame);
+    QCOMPARE(geometry->width, frame.width);
 }
 
 // Over many images and formats, wherever the print takes at least 40 dpi,

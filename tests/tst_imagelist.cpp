@@ -794,11 +794,11 @@ void TestImageList::keyboard()
     auto *formats = m_list->findChild<QComboBox *>(u"formats"_qs);
     formats->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({"shown", "add", "addFolder", "write", "save", "help", "images", "formats"}));
+    QCOMPARE(order, QStringList({"shown", "add", "addFolder", "write", "prepareCopies", "save", "help", "images", "formats"}));
     // With a format of one's own, its two sides come after the format.
     formats->setCurrentText(u"Personalizzato"_qs);
     formats->setFocus(Qt::TabFocusReason);

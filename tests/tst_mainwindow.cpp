@@ -579,7 +579,7 @@ void TestMainWindow::pagesShowTheirControls_data()
     const QStringList always{"Picture1", "Label14", "Label15", "Label16", "Label17"};
     QTest::newRow("centimetres to pixels") << 0 << QStringList{"MultiPage1", "Frame1", "Label2", "Text2", "Label1", "Text1", "Frame2", "Label3", "Text3", "Command1", "Frame3", "Label5", "Text5", "Label4", "Text4"} + always;
     QTest::newRow("pixels to centimetres") << 1 << QStringList{"MultiPage1", "Frame4", "Label7", "Text6", "Label6", "Text7", "Frame2", "Label3", "Text10", "Command2", "Frame5", "Label9", "Text8", "Label8", "Text9", "Command4"} + always;
-    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Frame7", "Label18", "Text12", "Label19", "Text13", "Frame8", "Label20", "Combo1", "Label21", "Text15", "Label22", "Text14", "Command3", "Frame9", "Label23", "Text16", "Label25", "Label24", "Text17", "Label26", "Command4"} + always;
+    QTest::newRow("print format") << 2 << QStringList{"MultiPage1", "Frame7", "Label18", "Text12", "Label19", "Text13", "Frame8", "Label20", "Combo1", "Label21", "Text15", "Label22", "Text14", "Command3", "Frame9", "Label23", "Text16", "Label25", "Label24", "Text17", "Label26", "Command4", "Command5"} + always;
     QTest::newRow("instructions") << 3 << QStringList{"MultiPage1", "Text11"} + always;
 }
 

@@ -538,6 +538,8 @@ void TestOpenImage::tooltipSaysHow()
         {u"Text17"_qs, u"L'immagine copre tutto il formato: una parte è tagliata"_qs},
         {u"Command4"_qs, u"Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
                          "per scriverne la risoluzione nel file"_qs},
+        {u"Command5"_qs, u"Aprite un'immagine (trascinatela sulla finestra o premete Ctrl+O) "
+                         "per prepararne una copia per la stampa"_qs},
     };
     for (const QWidget *widget : m_window->findChildren<QWidget *>())
         QCOMPARE(widget->toolTip(), tooltips.value(widget->objectName()));

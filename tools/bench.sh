@@ -9,8 +9,10 @@
 # files and flushing them, a copy for a print lab of a 24-megapixel photo
 # against jpegtran's cut and a sync, listing 10 000 small images and 10 000
 # HEIC and AVIF photos (also through dimvaro --info) against exiftool, the
-# list window over a folder of small images, and what memory it gives back
-# once closed. BENCH_RUNS sets the start-up runs of each program
+# list window over a folder of small images, what memory it gives back once
+# closed, and the dialog "Prepara per la stampa": opened to its preview for a
+# 24-megapixel photo, and a preview's peak memory for an A0 poster.
+# BENCH_RUNS sets the start-up runs of each program
 # (default 100); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
@@ -97,3 +99,7 @@ echo
 echo "The memory the list gives back: 10 000 small pictures listed and the list closed, ten times, offscreen platform:"
 echo
 build-bench/bench/bench_listmemory "${BENCH_LIST_CYCLES:-10}"
+echo
+echo "The dialog Prepara per la stampa, offscreen platform:"
+echo
+build-bench/bench/bench_printcopy "${BENCH_PREVIEW_RUNS:-10}"

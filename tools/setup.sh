@@ -10,7 +10,8 @@ packages=(
     libexiv2-dev zlib1g-dev          # reading an image file's header, writing its resolution
     libheif-dev libjxl-dev           # reading the header of HEIF (HEIC), AVIF and JPEG XL files, decoding them for copies
     libturbojpeg0-dev                # TurboJPEG: JPEG copies for a print lab cut without decoding
-    libpng-dev libjpeg-dev           # the benchmarks write their poster files with them
+    libpng-dev libjpeg-dev           # the benchmarks write their poster files with them; PNG previews decoded row by row
+    libtiff-dev                      # TIFF previews decoded a band of rows at a time, never the whole image at once
     libimage-exiftool-perl imagemagick   # the tests make and check image files with them
     libheif-examples libjxl-tools    # heif-enc, cjxl and djxl: HEIF and JPEG XL files made and checked
     libjpeg-turbo-progs              # jpegtran and cjpeg: the tests' oracle for JPEG copies cut without decoding

@@ -123,6 +123,17 @@ ImageWriter imageWriterModule(QStringList folders)
     return writer;
 }
 
+ImagePreviewer imagePreviewModule(QStringList folders)
+{
+    auto module = std::make_shared<Module>(std::move(folders));
+    return [module](const QString &path, QSize box) {
+        ImagePreview preview;
+        if (auto make = module->function<PreviewFunction>(previewFunctionName))
+            make(&path, box, &preview);
+        return preview;
+    };
+}
+
 QStringList imageReaderFolders()
 {
     const QDir executable(QCoreApplication::applicationDirPath());

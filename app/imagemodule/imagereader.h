@@ -6,6 +6,7 @@
 
 #include "imageheader.h"
 #include "labcopy.h"
+#include "preview.h"
 #include "resolutionwriter.h"
 
 #include <QStringList>
@@ -71,6 +72,14 @@ ImageReader imageReaderModule(QStringList folders = {});
 // result says so.
 ImageWriter imageWriterModule(QStringList folders = {});
 
+// A small picture of an image file, as previewImage makes it (preview.h):
+// the image as seen, within `box` pixels. Safe to call from any thread.
+using ImagePreviewer = std::function<ImagePreview(const QString &path, QSize box)>;
+
+// previewImage from the same module, loaded on first use in the same way.
+// Where it cannot be loaded, the preview is null.
+ImagePreviewer imagePreviewModule(QStringList folders = {});
+
 // Where the program keeps the module: beside the executable (in the build
 // tree, and on Windows), or where an install puts it.
 QStringList imageReaderFolders();
@@ -96,5 +105,7 @@ inline constexpr char labCopyFunctionName[] = "dimvaroMakeLabCopy";
 using LabCopyFunction = void (*)(const LabCopyRequest *request, WriteBatch *batch, LabCopyResult *result);
 inline constexpr char labCopyPlanFunctionName[] = "dimvaroPlanLabCopy";
 using LabCopyPlanFunction = void (*)(const LabCopyRequest *request, LabCopyResult *result);
+inline constexpr char previewFunctionName[] = "dimvaroPreviewImage";
+using PreviewFunction = void (*)(const QString *path, QSize box, ImagePreview *preview);
 
 } // namespace dimvaro

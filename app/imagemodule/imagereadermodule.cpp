@@ -1,5 +1,6 @@
-// The image module: readImageHeaderOrFailure, writeResolution and the
-// copies for a print lab, with Exiv2 and the image libraries behind them, in
+// The image module: readImageHeaderOrFailure, writeResolution, the copies
+// for a print lab and the previews, with Exiv2 and the image libraries
+// behind them, in
 // a library of its own that the window loads only when it first reads an
 // image (imagereader.h).
 #include "imagereader.h"
@@ -58,4 +59,10 @@ extern "C" Q_DECL_EXPORT void dimvaroPlanLabCopy(const dimvaro::LabCopyRequest *
 {
     static_assert(std::is_same_v<decltype(&dimvaroPlanLabCopy), dimvaro::LabCopyPlanFunction>);
     *result = dimvaro::planLabCopy(*request);
+}
+
+extern "C" Q_DECL_EXPORT void dimvaroPreviewImage(const QString *path, QSize box, dimvaro::ImagePreview *preview)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroPreviewImage), dimvaro::PreviewFunction>);
+    *preview = dimvaro::previewImage(*path, box);
 }

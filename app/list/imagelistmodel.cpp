@@ -254,6 +254,13 @@ void ImageListModel::setWritten(int row, const WriteResult &result)
         break;
     }
     changed.result = result;
+    changed.copied.reset();
+    emit dataChanged(index(row, State), index(row, State));
+}
+
+void ImageListModel::setCopied(int row, const CopyOutcome &outcome)
+{
+    m_rows.at(std::size_t(row)).copied = outcome;
     emit dataChanged(index(row, State), index(row, State));
 }
 
@@ -329,6 +336,8 @@ QString ImageListModel::displayText(const Row &row, int column) const
     if (column == Name)
         return nameOf(row);
     if (column == State) {
+        if (row.copied)
+            return copyOutcomeText(*row.copied, m_separators);
         switch (row.written) {
         case Written::Written:
             return QStringLiteral("scritto");

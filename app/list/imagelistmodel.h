@@ -6,6 +6,7 @@
 // it. Rows hold numbers; every text is made when a view asks for it.
 
 #include "conversions.h"
+#include "copytexts.h"
 #include "listreader.h"
 #include "printformat.h"
 
@@ -103,6 +104,9 @@ public:
     void setWritten(int row, const WriteResult &result);
     // The row was to be written, and the run was cancelled before it.
     void setNotTried(int row);
+    // What became of the row's copy for a print lab, which its Stato says
+    // until a resolution is written.
+    void setCopied(int row, const CopyOutcome &outcome);
     // The row of a file, by the path it was listed with; -1 if none.
     int rowOf(const QString &path) const;
 
@@ -129,6 +133,7 @@ private:
         ImageRead unread; // why there is no header, or why it is of no use, for a row not read as an image
         Written written = Written::NotTried;
         WriteResult result; // for a row Written::Failed
+        std::optional<CopyOutcome> copied = std::nullopt; // once the row was in a run of copies
     };
 
     static bool usable(const Row &row) { return row.width != 0 && !row.incomplete; }

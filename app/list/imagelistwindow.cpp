@@ -3,6 +3,7 @@
 #include "imagelistwindow.h"
 
 #include "batchwriter.h"
+#include "copyrun.h"
 #include "droppedfiles.h"
 #include "filemanager.h"
 #include "help.h"
@@ -300,6 +301,8 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_addFolder->setToolTip(QStringLiteral("Aggiunge le immagini di una cartella e delle sue sottocartelle"));
     m_writeButton = new QPushButton(QStringLiteral("Scrivi la &risoluzione…"), this);
     m_writeButton->setObjectName(QStringLiteral("write"));
+    m_copyButton = new QPushButton(QStringLiteral("Prepara per la s&tampa…"), this);
+    m_copyButton->setObjectName(QStringLiteral("prepareCopies"));
     m_save = new QPushButton(QStringLiteral("&Salva elenco…"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_help = new QToolButton(this);
@@ -368,6 +371,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     buttonRow->addWidget(m_addFolder);
     buttonRow->addStretch();
     buttonRow->addWidget(m_writeButton);
+    buttonRow->addWidget(m_copyButton);
     buttonRow->addWidget(m_save);
     buttonRow->addWidget(m_help);
     auto *bottom = new QHBoxLayout;
@@ -383,7 +387,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     layout->addLayout(bottom);
 
     const QList<QWidget *> order{m_formats, m_customWidth, m_customHeight, m_shown, m_add, m_addFolder,
-                                 m_writeButton, m_save, m_help, m_view, m_cancel};
+                                 m_writeButton, m_copyButton, m_save, m_help, m_view, m_cancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -400,6 +404,12 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
     connect(m_help, &QPushButton::clicked, this, &ImageListWindow::onHelpKey);
+    m_copies = new CopyRun(this, m_model, m_progress, m_cancel, separators);
+    m_copies->setImageReader(m_reader);
+    m_copies->setImageWriter(m_writer);
+    m_copies->setImagePreviewer(imagePreviewModule());
+    connect(m_copyButton, &QPushButton::clicked, this, &ImageListWindow::onPrepareCopies);
+    connect(m_copies, &CopyRun::finished, this, &ImageListWindow::updateActions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImageListWindow::updateActions);
@@ -478,6 +488,7 @@ void ImageListWindow::setImageReader(ImageReader reader)
 {
     m_reading.reset(); // waits for the file in hand
     m_reader = std::move(reader);
+    m_copies->setImageReader(m_reader);
 }
 
 void ImageListWindow::setImageWriter(ImageWriter writer)
@@ -485,6 +496,7 @@ void ImageListWindow::setImageWriter(ImageWriter writer)
     m_reading.reset();
     m_writing.reset();
     m_writer = std::move(writer);
+    m_copies->setImageWriter(m_writer);
 }
 
 void ImageListWindow::setWriteChooser(WriteChooser chooser)
@@ -568,7 +580,7 @@ void ImageListWindow::takeReadFiles()
         m_readingCancelled = true;
     m_readDone = batch.done;
     m_readTotal = batch.total;
-    if (!isWriting()) {
+    if (!isWriting() && !m_copies->isRunning()) {
         // The bar shows once the work is long enough to wait for.
         m_progress->setMaximum(int(std::max<qint64>(batch.total, 1)));
         m_progress->setValue(int(std::min(batch.done, batch.total)));
@@ -603,7 +615,9 @@ void ImageListWindow::showProgress(bool shown, const QString &format)
 
 void ImageListWindow::onCancelReading()
 {
-    if (isWriting())
+    if (m_copies->isRunning())
+        m_copies->cancel();
+    else if (isWriting())
         m_writing->cancel();
     else if (m_reading)
         m_reading->cancel();
@@ -788,6 +802,8 @@ void ImageListWindow::updateActions()
         writeWhy = QStringLiteral("Nessuna immagine dell'elenco si può leggere");
     else if (isWriting())
         writeWhy = QStringLiteral("La scrittura è in corso");
+    else if (m_copies->isRunning())
+        writeWhy = QStringLiteral("Le copie per la stampa sono in corso");
     else if (isReading())
         writeWhy = QStringLiteral("Attendete la fine della lettura");
     m_writeButton->setEnabled(writeWhy.isEmpty());
@@ -797,7 +813,28 @@ void ImageListWindow::updateActions()
     const bool selected = m_view->selectionModel()->hasSelection();
     for (QAction *action : {m_openAction, m_showInFolderAction, m_copyPathAction})
         action->setEnabled(selected);
-    m_removeAction->setEnabled(selected && !isWriting());
+    m_removeAction->setEnabled(selected && !isWriting() && !m_copies->isRunning());
+    m_copyButton->setEnabled(writeWhy.isEmpty());
+    m_copyButton->setToolTip(writeWhy.isEmpty() ? QStringLiteral("Prepara le copie per la stampa delle righe "
+                                                                 "selezionate, o di tutte, ritagliate per un formato")
+                                                : writeWhy);
+}
+
+void ImageListWindow::onPrepareCopies()
+{
+    if (!m_copyButton->isEnabled())
+        return;
+    // The rows selected, or all, in the order shown.
+    QList<int> rows = selectedModelRows();
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_sorted->rowCount(); ++row)
+            rows << m_sorted->mapToSource(m_sorted->index(row, 0)).row();
+    }
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) {
+        return m_sorted->mapFromSource(m_model->index(a, 0)).row() < m_sorted->mapFromSource(m_model->index(b, 0)).row();
+    });
+    m_copies->start(rows);
+    updateActions();
 }
 
 void ImageListWindow::onWrite()
@@ -1111,7 +1148,7 @@ void ImageListWindow::onShowInFolderKey()
 
 void ImageListWindow::onDeleteKey()
 {
-    if (isWriting())
+    if (isWriting() || m_copies->isRunning())
         return; // each row says what became of its file
     const QModelIndex current = m_view->currentIndex();
     const int nextRow = current.isValid() ? current.row() : 0;
@@ -1162,6 +1199,10 @@ void ImageListWindow::closeEvent(QCloseEvent *event)
 {
     // The file in hand is finished, and no other begun; a list closed is
     // done with, and the next one starts empty.
+    if (m_copies->isRunning()) {
+        m_copies->cancel();
+        m_copies->waitForFinished();
+    }
     clear();
     QWidget::closeEvent(event);
 }

@@ -30,6 +30,7 @@ class QToolButton;
 namespace dimvaro {
 
 class BatchWriter;
+class CopyRun;
 class ImageListModel;
 class ListReader;
 class ListSortModel;
@@ -94,6 +95,9 @@ public:
     // Waits until the writing has ended, reporting each file and the end.
     void finishWriting();
 
+    // "Prepara per la stampa…": copies for a print lab of the rows selected.
+    CopyRun &copyRun() const { return *m_copies; }
+
     // How "Scrivi la risoluzione…" asks what to write, and where: by
     // default its dialog; tests put their own here.
     void setWriteChooser(WriteChooser chooser);
@@ -144,6 +148,7 @@ private:
     void onSave();
     void onCancelReading();
     void onWrite();
+    void onPrepareCopies();
     void onFileWritten(int index, const WriteResult &result);
     void onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed);
     void showProgress(bool shown, const QString &format);
@@ -194,6 +199,8 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_addFolder = nullptr;
     QPushButton *m_writeButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    CopyRun *m_copies = nullptr;
     QPushButton *m_save = nullptr;
     QToolButton *m_help = nullptr;
     QTableView *m_view = nullptr;

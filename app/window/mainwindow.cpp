@@ -13,6 +13,7 @@
 #include "logo.h"
 #include "pixelstocmpage.h"
 #include "placement.h"
+#include "printcopycommand.h"
 #include "printformatpage.h"
 #include "refusaltext.h"
 #include "version.h"
@@ -77,7 +78,8 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_separators(separators),
       m_readImage(imageReaderModule()),
-      m_writer(imageWriterModule())
+      m_writer(imageWriterModule()),
+      m_previewer(imagePreviewModule())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
@@ -104,6 +106,10 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
                                                     m_readImage, m_writer);
     for (const Page *shown : std::initializer_list<Page *>{m_cmToPixels, m_pixelsToCm, m_printFormat})
         connect(shown, &Page::changed, m_writeCommand.get(), &WriteCommand::update);
+    m_printCopyCommand = std::make_unique<PrintCopyCommand>(findChild<QPushButton *>(QStringLiteral("Command5")),
+                                                            this, separators, m_opened, *m_printFormat, m_writer,
+                                                            m_previewer);
+    connect(m_printFormat, &Page::changed, m_printCopyCommand.get(), &PrintCopyCommand::update);
 
     // Fitted once the controls exist: looked up any earlier, before a
     // control has laid out its text, the face costs some 0.4 MiB more at
@@ -132,6 +138,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     setLabelBuddies();
     m_writeCommand->setPage(m_pixelsToCm);
     m_writeCommand->update();
+    m_printCopyCommand->update();
 }
 
 MainWindow::~MainWindow()
@@ -173,6 +180,16 @@ void MainWindow::setImageWriter(ImageWriter writer)
     m_writer = std::move(writer);
     if (m_list)
         m_list->setImageWriter(m_writer);
+}
+
+void MainWindow::setImagePreviewer(ImagePreviewer previewer)
+{
+    m_previewer = std::move(previewer);
+}
+
+PrintCopyDialog *MainWindow::printCopyDialog() const
+{
+    return m_printCopyCommand->dialog();
 }
 
 void MainWindow::setQuestionAsker(Question ask)
@@ -285,6 +302,7 @@ void MainWindow::createKeys()
     addKeys({QKeySequence::Open}, &MainWindow::onOpenKey);
     addKeys({QKeySequence::Save}, &MainWindow::onWriteKey);
     addKeys({QKeySequence::HelpContents}, &MainWindow::onHelpKey);
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_R)}, &MainWindow::onPrintCopyKey);
 }
 
 void MainWindow::setFocusOrder()
@@ -408,6 +426,11 @@ void MainWindow::onWriteKey()
 void MainWindow::onHelpKey()
 {
     showHelp(this);
+}
+
+void MainWindow::onPrintCopyKey()
+{
+    m_printCopyCommand->press();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -25,6 +25,8 @@ class ImageListWindow;
 class InstructionsPage;
 class Page;
 class PixelsToCmPage;
+class PrintCopyCommand;
+class PrintCopyDialog;
 class PrintFormatPage;
 class WriteCommand;
 
@@ -83,6 +85,12 @@ public:
     using FileChooser = dimvaro::FileChooser;
     void setFileChooser(FileChooser chooser);
 
+    // How the dialog "Prepara per la stampa" shows the image. By default
+    // the image module's previews.
+    void setImagePreviewer(ImagePreviewer previewer);
+    // The dialog while it is open.
+    PrintCopyDialog *printCopyDialog() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -104,6 +112,7 @@ private:
     void onOpenKey();
     void onWriteKey();
     void onHelpKey();
+    void onPrintCopyKey();
 
     void reportUnreadableImage(const QString &path, const ImageRead &read);
     void onListRowOpened(const QString &path);
@@ -112,6 +121,7 @@ private:
     Dialogs m_dialogs;
     ImageReader m_readImage;
     ImageWriter m_writer;
+    ImagePreviewer m_previewer;
     OpenedImage m_opened;
 
     QTabWidget *m_tabs = nullptr;
@@ -122,6 +132,7 @@ private:
     PrintFormatPage *m_printFormat = nullptr;
     InstructionsPage *m_instructions = nullptr;
     std::unique_ptr<WriteCommand> m_writeCommand;
+    std::unique_ptr<PrintCopyCommand> m_printCopyCommand;
     ImageListWindow *m_list = nullptr; // a window of its own, a child of this one
 };
 

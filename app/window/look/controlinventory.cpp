@@ -63,6 +63,7 @@ constexpr std::array inventory{
     ControlRow{ "Text17",     PrintFormat,  TextBox,      "Frame9",  720,  690, 1095,  285, "",                    Default,        ReadOnly},
     ControlRow{ "Label26",    PrintFormat,  Label,        "Frame9", 1935,  690, 2280,  255, "",                    ResultLabel,    NoFlags},
     ControlRow{ "Command4",   Window,       CommandButton, nullptr, 3240, 2640, 1215,  375, "&Scrivi nel file",    Default,        NoFlags},
+    ControlRow{ "Command5",   PrintFormat,  CommandButton, nullptr,  360, 2640, 1215,  375, "&Per la stampa…",     Default,        NoFlags},
     ControlRow{ "Text11",     Instructions, MultiLineTextBox, nullptr, 240, 480, 4335, 3735, ":/dimvaro/instructions.txt",  Default,        Hidden},
     ControlRow{ "Frame6",     Window,       Frame,        nullptr,  4800,  720, 2295, 2535, "",                    Default,        Hidden},
     ControlRow{ "Label10",    CmToPixels,   Label,        "Frame6",  360,  240,  855,  375, "",                    Default,        NoFlags},
@@ -80,7 +81,7 @@ constexpr const char *tabOrder[]{
     "MultiPage1", "Text2", "Text1", "Text3", "Command1", "Text5", "Text4", "Text6",
     "Text7", "Text10", "Command2", "Text8", "Text9",
     "Text12", "Text13", "Combo1", "Text15", "Text14", "Command3", "Text16", "Text17",
-    "Command4", "Picture1", "Text11",
+    "Command4", "Command5", "Picture1", "Text11",
 };
 
 constexpr AccessibleControl accessibleControls[]{
@@ -107,6 +108,7 @@ constexpr AccessibleControl accessibleControls[]{
     {"Text16",     "Risoluzione con l'immagine intera nel formato", "Label23"},
     {"Text17",     "Risoluzione con il formato tutto coperto",       "Label24"},
     {"Command4",   "Scrivi la risoluzione nel file dell'immagine",   nullptr},
+    {"Command5",   "Prepara una copia dell'immagine per la stampa nel formato",   nullptr},
     {"Picture1",   "Logo di Dimvaro",          nullptr},
     {"Text11",     "Testo delle istruzioni",   nullptr},
 };

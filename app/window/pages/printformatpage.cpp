@@ -30,7 +30,7 @@ PrintFormatPage::PrintFormatPage(QWidget *window, Separators separators, const D
       m_command(control<QPushButton>("Command3"))
 {
     QWidget *pixels = control("Frame7");
-    setShownControls({pixels, control("Frame8"), m_command, control("Frame9"), writeCommand});
+    setShownControls({pixels, control("Frame8"), m_command, control("Frame9"), writeCommand, control("Command5")});
     for (const PrintFormat &format : printFormats())
         m_formats->addItem(format.name.toString());
     connect(m_formats, &QComboBox::activated, this, &PrintFormatPage::onFormatChosen);
@@ -167,6 +167,17 @@ void PrintFormatPage::choosePrintSize(int formatIndex, double widthCm, double he
         return; // turned to the image when it comes
     m_printWidth->setText(realToText(widthCm, m_separators));
     m_printHeight->setText(realToText(heightCm, m_separators));
+}
+
+std::optional<CopyFormat> PrintFormatPage::copyFormat() const
+{
+    if (!m_fitShown)
+        return std::nullopt;
+    const auto sides = readEntries<2>({m_printWidth->text(), m_printHeight->text()}, m_separators);
+    if (!sides)
+        return std::nullopt;
+    const PrintFormat &format = printFormats()[m_formats->currentIndex()];
+    return CopyFormat{(*sides)[0], (*sides)[1], format.isCustom() ? QString() : format.name.toString()};
 }
 
 void PrintFormatPage::onFormatChosen(int index)

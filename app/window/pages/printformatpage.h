@@ -6,6 +6,7 @@
 // image opened fills its pixel boxes, and the resolution at which the whole
 // image fits can be written into the file.
 
+#include "labcopy.h"
 #include "page.h"
 #include "printformat.h"
 
@@ -46,6 +47,11 @@ public:
     // images judges it: a format of the list by its index, or for 0
     // (Personalizzato) the sides given, in centimetres, as they lie on it.
     void choosePrintSize(int formatIndex, double widthCm, double heightCm);
+    // The print's format once its resolutions are shown: its sides as the
+    // boxes hold them (the width across the image, as the resolutions were
+    // worked out), with the list's name for a format chosen from it; none
+    // before.
+    std::optional<CopyFormat> copyFormat() const;
 
 protected:
     void runCommand() override;
