@@ -777,7 +777,8 @@ void TestReplaceFile::changedAtTheLastMoment()
         QCOMPARE(file.write("theirs"), 6);
         file.close();
         expected = contents(theirs);
-        imagewrite_testing::afterLastCheck([&] {
+        // By value: the hook runs once this block is over.
+        imagewrite_testing::afterLastCheck([theirs, path] {
             ::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData());
         });
     } else {

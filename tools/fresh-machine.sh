@@ -23,6 +23,7 @@ command -v debootstrap >/dev/null || tools/setup.sh debootstrap
 suite=bookworm
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/dimvaro-fresh.XXXXXX)
+chmod 755 "$root" # the new root's /, which every user must be able to pass
 mounted=()
 cleanup() {
     local status=$?
