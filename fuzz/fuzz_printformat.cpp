@@ -158,7 +158,11 @@ void check(FuzzedDataProvider &provider, Separators s, const QString &seps)
     const auto printsWithin = [&](long double dpi, long double slack) {
         return (long double)wPx / dpi * 2.54L <= wCm * (1 + slack) && (long double)hPx / dpi * 2.54L <= hCm * (1 + slack);
     };
-    if (std::isfinite(double(whole)) && whole < 1e15L) {
+    // Checked for sizes a double holds to its full precision: subnormal
+    // ones (1e-320) carry too few digits for a hair's tolerance.
+    const auto precise = [](double value) { return value >= 1e-100 && value <= 1e100; };
+    if (std::isfinite(double(whole)) && whole < 1e15L && precise(wPx) && precise(hPx) && precise(wCm)
+        && precise(hCm)) {
         FUZZ_CHECK(printsWithin(whole, 1e-9L), heightPx, widthPx, widthCm, heightCm, seps);
         FUZZ_CHECK(whole == 1 || !printsWithin(whole - 1, -1e-9L), heightPx, widthPx, widthCm, heightCm, seps);
     }
