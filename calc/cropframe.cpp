@@ -20,7 +20,19 @@ qint64 pixelsFor(double centimetres, double dotsPerInch)
 
 bool printsWithinTolerance(qint64 pixels, double dotsPerInch, double centimetres)
 {
-    return std::abs(pixels / dotsPerInch * centimetresPerInch - centimetres) <= copyToleranceCentimetres + 1e-9;
+    return std::abs(printCentimetres(double(pixels), dotsPerInch) - centimetres) <= copyToleranceCentimetres + 1e-9;
+}
+
+// A copy of width × height pixels at `dpi`, and the size it prints at.
+CopyGeometry sizedAt(qint64 width, qint64 height, DotsPerInch dpi)
+{
+    CopyGeometry geometry;
+    geometry.width = width;
+    geometry.height = height;
+    geometry.resolution = dpi;
+    geometry.printWidthCm = printCentimetres(double(width), dpi.value());
+    geometry.printHeightCm = printCentimetres(double(height), dpi.value());
+    return geometry;
 }
 
 // A resolution in hundredths, and whether the copy at it is one the caller
@@ -96,12 +108,7 @@ std::optional<CopyGeometry> cutToPrint(qint64 widthPx, qint64 heightPx, PrintSid
         if (width < 1 || height < 1 || width > roomWidth || height > roomHeight
             || !printsWithinTolerance(width, d, sides.widthCm) || !printsWithinTolerance(height, d, sides.heightCm))
             return std::nullopt;
-        CopyGeometry geometry;
-        geometry.width = width;
-        geometry.height = height;
-        geometry.resolution = dpi;
-        geometry.printWidthCm = width / d * centimetresPerInch;
-        geometry.printHeightCm = height / d * centimetresPerInch;
+        CopyGeometry geometry = sizedAt(width, height, dpi);
         qint64 x = (widthPx - width) / 2;
         qint64 y = (heightPx - height) / 2;
         if (position.anchor == FrameAnchor::Top) {
@@ -131,12 +138,7 @@ std::optional<CopyGeometry> padToPrint(qint64 widthPx, qint64 heightPx, PrintSid
         if (width < widthPx || height < heightPx || !printsWithinTolerance(width, d, sides.widthCm)
             || !printsWithinTolerance(height, d, sides.heightCm))
             return std::nullopt;
-        CopyGeometry geometry;
-        geometry.width = width;
-        geometry.height = height;
-        geometry.resolution = dpi;
-        geometry.printWidthCm = width / d * centimetresPerInch;
-        geometry.printHeightCm = height / d * centimetresPerInch;
+        CopyGeometry geometry = sizedAt(width, height, dpi);
         geometry.frame = {(width - widthPx) / 2, (height - heightPx) / 2, widthPx, heightPx};
         return geometry;
     });
