@@ -100,13 +100,15 @@ void noScreenAnswers(QtMsgType type, const QMessageLogContext &context, const QS
 int main(int argc, char *argv[])
 {
     {
-        // The arguments, read with Qt's Italian texts and no display.
+        // The arguments, read with no display. Qt's Italian texts are
+        // loaded only for an answer given here (help, a usage error), which
+        // may quote them: the window loads them after its first frame.
         QCoreApplication reading(argc, argv);
-        dimvaro::installItalianQtTexts(reading);
         const QStringList arguments = QCoreApplication::arguments();
-        const dimvaro::CommandLine command = dimvaro::parseCommandLine(arguments);
-        if (command.outcome != dimvaro::CommandLine::Outcome::OpenWindow)
-            return answer(command);
+        if (dimvaro::parseCommandLine(arguments).outcome != dimvaro::CommandLine::Outcome::OpenWindow) {
+            dimvaro::installItalianQtTexts(reading);
+            return answer(dimvaro::parseCommandLine(arguments));
+        }
         if (!screenNamed(arguments)) {
             sayNoWindow("nessuno schermo disponibile (DISPLAY o WAYLAND_DISPLAY non è impostato)");
             return 1;
@@ -116,7 +118,6 @@ int main(int argc, char *argv[])
     qtHandler = qInstallMessageHandler(noScreenAnswers);
     QApplication app(argc, argv); // takes Qt's own options off the command line
     qInstallMessageHandler(qtHandler);
-    dimvaro::installItalianQtTexts(app);
     const dimvaro::CommandLine command = dimvaro::parseCommandLine(QCoreApplication::arguments());
     if (command.outcome != dimvaro::CommandLine::Outcome::OpenWindow)
         return answer(command);
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
     // Desktop shells match the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(DIMVARO_APP_ID));
     dimvaro::MainWindow window(dimvaro::separatorsOf(QLocale::system()));
+    dimvaro::installItalianQtTextsAfterFirstPaint(&window);
     dimvaro::quitAfterFirstPaintWhenAsked(&window); // for the start-up benchmark only
     window.showCentred();
     // Any message shows over the window.
