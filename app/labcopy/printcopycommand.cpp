@@ -37,6 +37,7 @@ void PrintCopyCommand::update()
                   .arg(m_opened.fileName());
         break;
     case OpenedImage::Writability::Writable:
+    case OpenedImage::Writability::Refused: // a copy is a new file: the writer says what it can make of it
         if (!m_page.copyFormat())
             why = QStringLiteral("Scegliete un formato, o scrivete le dimensioni di stampa, e calcolate la risoluzione");
         break;
