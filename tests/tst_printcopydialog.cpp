@@ -670,6 +670,11 @@ void TestPrintCopyDialog::messageBoxesInItalian()
             if (!box)
                 return;
             seen << box->windowTitle() + u'|' + box->text();
+            // Wide enough for the caption, however short the message.
+            QFont bold = box->font();
+            bold.setBold(true);
+            if (box->width() < QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100)
+                seen << u"caption cut"_qs;
             if (button == QMessageBox::No)
                 seen << (box->defaultButton() == box->button(QMessageBox::No) ? u"No is the default"_qs : QString());
             box->button(button)->click();
@@ -679,11 +684,11 @@ void TestPrintCopyDialog::messageBoxesInItalian()
     answer(QMessageBox::No);
     QVERIFY(!dialogs.ask(&parent, u"Salvare la copia ricodificata?"_qs));
     answer(QMessageBox::Ok);
-    dialogs.notify(&parent, u"La copia è salvata."_qs);
+    dialogs.notify(&parent, u"Fatto."_qs);
     answer(QMessageBox::Ok);
     dialogs.reportError(&parent, u"Impossibile fare la copia."_qs);
     QCOMPARE(seen, (QStringList{u"Prepara per la stampa|Salvare la copia ricodificata?"_qs, u"No is the default"_qs,
-                                u"Prepara per la stampa|La copia è salvata."_qs,
+                                u"Prepara per la stampa|Fatto."_qs,
                                 u"Prepara per la stampa|Impossibile fare la copia."_qs}));
 }
 

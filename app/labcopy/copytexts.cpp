@@ -5,7 +5,10 @@
 #include "refusaltext.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace dimvaro {
 
@@ -16,10 +19,25 @@ QString printCopyTitle()
 
 namespace {
 
+// A box with a short message is as narrow as its text, and the desktop cuts
+// a longer caption ("Prep... mpa"): the box is kept wide enough for its
+// caption in a bold face, with room for the title bar's icon and buttons.
+void fitCaption(QMessageBox &box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+    const int titleBar = 6 * QFontMetrics(bold).height(); // icon, three buttons and the gaps
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(caption + titleBar, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void showCopyMessage(QWidget *window, const QString &message)
 {
     QMessageBox box(QMessageBox::NoIcon, printCopyTitle(), message, QMessageBox::Ok, window);
     box.setPalette(lightPalette()); // a separate window: it inherits nothing
+    fitCaption(box);
     box.exec();
 }
 
@@ -28,6 +46,7 @@ bool askCopyQuestion(QWidget *window, const QString &question)
     QMessageBox box(QMessageBox::NoIcon, printCopyTitle(), question, QMessageBox::Yes | QMessageBox::No, window);
     box.setDefaultButton(QMessageBox::No);
     box.setPalette(lightPalette());
+    fitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 
