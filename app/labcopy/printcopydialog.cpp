@@ -131,6 +131,10 @@ PrintCopyDialog::PrintCopyDialog(QWidget *parent, Separators separators, PrintCo
     m_encoding = new QLabel(this);
     m_encoding->setObjectName(QStringLiteral("encoding"));
     m_encoding->setWordWrap(true);
+    // Two lines kept for it, so that the picture does not jump as the frame
+    // is dragged and the sentence grows or shrinks by a line.
+    m_encoding->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_encoding->setMinimumHeight(2 * m_encoding->fontMetrics().lineSpacing());
 
     m_besideOriginal = new QRadioButton(QStringLiteral("Accanto all'&originale"), this);
     m_besideOriginal->setObjectName(QStringLiteral("besideOriginal"));
