@@ -54,6 +54,54 @@ bool hasImageName(QStringView fileName)
     });
 }
 
+bool comesBeforeByName(QStringView a, QStringView b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    // A letter whatever its case and accent: "À" is "a".
+    const auto letterOf = [](QChar c) {
+        if (c.unicode() >= 0x80) {
+            const QString parts = c.decomposition();
+            if (!parts.isEmpty())
+                c = parts.front();
+        }
+        return c.toCaseFolded();
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // Two numbers: the one with more digits (less leading zeros) is
+            // the larger, else the first digit that differs tells.
+            while (i < a.size() && a[i] == u'0' && i + 1 < a.size() && isDigit(a[i + 1]))
+                ++i;
+            while (j < b.size() && b[j] == u'0' && j + 1 < b.size() && isDigit(b[j + 1]))
+                ++j;
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && isDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && isDigit(b[endB]))
+                ++endB;
+            if (endA - i != endB - j)
+                return endA - i < endB - j;
+            for (; i < endA; ++i, ++j) {
+                if (a[i] != b[j])
+                    return a[i] < b[j];
+            }
+            continue;
+        }
+        const QChar x = letterOf(a[i]);
+        const QChar y = letterOf(b[j]);
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;
+}
+
 FolderWalk findImages(const QString &folder, const std::function<bool(const QString &path)> &onImage,
                       const LeftOutHandler &onLeftOut)
 {
@@ -91,8 +139,8 @@ FolderWalk findImages(const QString &folder, const std::function<bool(const QStr
                     onLeftOut(entry.absoluteFilePath(), LeftOut::NotAnImage);
             }
         }
-        files.sort(Qt::CaseInsensitive);
-        folders.sort(Qt::CaseInsensitive);
+        std::sort(files.begin(), files.end(), comesBeforeByName);
+        std::sort(folders.begin(), folders.end(), comesBeforeByName);
         for (const QString &file : std::as_const(files)) {
             if (!onImage(dir.filePath(file))) {
                 walk.stopped = true;

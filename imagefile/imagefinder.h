@@ -16,6 +16,12 @@ namespace dimvaro {
 // whatever the case: "IMG_0001.JPG", "scan.tiff".
 bool hasImageName(QStringView fileName);
 
+// Whether one name comes before another as file managers list them: letters
+// whatever their case, and each run of digits by its value, so that
+// "foto 2.jpg" comes before "foto 10.jpg". Names that differ only in case
+// or in leading zeros keep an order of their own.
+bool comesBeforeByName(QStringView a, QStringView b);
+
 // What a walk left out.
 struct FolderWalk
 {

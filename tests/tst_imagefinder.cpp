@@ -47,6 +47,8 @@ private slots:
     void imageNames_data();
     void imageNames();
     void subfoldersInNameOrder();
+    void namesInOrder_data();
+    void namesInOrder();
     void symlinkLoopsEnd();
     void aFolderReachedTwiceIsWalkedOnce();
     void unreadableFoldersAreCounted();
@@ -86,12 +88,36 @@ void TestImageFinder::subfoldersInNameOrder()
         touch(root.filePath(QString::fromLatin1(name)));
 
     FolderWalk walk;
-    // A folder's files before its subfolders, each in name order whatever the case.
+    // A folder's files before its subfolders, each in name order whatever
+    // the case, numbers by their value.
     QCOMPARE(found(root.path(), &walk),
-             QStringList({"a.JPG", "b.png", "Altro/x.gif", "vacanze/10/y.webp", "vacanze/2/z.tif"}));
+             QStringList({"a.JPG", "b.png", "Altro/x.gif", "vacanze/2/z.tif", "vacanze/10/y.webp"}));
     QCOMPARE(walk.notImages, 2); // note.txt, leggimi.pdf; hidden entries are not counted
     QCOMPARE(walk.unreadableFolders, 0);
     QVERIFY(!walk.stopped);
+}
+
+void TestImageFinder::namesInOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    // Each list in the order a file manager shows it.
+    QTest::newRow("numbers by value") << QStringList{"p1.jpg", "p2.jpg", "p9.jpg", "p10.jpg", "p100.jpg"};
+    QTest::newRow("case set aside") << QStringList{"alba.png", "Bosco.png", "cima.png", "DUNA.png"};
+    QTest::newRow("a camera's names") << QStringList{"IMG_0009.JPG", "IMG_0010.JPG", "img_0011.jpg", "IMG_0100.JPG"};
+    QTest::newRow("numbers inside") << QStringList{"foto 2 mare.jpg", "foto 2 monti.jpg", "foto 10 lago.jpg"};
+    QTest::newRow("a prefix first") << QStringList{"foto", "foto 1", "foto1"};
+    QTest::newRow("leading zeros and case, told apart") << QStringList{"a01.png", "a1.png", "A2.png", "a2.png"};
+    QTest::newRow("digits beyond 64 bits") << QStringList{"n99999999999999999999.png", "n100000000000000000000.png"};
+    QTest::newRow("accented letters") << QStringList{"Città.png", "citta.png", "città.png", "cittb.png"};
+}
+
+void TestImageFinder::namesInOrder()
+{
+    QFETCH(QStringList, names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        for (qsizetype j = 0; j < names.size(); ++j)
+            QCOMPARE(comesBeforeByName(names[i], names[j]), i < j);
+    }
 }
 
 void TestImageFinder::symlinkLoopsEnd()

@@ -230,12 +230,12 @@ void TestImageList::listsAFolderTree()
 
     // The files of a folder before its subfolders; a damaged image says so.
     QCOMPARE(column(ImageListModel::Name),
-             QStringList({"porto.jpg", "spiaggia.png", "cima 10.png", "cima 2.png", "icona.gif", "rotta.png"}));
+             QStringList({"porto.jpg", "spiaggia.png", "cima 2.png", "cima 10.png", "icona.gif", "rotta.png"}));
     QCOMPARE(column(ImageListModel::Pixels),
-             QStringList({"1200 × 1800", "3000 × 2000", "900 × 600", "1000 × 800", "5 × 3", ""}));
-    QCOMPARE(column(ImageListModel::Declared), QStringList({"72", "300", "100", "150", "nessuna", ""}));
+             QStringList({"1200 × 1800", "3000 × 2000", "1000 × 800", "900 × 600", "5 × 3", ""}));
+    QCOMPARE(column(ImageListModel::Declared), QStringList({"72", "300", "150", "100", "nessuna", ""}));
     QCOMPARE(column(ImageListModel::PrintSize),
-             QStringList({"42.33 × 63.5", "25.4 × 16.93", "22.86 × 15.24", "16.93 × 13.55", "", ""}));
+             QStringList({"42.33 × 63.5", "25.4 × 16.93", "16.93 × 13.55", "22.86 × 15.24", "", ""}));
     QCOMPARE(column(ImageListModel::State),
              QStringList({"", "", "", "", "", "non leggibile: il file è danneggiato o incompleto"}));
     QCOMPARE(status(), u"5 immagini · 1 file non leggibile · 1 file lasciato fuori perché non è un'immagine");
@@ -405,7 +405,7 @@ void TestImageList::readingStopsWhenCancelled()
     reader.add({m_tree});
     reader.waitUntilIdle();
     const ListReader::Batch batch = reader.take();
-    QCOMPARE(read, QStringList({"porto.jpg", "spiaggia.png", "cima 10.png"}));
+    QCOMPARE(read, QStringList({"porto.jpg", "spiaggia.png", "cima 2.png"}));
     QCOMPARE(batch.files.size(), 3);
     QVERIFY(!batch.busy);
     // What is named afterwards is read as ever.
@@ -815,7 +815,7 @@ void TestImageList::keyboard()
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 2);
     QTest::keyClick(view, Qt::Key_Delete);
-    QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "cima 2.png", "icona.gif", "rotta.png"}));
+    QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "cima 10.png", "icona.gif", "rotta.png"}));
     QCOMPARE(QApplication::focusWidget(), view);
     QCOMPARE(status(), u"3 immagini · 1 file non leggibile · 1 file lasciato fuori perché non è un'immagine");
 
@@ -858,7 +858,7 @@ void TestImageList::dropsAddRows()
     drop(m_list, {m_tree + u"/porto.jpg"_qs, m_tree + u"/monti"_qs});
     m_list->finishReading();
     QCOMPARE(column(ImageListModel::Name),
-             QStringList({"porto.jpg", "cima 10.png", "cima 2.png", "icona.gif", "rotta.png"}));
+             QStringList({"porto.jpg", "cima 2.png", "cima 10.png", "icona.gif", "rotta.png"}));
 }
 
 void TestImageList::severalFilesOrAFolderOpenTheList_data()
@@ -1006,7 +1006,7 @@ void TestImageList::cancelledReadingSaysSo()
     QTest::keyClick(m_list, Qt::Key_Escape);
     go.release();
     m_list->finishReading();
-    QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "spiaggia.png", "cima 10.png"}));
+    QCOMPARE(column(ImageListModel::Name), QStringList({"porto.jpg", "spiaggia.png", "cima 2.png"}));
     QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine"
                        " · lettura annullata: 3 di 6 file letti");
     // A new reading starts afresh.
@@ -1103,12 +1103,12 @@ void TestImageList::shownRows_data()
     // On A4: spiaggia 256.57 dpi buona, porto 153.93 sufficiente, cima 10
     // 76.97, cima 2 96.77 and icona 0.43 insufficiente; rotta not read.
     QTest::newRow("tutte") << int(ImageListWindow::Shown::All)
-                           << QStringList{"porto.jpg", "spiaggia.png", "cima 10.png", "cima 2.png", "icona.gif",
+                           << QStringList{"porto.jpg", "spiaggia.png", "cima 2.png", "cima 10.png", "icona.gif",
                                           "rotta.png"};
     QTest::newRow("solo insufficiente") << int(ImageListWindow::Shown::Insufficient)
-                                        << QStringList{"cima 10.png", "cima 2.png", "icona.gif"};
+                                        << QStringList{"cima 2.png", "cima 10.png", "icona.gif"};
     QTest::newRow("insufficiente o sufficiente") << int(ImageListWindow::Shown::InsufficientOrSufficient)
-                                                 << QStringList{"porto.jpg", "cima 10.png", "cima 2.png", "icona.gif"};
+                                                 << QStringList{"porto.jpg", "cima 2.png", "cima 10.png", "icona.gif"};
     QTest::newRow("non leggibili") << int(ImageListWindow::Shown::Unreadable) << QStringList{"rotta.png"};
 }
 
