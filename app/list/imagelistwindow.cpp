@@ -11,8 +11,10 @@
 #include "lightpalette.h"
 #include "listreader.h"
 #include "logo.h"
+#include "placement.h"
 #include "printformat.h"
 #include "refusaltext.h"
+#include "startfolder.h"
 #include "tabletext.h"
 
 #include <QAction>
@@ -467,6 +469,16 @@ void ImageListWindow::createKeys()
                              &ImageListWindow::onDeleteKey, Qt::WidgetShortcut);
     m_removeAction->setText(QStringLiteral("&Togli dall'elenco"));
     m_removeAction->setObjectName(QStringLiteral("removeRows"));
+}
+
+void ImageListWindow::showBeside(const QWidget *window)
+{
+    if (!isVisible()) {
+        placeWindowBeside(this, window);
+        show();
+    }
+    raise();
+    activateWindow();
 }
 
 void ImageListWindow::setSavePathChooser(SavePathChooser chooser)
@@ -1003,19 +1015,18 @@ void ImageListWindow::forgetLeftOut()
     m_readDone = m_readTotal = 0;
 }
 
-QString ImageListWindow::startFolder(const QString &otherwise) const
+QString ImageListWindow::listFolder() const
 {
     // The folder of the list's first image; before any, the last folder
-    // chosen here, or the desktop's own.
+    // chosen here; before that, none.
     if (m_model->rowCount() > 0)
         return QFileInfo(m_model->path(0)).absolutePath();
-    return m_lastFolder.isEmpty() ? otherwise : m_lastFolder;
+    return m_lastFolder;
 }
 
 void ImageListWindow::onAddKey()
 {
-    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    const QStringList files = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    const QStringList files = m_dialogs.chooseFile(this, openDialogFolder(listFolder()), imageFileFilters());
     if (files.isEmpty() || files.front().isEmpty())
         return;
     m_lastFolder = QFileInfo(files.front()).absolutePath();
@@ -1024,7 +1035,7 @@ void ImageListWindow::onAddKey()
 
 void ImageListWindow::onAddFolderKey()
 {
-    const QString start = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    const QString start = openDialogFolder(listFolder());
     const QString folder = m_chooseFolder ? m_chooseFolder(this, start) : QString();
     if (folder.isEmpty())
         return;
@@ -1167,7 +1178,9 @@ void ImageListWindow::onSave()
 {
     if (m_sorted->rowCount() == 0)
         return;
-    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QString folder = listFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = m_chooseSavePath(this, QDir(folder).filePath(QStringLiteral("elenco immagini.csv")));
     if (path.isEmpty())
         return;

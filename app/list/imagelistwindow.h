@@ -53,6 +53,10 @@ public:
     // rows and what they cost go.
     void clear();
 
+    // Shows the window beside `window` (the main one) where it is not
+    // shown yet, and brings it forward.
+    void showBeside(const QWidget *window);
+
     // How the window reads and writes images: those of the main window.
     void setImageReader(ImageReader reader);
     void setImageWriter(ImageWriter writer);
@@ -158,7 +162,7 @@ private:
     void updateActions();
     void updateShownChoices();
     void forgetLeftOut();
-    QString startFolder(const QString &otherwise) const;
+    QString listFolder() const;
     QString formatText() const;
     QList<int> selectedModelRows() const;
     QStringList selectedPaths() const;
