@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagereader.h"
+#include "listsortmodel.h"
 #include "writedialog.h"
 
 #include <QSet>
@@ -29,11 +30,12 @@ class QToolButton;
 
 namespace dimvaro {
 
-class BatchWriter;
 class CopyRun;
 class ImageListModel;
 class ListReader;
-class ListSortModel;
+class ListView;
+class StatusLine;
+class WriteRun;
 
 class ImageListWindow : public QWidget
 {
@@ -70,10 +72,10 @@ public:
     void finishReading();
 
     ImageListModel *model() const { return m_model; }
-    QTableView *view() const { return m_view; }
+    QTableView *view() const;
 
     // The rows shown: all of them, or those of a verdict.
-    enum class Shown { All, Insufficient, InsufficientOrSufficient, Unreadable };
+    using Shown = ShownRows;
     void setShown(Shown shown);
 
     // The format a file of the list is judged by, as the page "Da pixel a
@@ -153,8 +155,8 @@ private:
     void onCancelReading();
     void onWrite();
     void onPrepareCopies();
-    void onFileWritten(int index, const WriteResult &result);
-    void onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed);
+    void onWritingStarted(int files);
+    void onWritingFinished(const QStringList &written);
     void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();
@@ -166,7 +168,6 @@ private:
     QString formatText() const;
     QList<int> selectedModelRows() const;
     QStringList selectedPaths() const;
-    QList<int> shownColumns() const;
     QList<QStringList> tableOf(const QList<int> &rows) const;
 
     const Separators m_separators;
@@ -176,11 +177,6 @@ private:
     SavePathChooser m_chooseSavePath;
     FolderChooser m_chooseFolder;
     FileShower m_showFiles;
-    WriteChooser m_chooseWrite;
-    std::unique_ptr<BatchWriter> m_writing;
-    QStringList m_writtenPaths; // the files of the write under way, in its order
-    int m_writesReported = 0;   // of them
-    QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
     int m_readableRows = 0; // as the status line last counted them
     // What the walks left out, each once however often it was dropped.
@@ -203,13 +199,14 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_addFolder = nullptr;
     QPushButton *m_writeButton = nullptr;
+    WriteRun *m_writes = nullptr;
     QPushButton *m_copyButton = nullptr;
     CopyRun *m_copies = nullptr;
     QPushButton *m_save = nullptr;
     QToolButton *m_help = nullptr;
-    QTableView *m_view = nullptr;
+    ListView *m_view = nullptr;
     QLabel *m_detail = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     QTimer *m_poll = nullptr;
