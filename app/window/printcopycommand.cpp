@@ -36,6 +36,7 @@ void PrintCopyCommand::update()
         why = QStringLiteral("Le dimensioni in pixel non sono più quelle di «%1»: riaprite l'immagine")
                   .arg(m_opened.fileName());
         break;
+    case OpenedImage::Writability::Refused: // a copy is a new file: the original need not take a resolution
     case OpenedImage::Writability::Writable:
         if (!m_page.copyFormat())
             why = QStringLiteral("Scegliete un formato, o scrivete le dimensioni di stampa, e calcolate la risoluzione");
