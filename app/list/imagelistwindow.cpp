@@ -3,6 +3,7 @@
 #include "imagelistwindow.h"
 
 #include "copyrun.h"
+#include "customsides.h"
 #include "droppedfiles.h"
 #include "filemanager.h"
 #include "help.h"
@@ -44,7 +45,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -71,17 +71,6 @@ QString defaultSavePath(QWidget *window, const QString &suggested)
 QString defaultFolder(QWidget *window, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(window, QStringLiteral("Aggiungete una cartella"), folder);
-}
-
-// A side typed in centimetres: a number above zero, or none.
-std::optional<double> centimetresOf(const QString &text, Separators separators)
-{
-    if (!isNumeric(text, separators))
-        return std::nullopt;
-    const double value = readNumber(text, separators);
-    if (!std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
 }
 
 // Gives the memory freed back to the system, where the C library keeps it
@@ -128,34 +117,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
 
     // The sides of a format of one's own, shown under the format with
     // "Personalizzato".
-    m_customSides = new QWidget(this);
-    auto *widthLabel = new QLabel(QStringLiteral("Personalizzato: &larghezza"), m_customSides);
-    m_customWidth = new QLineEdit(m_customSides);
-    m_customWidth->setObjectName(QStringLiteral("customWidth"));
-    m_customWidth->setAccessibleName(QStringLiteral("Larghezza di stampa in centimetri"));
-    widthLabel->setBuddy(m_customWidth);
-    auto *heightLabel = new QLabel(QStringLiteral("× al&tezza"), m_customSides);
-    m_customHeight = new QLineEdit(m_customSides);
-    m_customHeight->setObjectName(QStringLiteral("customHeight"));
-    m_customHeight->setAccessibleName(QStringLiteral("Altezza di stampa in centimetri"));
-    heightLabel->setBuddy(m_customHeight);
-    for (QLineEdit *box : {m_customWidth, m_customHeight}) {
-        // Room for "1000,55" in the style's frame.
-        QLineEdit sample(QStringLiteral("1000,55"));
-        sample.setFont(box->font());
-        box->setFixedWidth(std::max(sample.minimumSizeHint().width(),
-                                    box->fontMetrics().horizontalAdvance(sample.text()) + box->fontMetrics().averageCharWidth() * 2
-                                        + 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)));
-        box->setToolTip(QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati"));
-    }
-    auto *customLayout = new QHBoxLayout(m_customSides);
-    customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(widthLabel);
-    customLayout->addWidget(m_customWidth);
-    customLayout->addWidget(heightLabel);
-    customLayout->addWidget(m_customHeight);
-    customLayout->addWidget(new QLabel(QStringLiteral("cm"), m_customSides));
-    customLayout->addStretch();
+    m_customSides = new CustomSidesEntry(separators, this);
     m_customSides->hide();
 
     auto *shownLabel = new QLabel(QStringLiteral("&Mostra:"), this);
@@ -241,7 +203,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     layout->addWidget(m_detail);
     layout->addLayout(bottom);
 
-    const QList<QWidget *> order{m_formats, m_customWidth, m_customHeight, m_shown, m_add, m_addFolder,
+    const QList<QWidget *> order{m_formats, m_customSides->widthBox(), m_customSides->heightBox(), m_shown, m_add, m_addFolder,
                                  m_writeButton, m_copyButton, m_save, m_help, m_view, m_cancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -250,8 +212,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_poll->setInterval(pollMilliseconds);
     connect(m_poll, &QTimer::timeout, this, &ImageListWindow::takeReadFiles);
     connect(m_formats, &QComboBox::currentIndexChanged, this, &ImageListWindow::onFormatChosen);
-    connect(m_customWidth, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
-    connect(m_customHeight, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
+    connect(m_customSides, &CustomSidesEntry::edited, this, &ImageListWindow::onCustomSidesEdited);
     connect(m_shown, &QComboBox::currentIndexChanged, this, &ImageListWindow::onShownChosen);
     connect(m_view, &QAbstractItemView::activated, this, &ImageListWindow::onRowActivated);
     connect(m_add, &QPushButton::clicked, this, &ImageListWindow::onAddKey);
@@ -502,16 +463,7 @@ void ImageListWindow::onCustomSidesEdited()
 {
     if (!m_customSides->isVisible() && m_formats->currentIndex() != int(printFormats().size()))
         return;
-    const std::optional<double> width = centimetresOf(m_customWidth->text(), m_separators);
-    const std::optional<double> height = centimetresOf(m_customHeight->text(), m_separators);
-    const QString why = QStringLiteral("Scrivete un numero di centimetri maggiore di 0");
-    m_customWidth->setToolTip(width || m_customWidth->text().isEmpty()
-                                  ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
-                                  : why);
-    m_customHeight->setToolTip(height || m_customHeight->text().isEmpty()
-                                   ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
-                                   : why);
-    m_model->setCustomSides(width && height ? std::optional(ImageListModel::Sides{*width, *height}) : std::nullopt);
+    m_model->setCustomSides(m_customSides->sides());
     updateColumns();
     updateShownChoices();
     updateStatus();

@@ -21,7 +21,6 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -31,6 +30,7 @@ class QToolButton;
 namespace dimvaro {
 
 class CopyRun;
+class CustomSidesEntry;
 class ImageListModel;
 class ListReader;
 class ListView;
@@ -192,9 +192,7 @@ private:
     ImageListModel *m_model = nullptr;
     ListSortModel *m_sorted = nullptr;
     QComboBox *m_formats = nullptr;
-    QWidget *m_customSides = nullptr;
-    QLineEdit *m_customWidth = nullptr;
-    QLineEdit *m_customHeight = nullptr;
+    CustomSidesEntry *m_customSides = nullptr;
     QComboBox *m_shown = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_addFolder = nullptr;
