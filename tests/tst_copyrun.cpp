@@ -226,8 +226,7 @@ void TestCopyRun::copiesMade()
         return;
     }
     QVERIFY(std::abs(double(size.width()) / size.height() - 18.0 / 13.0) < 0.01);
-    if (tool("jpegtran").isEmpty())
-        QSKIP("jpegtran is not installed (Debian package libjpeg-turbo-progs, which tools/setup.sh installs)");
+    REQUIRE_TOOL(jpegtranProgram);
     const int x = onGrid((600 - size.width()) / 2, 600 - size.width());
     const int y = atTheTop ? 0 : onGrid((400 - size.height()) / 2, 400 - size.height());
     const QString expected = m_root.filePath(u"expected.jpg"_qs);
@@ -267,8 +266,7 @@ void TestCopyRun::oneFileChosenByHand()
     // Upright, 400 pixels down; the others across.
     QVERIFY2(chosen.height() > chosen.width(), qPrintable(u"%1x%2"_qs.arg(chosen.width()).arg(chosen.height())));
     QVERIFY(asked.width() > asked.height());
-    if (tool("jpegtran").isEmpty())
-        QSKIP("jpegtran is not installed (Debian package libjpeg-turbo-progs, which tools/setup.sh installs)");
+    REQUIRE_TOOL(jpegtranProgram);
     // At the top, centred across on the grid.
     const QString expected = m_root.filePath(u"expected.jpg"_qs);
     const int x = onGrid((600 - chosen.width()) / 2, 600 - chosen.width());

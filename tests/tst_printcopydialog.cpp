@@ -511,8 +511,7 @@ void TestPrintCopyDialog::savedCopyIsJpegtransCut()
     QFETCH(int, grid);
     QFETCH(QPointF, by);
     REQUIRE_TOOL(exiftoolProgram);
-    if (tool("jpegtran").isEmpty())
-        QSKIP("jpegtran is not installed (Debian package libjpeg-turbo-progs, which tools/setup.sh installs)");
+    REQUIRE_TOOL(jpegtranProgram);
     QVERIFY(openDialog(name, listed(13, 18, "13×18")));
     makeFrameSmaller(800);
     const QRectF drawn = view()->viewRect(cut());

@@ -1,14 +1,15 @@
 // The dialog "Prepara per la stampa": its controls, the frame as it is moved
-// and resized, the copy's plan shown as it changes, and the copy made.
+// and resized, the copy's plan shown as it changes (in the words of
+// copyplanwords.h), and the copy made.
 #include "printcopydialog.h"
 
+#include "copyplanwords.h"
 #include "copytexts.h"
 #include "copyworker.h"
 #include "frameview.h"
 #include "lightpalette.h"
 #include "previewloader.h"
 #include "printfitwords.h"
-#include "refusaltext.h"
 #include "verdictlook.h"
 
 #include <QButtonGroup>
@@ -32,18 +33,6 @@ namespace {
 QString chooseCopyFolder(QWidget *parent, const QString &start)
 {
     return QFileDialog::getExistingDirectory(parent, QStringLiteral("Cartella per le copie"), start);
-}
-
-// How far the frame went onto the grid of blocks: "3 pixel a sinistra e
-// di 5 pixel in alto"; empty when it did not move.
-QString movedWords(qint64 movedX, qint64 movedY)
-{
-    QStringList parts;
-    if (movedX != 0)
-        parts << QStringLiteral("%1 pixel %2").arg(std::abs(movedX)).arg(movedX < 0 ? u"a sinistra" : u"a destra");
-    if (movedY != 0)
-        parts << QStringLiteral("%1 pixel %2").arg(std::abs(movedY)).arg(movedY < 0 ? u"in alto" : u"in basso");
-    return parts.join(QStringLiteral(" e di "));
 }
 
 } // namespace
@@ -363,7 +352,7 @@ void PrintCopyDialog::showPlan()
         m_view->showImageOnly();
         numbersPalette.setColor(QPalette::WindowText, verdictColour(Verdict::Insufficient));
         m_numbers->setPalette(numbersPalette);
-        m_numbers->setText(QStringLiteral("La copia non si può fare: %1.").arg(notCopiedText(m_plan)));
+        m_numbers->setText(copyImpossibleText(m_plan));
         m_verdict->clear();
         m_encoding->clear();
         return;
@@ -377,39 +366,14 @@ void PrintCopyDialog::showPlan()
         m_view->showCanvas(g.width, g.height, g.frame);
     m_view->setEditable(cut && !isSaving());
 
-    const QString print = QStringLiteral("stampa di %1 × %2 cm a %3 dpi:")
-                              .arg(copyCentimetresText(g.printWidthCm, m_separators),
-                                   copyCentimetresText(g.printHeightCm, m_separators),
-                                   copyDpiText(g.resolution, m_separators));
-    m_numbers->setText(cut ? QStringLiteral("Ritaglio di %1 × %2 pixel, %3").arg(g.width).arg(g.height).arg(print)
-                           : QStringLiteral("Copia di %1 × %2 pixel con bordi bianchi, %3")
-                                 .arg(g.width)
-                                 .arg(g.height)
-                                 .arg(print));
+    m_numbers->setText(copyNumbersText(g, shape(), m_separators));
     const Verdict verdict = verdictOn(g.resolution.value());
     m_verdict->setText(verdictWord(verdict));
     QPalette verdictPalette = palette();
     verdictPalette.setColor(QPalette::WindowText, verdictColour(verdict));
     m_verdict->setPalette(verdictPalette);
 
-    QString encoding;
-    if (!cut) {
-        encoding = QStringLiteral("Con i bordi bianchi la copia è sempre ricodificata.");
-    } else if (copy.encoding == CopyEncoding::Lossless) {
-        const QString moved = movedWords(copy.movedX, copy.movedY);
-        encoding = moved.isEmpty()
-                       ? QStringLiteral("Senza perdita: la cornice è sulla griglia dei blocchi del JPEG, "
-                                        "i suoi pixel sono copiati come sono.")
-                       : QStringLiteral("Senza perdita: la cornice è stata spostata di %1, sulla griglia dei "
-                                        "blocchi del JPEG, perché i suoi pixel siano copiati come sono.")
-                             .arg(moved);
-    } else if (m_needsReencoding) {
-        encoding = QStringLiteral("Questo JPEG non si può tagliare senza perdita: la copia sarà ricodificata a "
-                                  "qualità 95.");
-    } else {
-        encoding = QStringLiteral("Ricodificata: i pixel del ritaglio sono scritti in un nuovo file.");
-    }
-    m_encoding->setText(encoding);
+    m_encoding->setText(copyEncodingText(copy, shape(), m_needsReencoding));
 }
 
 void PrintCopyDialog::onFormatChosen(int)

@@ -198,6 +198,16 @@ bool ImageListModel::columnShown(int column) const
     return hasFormat() || column < Fit || column > Crop;
 }
 
+QList<int> ImageListModel::shownColumns() const
+{
+    QList<int> columns;
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (columnShown(column))
+            columns << column;
+    }
+    return columns;
+}
+
 std::optional<ImageListModel::Sides> ImageListModel::sidesFor(int row) const
 {
     return sidesOf(m_rows.at(std::size_t(row)));

@@ -83,6 +83,8 @@ public:
     bool hasFormat() const { return m_format != 0 || m_custom.has_value(); }
     // The columns that mean something for the format chosen.
     bool columnShown(int column) const;
+    // Those columns, in their order.
+    QList<int> shownColumns() const;
     // The print's sides for a row's image in the format, as it lies on the
     // image; none without a format or for a file that is not an image.
     std::optional<Sides> sidesFor(int row) const;

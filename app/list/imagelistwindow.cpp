@@ -1,25 +1,30 @@
-// The list window: its controls, the reading as it goes, the status line,
-// the keys and the rows' menu, drops, filtering, copying and saving.
+// The list window: its controls and their layout, the reading as it goes,
+// the keys and the rows' menu, drops, and what each control sets going.
 #include "imagelistwindow.h"
 
-#include "batchwriter.h"
 #include "copyrun.h"
+#include "customsides.h"
 #include "droppedfiles.h"
 #include "filemanager.h"
 #include "help.h"
 #include "imagelistmodel.h"
 #include "lightpalette.h"
 #include "listreader.h"
+#include "listsortmodel.h"
+#include "listtable.h"
+#include "listview.h"
 #include "logo.h"
+#include "placement.h"
 #include "printformat.h"
-#include "refusaltext.h"
+#include "startfolder.h"
+#include "statusline.h"
 #include "tabletext.h"
+#include "writerun.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,86 +33,24 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <array>
-#include <cmath>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace dimvaro {
-
-// Numbers sort as numbers, names as a person orders them ("foto 2" before
-// "foto 10"), and rows with no value first; the rows shown are those the
-// filter lets through.
-class ListSortModel : public QSortFilterProxyModel
-{
-public:
-    explicit ListSortModel(QObject *parent) : QSortFilterProxyModel(parent)
-    {
-        // The C locale's collator compares code points, digits included.
-        if (m_collator.locale().language() == QLocale::C)
-            m_collator.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-        m_collator.setNumericMode(true);
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-        setSortRole(ImageListModel::SortRole);
-    }
-
-    void setShown(ImageListWindow::Shown shown)
-    {
-        if (shown == m_shown)
-            return;
-        m_shown = shown;
-        invalidateFilter();
-    }
-    ImageListWindow::Shown shown() const { return m_shown; }
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
-    {
-        const QVariant a = left.data(sortRole());
-        const QVariant b = right.data(sortRole());
-        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-            return m_collator.compare(a.toString(), b.toString()) < 0;
-        return a.toDouble() < b.toDouble();
-    }
-
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
-    {
-        using Shown = ImageListWindow::Shown;
-        if (m_shown == Shown::All)
-            return true;
-        const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
-        if (m_shown == Shown::Unreadable)
-            return !row.data(ImageListModel::ReadableRole).toBool();
-        const QVariant verdict = row.data(ImageListModel::FitVerdictRole);
-        if (!verdict.isValid())
-            return false;
-        return verdict.toInt() == int(Verdict::Insufficient)
-            || (m_shown == Shown::InsufficientOrSufficient && verdict.toInt() == int(Verdict::Sufficient));
-    }
-
-private:
-    QCollator m_collator;
-    ImageListWindow::Shown m_shown = ImageListWindow::Shown::All;
-};
 
 namespace {
 
@@ -119,74 +62,6 @@ constexpr int pollMilliseconds = 40;
 constexpr const char *shownCaptions[] = {"tutte", "solo insufficiente", "insufficiente o sufficiente",
                                          "non leggibili"};
 
-// The table, whose own Ctrl+C copies the current cell alone: the window
-// copies the rows selected instead.
-class ListView : public QTableView
-{
-public:
-    ListView(QWidget *parent, std::function<void()> copy) : QTableView(parent), m_copy(std::move(copy)) {}
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event == QKeySequence::Copy) {
-            m_copy();
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_copy;
-};
-
-// A name cut short loses its middle, not its end and its extension.
-class NameDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode = Qt::ElideMiddle;
-    }
-};
-
-// The status line: one line whatever the window's width, cut short with an
-// ellipsis where it does not fit; its tooltip and its description for a
-// screen reader hold it whole.
-class StatusLine : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(QStringLiteral("……")) + contentsMargins().left()
-                    + contentsMargins().right(),
-                QLabel::minimumSizeHint().height()};
-    }
-    QSize sizeHint() const override { return minimumSizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRect room = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
-        style()->drawItemText(&painter, room, int(QStyle::visualAlignment(layoutDirection(), alignment())),
-                              palette(), isEnabled(), shown, foregroundRole());
-    }
-};
-
-QString counted(qint64 count, const char *one, const char *many)
-{
-    return QString::fromUtf8(count == 1 ? one : many).arg(count);
-}
-
 QString defaultSavePath(QWidget *window, const QString &suggested)
 {
     return QFileDialog::getSaveFileName(window, QStringLiteral("Salva elenco"), suggested,
@@ -196,17 +71,6 @@ QString defaultSavePath(QWidget *window, const QString &suggested)
 QString defaultFolder(QWidget *window, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(window, QStringLiteral("Aggiungete una cartella"), folder);
-}
-
-// A side typed in centimetres: a number above zero, or none.
-std::optional<double> centimetresOf(const QString &text, Separators separators)
-{
-    if (!isNumeric(text, separators))
-        return std::nullopt;
-    const double value = readNumber(text, separators);
-    if (!std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
 }
 
 // Gives the memory freed back to the system, where the C library keeps it
@@ -229,8 +93,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
       m_writer(std::move(writer)),
       m_chooseSavePath(&defaultSavePath),
       m_chooseFolder(&defaultFolder),
-      m_showFiles(&showInFileManager),
-      m_chooseWrite(&askWhatToWrite)
+      m_showFiles(&showInFileManager)
 {
     setObjectName(QStringLiteral("ImageList"));
     setWindowTitle(QStringLiteral("Elenco immagini"));
@@ -254,34 +117,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
 
     // The sides of a format of one's own, shown under the format with
     // "Personalizzato".
-    m_customSides = new QWidget(this);
-    auto *widthLabel = new QLabel(QStringLiteral("Personalizzato: &larghezza"), m_customSides);
-    m_customWidth = new QLineEdit(m_customSides);
-    m_customWidth->setObjectName(QStringLiteral("customWidth"));
-    m_customWidth->setAccessibleName(QStringLiteral("Larghezza di stampa in centimetri"));
-    widthLabel->setBuddy(m_customWidth);
-    auto *heightLabel = new QLabel(QStringLiteral("× al&tezza"), m_customSides);
-    m_customHeight = new QLineEdit(m_customSides);
-    m_customHeight->setObjectName(QStringLiteral("customHeight"));
-    m_customHeight->setAccessibleName(QStringLiteral("Altezza di stampa in centimetri"));
-    heightLabel->setBuddy(m_customHeight);
-    for (QLineEdit *box : {m_customWidth, m_customHeight}) {
-        // Room for "1000,55" in the style's frame.
-        QLineEdit sample(QStringLiteral("1000,55"));
-        sample.setFont(box->font());
-        box->setFixedWidth(std::max(sample.minimumSizeHint().width(),
-                                    box->fontMetrics().horizontalAdvance(sample.text()) + box->fontMetrics().averageCharWidth() * 2
-                                        + 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)));
-        box->setToolTip(QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati"));
-    }
-    auto *customLayout = new QHBoxLayout(m_customSides);
-    customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(widthLabel);
-    customLayout->addWidget(m_customWidth);
-    customLayout->addWidget(heightLabel);
-    customLayout->addWidget(m_customHeight);
-    customLayout->addWidget(new QLabel(QStringLiteral("cm"), m_customSides));
-    customLayout->addStretch();
+    m_customSides = new CustomSidesEntry(separators, this);
     m_customSides->hide();
 
     auto *shownLabel = new QLabel(QStringLiteral("&Mostra:"), this);
@@ -311,28 +147,9 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_help->setAccessibleName(QStringLiteral("Guida rapida"));
     m_help->setToolTip(QStringLiteral("Guida rapida (F1)"));
 
-    m_view = new ListView(this, [this] { onCopyKey(); });
+    m_view = new ListView(m_sorted, [this] { onCopyKey(); }, this);
     m_view->setObjectName(QStringLiteral("images"));
-    m_view->setModel(m_sorted);
     m_view->setAccessibleName(QStringLiteral("Elenco delle immagini"));
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setTabKeyNavigation(false); // Tab goes on to the buttons
-    m_view->setAlternatingRowColors(true);
-    m_view->setWordWrap(false);
-    m_view->setItemDelegateForColumn(ImageListModel::Name, new NameDelegate(m_view));
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_view->setSortingEnabled(true);
-    m_view->horizontalHeader()->setSectionsMovable(false);
-    m_view->horizontalHeader()->setStretchLastSection(true);
-    // Columns fitted to the rows in view, not to thousands of them.
-    m_view->horizontalHeader()->setResizeContentsPrecision(0);
-    m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_view->setToolTip(QString());
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // What the row in hand is, whole: its file and what became of it.
     m_detail = new QLabel(this);
@@ -386,7 +203,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     layout->addWidget(m_detail);
     layout->addLayout(bottom);
 
-    const QList<QWidget *> order{m_formats, m_customWidth, m_customHeight, m_shown, m_add, m_addFolder,
+    const QList<QWidget *> order{m_formats, m_customSides->widthBox(), m_customSides->heightBox(), m_shown, m_add, m_addFolder,
                                  m_writeButton, m_copyButton, m_save, m_help, m_view, m_cancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -395,14 +212,17 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     m_poll->setInterval(pollMilliseconds);
     connect(m_poll, &QTimer::timeout, this, &ImageListWindow::takeReadFiles);
     connect(m_formats, &QComboBox::currentIndexChanged, this, &ImageListWindow::onFormatChosen);
-    connect(m_customWidth, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
-    connect(m_customHeight, &QLineEdit::textChanged, this, &ImageListWindow::onCustomSidesEdited);
+    connect(m_customSides, &CustomSidesEntry::edited, this, &ImageListWindow::onCustomSidesEdited);
     connect(m_shown, &QComboBox::currentIndexChanged, this, &ImageListWindow::onShownChosen);
     connect(m_view, &QAbstractItemView::activated, this, &ImageListWindow::onRowActivated);
     connect(m_add, &QPushButton::clicked, this, &ImageListWindow::onAddKey);
     connect(m_addFolder, &QPushButton::clicked, this, &ImageListWindow::onAddFolderKey);
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
+    m_writes = new WriteRun(this, m_model, m_dialogs, separators, m_writer);
+    connect(m_writes, &WriteRun::started, this, &ImageListWindow::onWritingStarted);
+    connect(m_writes, &WriteRun::progressed, m_progress, &QProgressBar::setValue);
+    connect(m_writes, &WriteRun::finished, this, &ImageListWindow::onWritingFinished);
     connect(m_help, &QPushButton::clicked, this, &ImageListWindow::onHelpKey);
     m_copies = new CopyRun(this, m_model, m_progress, m_cancel, separators);
     m_copies->setImageReader(m_reader);
@@ -427,14 +247,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     resize(metrics.horizontalAdvance(QLatin1Char('x')) * 150, metrics.height() * 30);
 }
 
-ImageListWindow::~ImageListWindow()
-{
-    // The file in hand is finished; no other is begun.
-    if (m_writing) {
-        m_writing->cancel();
-        m_writing->disconnect(this);
-    }
-}
+ImageListWindow::~ImageListWindow() = default;
 
 void ImageListWindow::createKeys()
 {
@@ -469,6 +282,21 @@ void ImageListWindow::createKeys()
     m_removeAction->setObjectName(QStringLiteral("removeRows"));
 }
 
+QTableView *ImageListWindow::view() const
+{
+    return m_view;
+}
+
+void ImageListWindow::showBeside(const QWidget *window)
+{
+    if (!isVisible()) {
+        placeWindowBeside(this, window);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
 void ImageListWindow::setSavePathChooser(SavePathChooser chooser)
 {
     m_chooseSavePath = std::move(chooser);
@@ -494,25 +322,24 @@ void ImageListWindow::setImageReader(ImageReader reader)
 void ImageListWindow::setImageWriter(ImageWriter writer)
 {
     m_reading.reset();
-    m_writing.reset();
+    m_writes->setImageWriter(writer);
     m_writer = std::move(writer);
     m_copies->setImageWriter(m_writer);
 }
 
 void ImageListWindow::setWriteChooser(WriteChooser chooser)
 {
-    m_chooseWrite = std::move(chooser);
+    m_writes->setWriteChooser(std::move(chooser));
 }
 
 bool ImageListWindow::isWriting() const
 {
-    return m_writing && m_writing->isRunning();
+    return m_writes->isRunning();
 }
 
 void ImageListWindow::finishWriting()
 {
-    if (m_writing)
-        m_writing->waitForFinished();
+    m_writes->waitForFinished();
 }
 
 void ImageListWindow::addPaths(const QStringList &paths)
@@ -531,15 +358,9 @@ void ImageListWindow::clear()
 {
     // The writing and the reading stop after the file in hand, whose row
     // is not wanted any more.
-    if (isWriting()) {
-        m_writing->cancel();
-        m_writing->waitForFinished();
-    }
-    m_writing.reset();
+    m_writes->stop();
     m_reading.reset();
     m_poll->stop();
-    m_writtenPaths.clear();
-    m_toReadAgain.clear();
     showProgress(false, m_progress->format());
     m_model->clear();
     forgetLeftOut();
@@ -618,7 +439,7 @@ void ImageListWindow::onCancelReading()
     if (m_copies->isRunning())
         m_copies->cancel();
     else if (isWriting())
-        m_writing->cancel();
+        m_writes->cancel();
     else if (m_reading)
         m_reading->cancel();
 }
@@ -642,16 +463,7 @@ void ImageListWindow::onCustomSidesEdited()
 {
     if (!m_customSides->isVisible() && m_formats->currentIndex() != int(printFormats().size()))
         return;
-    const std::optional<double> width = centimetresOf(m_customWidth->text(), m_separators);
-    const std::optional<double> height = centimetresOf(m_customHeight->text(), m_separators);
-    const QString why = QStringLiteral("Scrivete un numero di centimetri maggiore di 0");
-    m_customWidth->setToolTip(width || m_customWidth->text().isEmpty()
-                                  ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
-                                  : why);
-    m_customHeight->setToolTip(height || m_customHeight->text().isEmpty()
-                                   ? QStringLiteral("In centimetri; l'immagine si gira come per gli altri formati")
-                                   : why);
-    m_model->setCustomSides(width && height ? std::optional(ImageListModel::Sides{*width, *height}) : std::nullopt);
+    m_model->setCustomSides(m_customSides->sides());
     updateColumns();
     updateShownChoices();
     updateStatus();
@@ -704,42 +516,7 @@ void ImageListWindow::updateColumns()
 
 void ImageListWindow::fitColumns()
 {
-    // Each column as wide as what the rows in view hold, and its caption;
-    // where that is wider than the room, the name and the state give way,
-    // the wider first, down to a width that still tells the rows apart (and
-    // past that the view scrolls). What they cut, a cell's tooltip and the
-    // line under the list say whole. The last column takes what is left.
-    QHeaderView *header = m_view->horizontalHeader();
-    const QAbstractItemView *view = m_view; // where the content's width is public
-    const QList<int> columns = shownColumns();
-    std::array<int, ImageListModel::ColumnCount> wanted{};
-    int total = 0;
-    for (int column : columns) {
-        wanted[std::size_t(column)] = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-        total += wanted[std::size_t(column)];
-    }
-    int excess = total - m_view->viewport()->width();
-    if (excess > 0) {
-        const int least = header->fontMetrics().averageCharWidth() * 18
-            + header->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2;
-        int &name = wanted[ImageListModel::Name];
-        int &state = wanted[ImageListModel::State];
-        int &wider = name >= state ? name : state;
-        int &other = name >= state ? state : name;
-        // The wider down to the other's width, then both alike.
-        const int first = std::min(excess, std::max(0, wider - std::max(other, least)));
-        wider -= first;
-        excess -= first;
-        for (int *giving : {&wider, &other}) {
-            const int share = std::min(std::max(0, *giving - least), (excess + 1) / 2);
-            *giving -= share;
-            excess -= share;
-        }
-        if (excess > 0)
-            wider -= std::min(excess, std::max(0, wider - least));
-    }
-    for (int column : columns)
-        header->resizeSection(column, wanted[std::size_t(column)]);
+    m_view->fitColumns(m_model->shownColumns());
 }
 
 void ImageListWindow::showEvent(QShowEvent *event)
@@ -754,35 +531,20 @@ void ImageListWindow::showEvent(QShowEvent *event)
 
 void ImageListWindow::updateStatus()
 {
-    const ImageListModel::Counts counts = m_model->counts();
-    m_readableRows = counts.images;
-    QStringList parts{counted(counts.images, "%1 immagine", "%1 immagini")};
-    if (m_model->hasFormat() && counts.images > 0) {
-        QStringList verdicts;
-        for (Verdict verdict : {Verdict::Excellent, Verdict::Good, Verdict::Sufficient, Verdict::Insufficient}) {
-            verdicts << QStringLiteral("%1 %2").arg(counts.fitVerdicts[std::size_t(verdict)])
-                            .arg(ImageListModel::verdictText(verdict));
-        }
-        parts << QStringLiteral("intera in %1: %2").arg(formatText(), verdicts.join(QStringLiteral(", ")));
-    }
-    if (counts.unreadable > 0)
-        parts << counted(counts.unreadable, "%1 file non leggibile", "%1 file non leggibili");
-    if (!m_notImages.isEmpty())
-        parts << counted(m_notImages.size(), "%1 file lasciato fuori perché non è un'immagine",
-                         "%1 file lasciati fuori perché non sono immagini");
-    if (!m_unreadableFolders.isEmpty())
-        parts << counted(m_unreadableFolders.size(), "%1 cartella non leggibile", "%1 cartelle non leggibili");
+    ListSummary summary;
+    summary.counts = m_model->counts();
+    m_readableRows = summary.counts.images;
+    if (m_model->hasFormat())
+        summary.format = formatText();
+    summary.notImages = m_notImages.size();
+    summary.unreadableFolders = m_unreadableFolders.size();
     if (m_sorted->shown() != Shown::All)
-        parts << (m_sorted->rowCount() == 1 ? QStringLiteral("mostrata 1 riga su %1").arg(m_model->rowCount())
-                                             : QStringLiteral("mostrate %1 righe su %2")
-                                                   .arg(m_sorted->rowCount())
-                                                   .arg(m_model->rowCount()));
+        summary.shownRows = m_sorted->rowCount();
+    summary.listedRows = m_model->rowCount();
     if (m_readingCancelled && !isReading())
-        parts << QStringLiteral("lettura annullata: %1 di %2 file letti").arg(m_readDone).arg(m_readTotal);
-    const QString text = parts.join(QStringLiteral(" · "));
-    m_status->setText(text);
-    m_status->setToolTip(text);
-    m_status->setAccessibleDescription(text);
+        summary.cancelledAfter = m_readDone;
+    summary.namedFiles = m_readTotal;
+    m_status->tell(listSummaryText(summary));
     updateActions(); // what can be written depends on the counts
 }
 
@@ -856,104 +618,28 @@ void ImageListWindow::onWrite()
     std::sort(selected.begin(), selected.end(), [&](int a, int b) {
         return m_sorted->mapFromSource(m_model->index(a, 0)).row() < m_sorted->mapFromSource(m_model->index(b, 0)).row();
     });
-    const QString formatName = formatText();
-    const std::optional<WriteChoice> choice =
-        m_chooseWrite(this,
-                      WriteOffer{int(selected.size()), int(all.size()), formatName, m_sorted->shown() != Shown::All},
-                      m_separators);
-    if (!choice)
-        return;
-    const QList<int> rows = choice->selectedOnly ? selected : all;
-    if (rows.isEmpty())
-        return;
-
-    QList<BatchItem> items;
-    for (int row : rows) {
-        double dpi = choice->dotsPerInch;
-        if (choice->fitForFormat) {
-            const std::optional<double> whole = m_model->wholeDpiToFit(row);
-            if (!whole)
-                continue;
-            dpi = *whole;
-        }
-        items << BatchItem{m_model->path(row), m_model->stamp(row), dpi};
-    }
-    if (items.isEmpty())
-        return;
-    const QString files = items.size() == 1 ? QStringLiteral("nel file «%1»").arg(QFileInfo(items.front().path).fileName())
-                                            : QStringLiteral("in %1 file").arg(items.size());
-    const QString what = choice->fitForFormat
-        ? QStringLiteral("Scrivere %1 la risoluzione Intera di ciascuna immagine per il formato %2, "
-                         "in dpi interi arrotondati per eccesso?")
-              .arg(files, formatName)
-        : QStringLiteral("Scrivere %1 dpi %2?").arg(realToText(choice->dotsPerInch, m_separators), files);
-    const QString question =
-        what + QStringLiteral("\n\nI pixel non cambiano. Un file cambiato dopo essere stato elencato non viene scritto.");
-    if (!m_dialogs.ask || !m_dialogs.ask(this, question))
-        return;
-
-    m_writtenPaths.clear();
-    for (const BatchItem &item : std::as_const(items))
-        m_writtenPaths << item.path;
-    m_writesReported = 0;
-    m_toReadAgain.clear();
-    m_writing = std::make_unique<BatchWriter>(m_writer);
-    connect(m_writing.get(), &BatchWriter::fileDone, this, &ImageListWindow::onFileWritten);
-    connect(m_writing.get(), &BatchWriter::finished, this, &ImageListWindow::onWritingFinished);
-    m_progress->setMaximum(int(items.size()));
-    m_progress->setValue(0);
-    showProgress(true, QStringLiteral("Scrittura: %v di %m"));
-    m_writing->start(items);
+    m_writes->start(selected, all, formatText(), m_sorted->shown() != Shown::All);
     updateActions();
 }
 
-void ImageListWindow::onFileWritten(int index, const WriteResult &result)
+void ImageListWindow::onWritingStarted(int files)
 {
-    const QString path = m_writtenPaths.value(index);
-    m_writesReported = index + 1;
-    const int row = m_model->rowOf(path);
-    if (row >= 0)
-        m_model->setWritten(row, result);
-    if (result.outcome == WriteResult::Outcome::Written)
-        m_toReadAgain << path; // its new resolution
-    m_progress->setValue(index + 1);
+    m_progress->setMaximum(files);
+    m_progress->setValue(0);
+    showProgress(true, QStringLiteral("Scrittura: %v di %m"));
 }
 
-void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed)
+void ImageListWindow::onWritingFinished(const QStringList &written)
 {
     showProgress(false, m_progress->format());
-    // The rows the run never came to say so.
-    for (qsizetype index = m_writesReported; index < m_writtenPaths.size(); ++index) {
-        const int row = m_model->rowOf(m_writtenPaths[index]);
-        if (row >= 0)
-            m_model->setNotTried(row);
-    }
-    if (!m_toReadAgain.isEmpty()) {
+    if (!written.isEmpty()) {
         if (!m_reading)
             m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
         m_readingCancelled = false;
-        m_reading->readAgain(m_toReadAgain);
-        m_toReadAgain.clear();
+        m_reading->readAgain(written);
         startReading();
     }
     updateActions();
-    QStringList parts;
-    parts << (written == 1 ? QStringLiteral("Risoluzione scritta in 1 file")
-                           : QStringLiteral("Risoluzione scritta in %1 file").arg(written));
-    if (alreadySo > 0)
-        parts << QStringLiteral("%1 già così").arg(alreadySo);
-    if (failed > 0)
-        parts << (failed == 1 ? QStringLiteral("1 non scritto") : QStringLiteral("%1 non scritti").arg(failed));
-    if (notTried > 0)
-        parts << (notTried == 1 ? QStringLiteral("1 non provato perché la scrittura è stata annullata")
-                                : QStringLiteral("%1 non provati perché la scrittura è stata annullata").arg(notTried));
-    QString summary = parts.join(QStringLiteral("; ")) + u'.';
-    if (failed > 0)
-        summary += QStringLiteral("\n\nLa colonna Stato dice perché.");
-    if (!flushed)
-        summary += QStringLiteral("\n\nAttenzione: %1.").arg(notFlushedText());
-    if (m_dialogs.notify)
-        m_dialogs.notify(this, summary);
 }
 
 void ImageListWindow::onRowActivated(const QModelIndex &index)
@@ -1003,19 +689,18 @@ void ImageListWindow::forgetLeftOut()
     m_readDone = m_readTotal = 0;
 }
 
-QString ImageListWindow::startFolder(const QString &otherwise) const
+QString ImageListWindow::listFolder() const
 {
     // The folder of the list's first image; before any, the last folder
-    // chosen here, or the desktop's own.
+    // chosen here; before that, none.
     if (m_model->rowCount() > 0)
         return QFileInfo(m_model->path(0)).absolutePath();
-    return m_lastFolder.isEmpty() ? otherwise : m_lastFolder;
+    return m_lastFolder;
 }
 
 void ImageListWindow::onAddKey()
 {
-    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    const QStringList files = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    const QStringList files = m_dialogs.chooseFile(this, openDialogFolder(listFolder()), imageFileFilters());
     if (files.isEmpty() || files.front().isEmpty())
         return;
     m_lastFolder = QFileInfo(files.front()).absolutePath();
@@ -1024,7 +709,7 @@ void ImageListWindow::onAddKey()
 
 void ImageListWindow::onAddFolderKey()
 {
-    const QString start = startFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    const QString start = openDialogFolder(listFolder());
     const QString folder = m_chooseFolder ? m_chooseFolder(this, start) : QString();
     if (folder.isEmpty())
         return;
@@ -1055,16 +740,6 @@ QStringList ImageListWindow::selectedPaths() const
     return paths;
 }
 
-QList<int> ImageListWindow::shownColumns() const
-{
-    QList<int> columns;
-    for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
-        if (m_model->columnShown(column))
-            columns << column;
-    }
-    return columns;
-}
-
 std::optional<ImageListWindow::PrintChoice> ImageListWindow::printChoiceFor(const QString &path) const
 {
     const int row = m_model->rowOf(path);
@@ -1076,30 +751,9 @@ std::optional<ImageListWindow::PrintChoice> ImageListWindow::printChoiceFor(cons
     return PrintChoice{m_model->formatIndex(), sides->widthCm, sides->heightCm};
 }
 
-// The rows of the view as texts, in the order shown, a header first; with
-// a format, which one, beside the resolutions judged for it.
 QList<QStringList> ImageListWindow::tableOf(const QList<int> &rows) const
 {
-    const QList<int> columns = shownColumns();
-    const QString format = m_model->hasFormat() ? formatText() : QString();
-    QList<QStringList> table;
-    QStringList header;
-    for (int column : columns) {
-        if (column == ImageListModel::Fit && !format.isEmpty())
-            header << QStringLiteral("Formato");
-        header << m_sorted->headerData(column, Qt::Horizontal).toString();
-    }
-    table << header;
-    for (int row : rows) {
-        QStringList cells;
-        for (int column : columns) {
-            if (column == ImageListModel::Fit && !format.isEmpty())
-                cells << format;
-            cells << m_sorted->index(row, column).data().toString();
-        }
-        table << cells;
-    }
-    return table;
+    return listTable(*m_sorted, *m_model, rows, m_model->hasFormat() ? formatText() : QString());
 }
 
 QString ImageListWindow::selectedAsText() const
@@ -1167,15 +821,16 @@ void ImageListWindow::onSave()
 {
     if (m_sorted->rowCount() == 0)
         return;
-    const QString folder = startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QString folder = listFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = m_chooseSavePath(this, QDir(folder).filePath(QStringLiteral("elenco immagini.csv")));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(listAsCsv()) < 0 || !file.commit()) {
+    if (const std::optional<QString> why = saveTable(path, listAsCsv())) {
         if (m_dialogs.reportError) {
             m_dialogs.reportError(this, QStringLiteral("Impossibile salvare l'elenco in «%1»: %2")
-                                            .arg(QFileInfo(path).fileName(), file.errorString()));
+                                            .arg(QFileInfo(path).fileName(), *why));
         }
     }
 }

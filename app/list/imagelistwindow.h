@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagereader.h"
+#include "listsortmodel.h"
 #include "writedialog.h"
 
 #include <QSet>
@@ -20,7 +21,6 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -29,11 +29,13 @@ class QToolButton;
 
 namespace dimvaro {
 
-class BatchWriter;
 class CopyRun;
+class CustomSidesEntry;
 class ImageListModel;
 class ListReader;
-class ListSortModel;
+class ListView;
+class StatusLine;
+class WriteRun;
 
 class ImageListWindow : public QWidget
 {
@@ -53,6 +55,10 @@ public:
     // rows and what they cost go.
     void clear();
 
+    // Shows the window beside `window` (the main one) where it is not
+    // shown yet, and brings it forward.
+    void showBeside(const QWidget *window);
+
     // How the window reads and writes images: those of the main window.
     void setImageReader(ImageReader reader);
     void setImageWriter(ImageWriter writer);
@@ -66,10 +72,10 @@ public:
     void finishReading();
 
     ImageListModel *model() const { return m_model; }
-    QTableView *view() const { return m_view; }
+    QTableView *view() const;
 
     // The rows shown: all of them, or those of a verdict.
-    enum class Shown { All, Insufficient, InsufficientOrSufficient, Unreadable };
+    using Shown = ShownRows;
     void setShown(Shown shown);
 
     // The format a file of the list is judged by, as the page "Da pixel a
@@ -149,8 +155,8 @@ private:
     void onCancelReading();
     void onWrite();
     void onPrepareCopies();
-    void onFileWritten(int index, const WriteResult &result);
-    void onWritingFinished(int written, int alreadySo, int failed, int notTried, bool flushed);
+    void onWritingStarted(int files);
+    void onWritingFinished(const QStringList &written);
     void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();
@@ -158,11 +164,10 @@ private:
     void updateActions();
     void updateShownChoices();
     void forgetLeftOut();
-    QString startFolder(const QString &otherwise) const;
+    QString listFolder() const;
     QString formatText() const;
     QList<int> selectedModelRows() const;
     QStringList selectedPaths() const;
-    QList<int> shownColumns() const;
     QList<QStringList> tableOf(const QList<int> &rows) const;
 
     const Separators m_separators;
@@ -172,11 +177,6 @@ private:
     SavePathChooser m_chooseSavePath;
     FolderChooser m_chooseFolder;
     FileShower m_showFiles;
-    WriteChooser m_chooseWrite;
-    std::unique_ptr<BatchWriter> m_writing;
-    QStringList m_writtenPaths; // the files of the write under way, in its order
-    int m_writesReported = 0;   // of them
-    QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
     int m_readableRows = 0; // as the status line last counted them
     // What the walks left out, each once however often it was dropped.
@@ -192,20 +192,19 @@ private:
     ImageListModel *m_model = nullptr;
     ListSortModel *m_sorted = nullptr;
     QComboBox *m_formats = nullptr;
-    QWidget *m_customSides = nullptr;
-    QLineEdit *m_customWidth = nullptr;
-    QLineEdit *m_customHeight = nullptr;
+    CustomSidesEntry *m_customSides = nullptr;
     QComboBox *m_shown = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_addFolder = nullptr;
     QPushButton *m_writeButton = nullptr;
+    WriteRun *m_writes = nullptr;
     QPushButton *m_copyButton = nullptr;
     CopyRun *m_copies = nullptr;
     QPushButton *m_save = nullptr;
     QToolButton *m_help = nullptr;
-    QTableView *m_view = nullptr;
+    ListView *m_view = nullptr;
     QLabel *m_detail = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     QTimer *m_poll = nullptr;

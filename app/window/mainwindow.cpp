@@ -12,10 +12,10 @@
 #include "lightpalette.h"
 #include "logo.h"
 #include "pixelstocmpage.h"
-#include "placement.h"
 #include "printcopycommand.h"
 #include "printformatpage.h"
 #include "refusaltext.h"
+#include "startfolder.h"
 #include "version.h"
 #include "windowfonts.h"
 #include "writecommand.h"
@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -234,30 +233,7 @@ void MainWindow::openImages(const QStringList &paths)
     }
     ImageListWindow *list = imageList();
     list->addPaths(paths);
-    if (!list->isVisible()) {
-        // Beside the window, on the side with more room, as wide as the
-        // room allows down to the width the list needs; over it on a screen
-        // too small for both; within the screen's free area always. Its
-        // frame is taken to be as wide as this window's; where the window
-        // manager has not told this one yet (both shown at once), as wide
-        // as the style's title bar.
-        QRect frame = frameGeometry();
-        QMargins decoration(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                            frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
-        if (decoration.isNull()) {
-            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-            decoration = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight), border, border);
-            frame = geometry().marginsAdded(decoration);
-        }
-        const QSize framing(decoration.left() + decoration.right(), decoration.top() + decoration.bottom());
-        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-        const QRect placed = placeBeside(frame, list->size() + framing, list->minimumSizeHint() + framing, screen);
-        // The geometry of the window within its frame.
-        list->setGeometry(QRect(placed.topLeft() + QPoint(decoration.left(), decoration.top()), placed.size() - framing));
-        list->show();
-    }
-    list->raise();
-    list->activateWindow();
+    list->showBeside(this);
 }
 
 ImageListWindow *MainWindow::imageList()
@@ -410,10 +386,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::onOpenKey()
 {
-    const QString folder = m_opened.folder().isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-        : m_opened.folder();
-    QStringList paths = m_dialogs.chooseFile(this, folder, imageFileFilters());
+    QStringList paths = m_dialogs.chooseFile(this, openDialogFolder(m_opened.folder()), imageFileFilters());
     paths.removeAll(QString());
     openImages(paths);
 }

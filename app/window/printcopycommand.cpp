@@ -36,6 +36,7 @@ void PrintCopyCommand::update()
         why = QStringLiteral("Le dimensioni in pixel non sono più quelle di «%1»: riaprite l'immagine")
                   .arg(m_opened.fileName());
         break;
+    case OpenedImage::Writability::Refused: // a copy is a new file: the original need not take a resolution
     case OpenedImage::Writability::Writable:
     case OpenedImage::Writability::Refused: // a copy is a new file: the writer says what it can make of it
         if (!m_page.copyFormat())

@@ -1,10 +1,13 @@
 #pragma once
 
 // Where a second window goes beside the main one, within a screen's
-// available area: pure geometry, in the screen's coordinates.
+// available area: the geometry, in the screen's coordinates, and the
+// window placed by it.
 
 #include <QRect>
 #include <QSize>
+
+class QWidget;
 
 namespace dimvaro {
 
@@ -13,5 +16,9 @@ namespace dimvaro {
 // that room is at least `least` wide, otherwise over it; never larger than
 // `available` nor past its edges.
 QRect placeBeside(const QRect &main, QSize wanted, QSize least, const QRect &available);
+
+// Gives `window` (not shown yet) its geometry beside `main`, by
+// placeBeside() within the free area of `main`'s screen, frames included.
+void placeWindowBeside(QWidget *window, const QWidget *main);
 
 } // namespace dimvaro
