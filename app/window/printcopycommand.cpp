@@ -38,7 +38,6 @@ void PrintCopyCommand::update()
         break;
     case OpenedImage::Writability::Refused: // a copy is a new file: the original need not take a resolution
     case OpenedImage::Writability::Writable:
-    case OpenedImage::Writability::Refused: // a copy is a new file: the writer says what it can make of it
         if (!m_page.copyFormat())
             why = QStringLiteral("Scegliete un formato, o scrivete le dimensioni di stampa, e calcolate la risoluzione");
         break;
