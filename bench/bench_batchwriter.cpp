@@ -12,6 +12,7 @@
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
 #include "imagereader.h"
+#include "measuring.h"
 #include "posterfiles.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,6 @@ using namespace dimvaro;
 using namespace dimvaro::bench;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Seconds that `cp` and `sync` take over the files, or a negative number
 // when they fail.

@@ -5,67 +5,47 @@
 // it is linked in). Each run is a child process of its own, the two
 // alternated; a child that only starts and exits is timed too, and taken
 // off, since the program's start (Qt, Exiv2) is not the copy's.
+//
+// Then 100 photos of 6 megapixels (3000 x 2000, made the same way) copied
+// for A4 as the list makes them, on its worker's two threads, against a
+// loop of `jpegtran -crop ... -copy all` over the same photos and a `sync`
+// of the cuts, and against the same copies made one after another (as the
+// list made them on one thread): each run a child process, the three
+// alternated.
+//
+//   bench_labcopy [RUNS [LIST_RUNS]]   # 5 and 3 by default; LIST_RUNS 0 leaves the list out
+#include "copyworker.h"
+#include "imagereader.h"
 #include "labcopy.h"
+#include "measuring.h"
+#include "posterfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 using namespace dimvaro;
+using namespace dimvaro::bench;
 
 namespace {
 
-constexpr int photoWidth = 6000;
-constexpr int photoHeight = 4000;
+constexpr Size photo24{6000, 4000};
+constexpr Size photo6{3000, 2000};
+constexpr int listPhotos = 100;
 
 // Colour noise at quality 90, 4:2:0, as a camera's photo of a busy scene.
-bool writePhoto(const QString &path)
+bool writePhoto(const QString &path, Size size)
 {
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = photoWidth;
-    info.image_height = photoHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::uint64_t state = 0x9e3779b97f4a7c15;
-    std::vector<std::uint8_t> row(std::size_t(photoWidth) * 3);
-    while (info.next_scanline < info.image_height) {
-        for (auto &value : row) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            value = static_cast<std::uint8_t>(state >> 56);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
+    Noise noise;
+    return writeColourJpeg(path, size, [&](int, std::vector<std::uint8_t> &row) { noise.fill(row); });
 }
 
 LabCopyRequest request(const QString &path)
@@ -76,31 +56,79 @@ LabCopyRequest request(const QString &path)
     return r;
 }
 
-double run(const QStringList &arguments)
+// The part of `photo` its copy for A4 cuts, as stored (the photos have no
+// orientation), and in jpegtran's words.
+struct Cut
 {
-    std::vector<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e6;
+    PixelRect frame;
+    QString crop;
+};
+
+std::optional<Cut> plannedCut(const QString &photo)
+{
+    const LabCopyResult planned = planLabCopy(request(photo));
+    if (!planned.copy)
+        return std::nullopt;
+    const PixelRect &f = planned.copy->geometry.frame;
+    return Cut{f, u"%1x%2+%3+%4"_qs.arg(f.width).arg(f.height).arg(f.x).arg(f.y)};
 }
 
-double median(std::vector<double> values)
+// The photos of the list's run, in order.
+QList<LabCopyRequest> listRequests(const QString &folder)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    QList<LabCopyRequest> requests;
+    for (const QString &name : QDir(folder).entryList({u"*.jpg"_qs}, QDir::Files, QDir::Name))
+        requests << request(QDir(folder).filePath(name));
+    return requests;
+}
+
+// The list's run: the copies made by its worker, on its threads; 0 when
+// every one was made without loss and the folder flushed.
+int listRun(const QString &folder)
+{
+    CopyWorker worker(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    int status = 1;
+    int lossless = 0;
+    QObject::connect(&worker, &CopyWorker::copyDone, [&](int, const LabCopyResult &result) {
+        if (result.copy && result.copy->encoding == CopyEncoding::Lossless)
+            ++lossless;
+    });
+    QObject::connect(&worker, &CopyWorker::finished, [&](int made, int, int, bool flushed) {
+        status = made == lossless && made == listPhotos && flushed ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    worker.start(listRequests(folder));
+    QCoreApplication::exec();
+    return status;
+}
+
+// The same copies one after another on one thread, in one batch of the
+// writer, as the list made them before it had two.
+int oneAfterAnother(const QString &folder)
+{
+    const ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    if (!writer.copyForLab || !writer.startBatch || !writer.flushBatch)
+        return 1;
+    const std::shared_ptr<WriteBatch> batch = writer.startBatch();
+    int lossless = 0;
+    for (const LabCopyRequest &each : listRequests(folder)) {
+        const LabCopyResult result = writer.copyForLab(each, batch.get());
+        lossless += result.copy && result.copy->encoding == CopyEncoding::Lossless;
+    }
+    return writer.flushBatch(*batch) && lossless == listPhotos ? 0 : 1;
+}
+
+void removeCopies(const QString &folder)
+{
+    for (const QString &name : QDir(folder).entryList({u"*_A4.jpg"_qs}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(name));
+}
+
+// A child's wall time in milliseconds, -1 when it failed.
+double run(const QStringList &arguments)
+{
+    const ChildRun child = spawn(arguments);
+    return child.ok ? child.seconds * 1e3 : -1;
 }
 
 } // namespace
@@ -118,18 +146,22 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (argc == 3 && qstrcmp(argv[1], "--list") == 0)
+        return listRun(QFile::decodeName(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--one-thread") == 0)
+        return oneAfterAnother(QFile::decodeName(argv[2]));
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int listRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const QString photo = dir.filePath(u"foto.jpg"_qs);
-    if (!dir.isValid() || !writePhoto(photo))
+    if (!dir.isValid() || !writePhoto(photo, photo24))
         return 1;
-    const LabCopyResult planned = planLabCopy(request(photo));
-    if (!planned.copy)
+    const std::optional<Cut> cut = plannedCut(photo);
+    if (!cut)
         return 1;
-    // The part as stored: the photo has no orientation.
-    const PixelRect &f = planned.copy->geometry.frame;
-    const QString crop = u"%1x%2+%3+%4"_qs.arg(f.width).arg(f.height).arg(f.x).arg(f.y);
+    const PixelRect &f = cut->frame;
+    const QString &crop = cut->crop;
     const QString copy = dir.filePath(u"foto_A4.jpg"_qs);
     const QString byHand = dir.filePath(u"jpegtran.jpg"_qs);
 
@@ -155,5 +187,53 @@ int main(int argc, char **argv)
     std::printf("| the copy for the lab (`dimvaro --crop A4`'s work) | %.0f ms |\n", copyMs);
     std::printf("| copy / jpegtran | %.2f |\n", copyMs / byHandMs);
     std::printf("| the same less the process's start | %.2f |\n", (copyMs - start) / byHandMs);
+    if (listRuns == 0)
+        return 0;
+
+    // 100 photos of 6 megapixels, the copies beside them; jpegtran's cuts
+    // in a folder of their own.
+    const QString photos = dir.filePath(u"list"_qs), cuts = dir.filePath(u"cuts"_qs);
+    QDir().mkpath(photos);
+    QDir().mkpath(cuts);
+    const QString first = QDir(photos).filePath(u"p000.jpg"_qs);
+    if (!writePhoto(first, photo6))
+        return 1;
+    for (int i = 1; i < listPhotos; ++i) {
+        if (!QFile::copy(first, QDir(photos).filePath(u"p%1.jpg"_qs.arg(i, 3, 10, QChar(u'0')))))
+            return 1;
+    }
+    const std::optional<Cut> smallCut = plannedCut(first);
+    if (!smallCut)
+        return 1;
+    const PixelRect &g = smallCut->frame;
+    std::vector<double> loop, list, single, loads;
+    for (int i = 0; i < listRuns; ++i) {
+        loads.push_back(loadAverage());
+        loop.push_back(run({u"sh"_qs, u"-c"_qs,
+                            u"for f in \"$1\"/*.jpg; do jpegtran -crop \"$0\" -copy all -outfile \"$2/${f##*/}\" \"$f\" "
+                            "|| exit 1; done; sync \"$2\"/*.jpg \"$2\""_qs,
+                            smallCut->crop, photos, cuts}));
+        list.push_back(run({self, u"--list"_qs, photos}));
+        removeCopies(photos);
+        single.push_back(run({self, u"--one-thread"_qs, photos}));
+        removeCopies(photos);
+        for (const QString &name : QDir(cuts).entryList(QDir::Files))
+            QFile::remove(QDir(cuts).filePath(name));
+    }
+    for (const auto *times : {&loop, &list, &single}) {
+        if (std::find(times->begin(), times->end(), -1.0) != times->end())
+            return 1;
+    }
+    const double loopMs = median(loop), listMs = median(list), singleMs = median(single);
+    std::printf("\n| %d photos of 6 megapixels (%.1f MB each) cut for A4 (%lld x %lld), median of %d, "
+                "load average %.1f (%.1f-%.1f) | time |\n",
+                listPhotos, QFileInfo(first).size() / 1e6, g.width, g.height, listRuns, median(loads),
+                *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()));
+    std::printf("| --- | ---: |\n");
+    std::printf("| a loop of `jpegtran -crop ... -copy all`, then `sync` of the cuts | %.0f ms |\n", loopMs);
+    std::printf("| the list's copies, on two threads | %.0f ms |\n", listMs);
+    std::printf("| the same copies one after another, one thread | %.0f ms |\n", singleMs);
+    std::printf("| two threads / jpegtran | %.2f |\n", listMs / loopMs);
+    std::printf("| one thread / jpegtran | %.2f |\n", singleMs / loopMs);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "imagereader.h"
 #include "listingfiles.h"
 #include "localeseparators.h"
+#include "measuring.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -28,15 +29,9 @@
 #include <vector>
 
 using namespace dimvaro;
+using namespace dimvaro::bench;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The process's resident memory now, in MiB.
 double residentMiB()

@@ -9,6 +9,7 @@
 //   bench_printcopy --peak FILE [whole]    # one preview and its peak, for the table
 #include "frameview.h"
 #include "imagereader.h"
+#include "measuring.h"
 #include "posterfiles.h"
 #include "printcopydialog.h"
 
@@ -32,30 +33,14 @@ namespace {
 
 const QString moduleFolder = QStringLiteral(DIMVARO_IMAGE_READER_DIR);
 
-// A photo in colour, written row by row with libjpeg (4:2:0, quality 90):
-// a gradient with noise of ±`noise` on each sample.
+// A photo in colour (4:2:0, quality 90): a gradient with noise of ±`noise`
+// on each sample.
 bool writePhoto(const QString &path, int width, int height, int noise)
 {
-    File file = create(path);
-    if (!file)
-        return false;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file.get());
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
     Noise random;
-    std::vector<std::uint8_t> jitter(std::size_t(width) * 3), row(std::size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
+    std::vector<std::uint8_t> jitter(std::size_t(width) * 3);
+    return writeColourJpeg(path, {width, height}, [&](int y, std::vector<std::uint8_t> &row) {
         random.fill(jitter);
-        const int y = int(info.next_scanline);
         for (int x = 0; x < width; ++x) {
             const int base[3] = {40 + 160 * x / width, 60 + 120 * y / height, 200 - 150 * x / width};
             for (int c = 0; c < 3; ++c) {
@@ -63,12 +48,7 @@ bool writePhoto(const QString &path, int width, int height, int noise)
                 row[std::size_t(x) * 3 + c] = std::uint8_t(std::clamp(value, 0, 255));
             }
         }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
+    });
 }
 
 // The process's resident memory now and at its peak, in kB (Linux).
@@ -124,13 +104,6 @@ double processorMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The peak a child process reports, or a dash.

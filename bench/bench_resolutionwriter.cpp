@@ -17,6 +17,7 @@
 //   bench_resolutionwriter --write FILE DPI   # one write (what each child does)
 #include "imageheader.h"
 #include "listingfiles.h"
+#include "measuring.h"
 #include "posterfiles.h"
 #include "resolutionwriter.h"
 
@@ -32,64 +33,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 using namespace dimvaro;
 using namespace dimvaro::bench;
 
 namespace {
-
-struct Run
-{
-    double seconds = 0;
-    double maxRssMiB = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end: wall time and the child's own peak memory.
-Run spawn(const QStringList &arguments)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    Run run;
-    // The children's output (exiftool's listing) is not the table's.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child)
-        return run;
-    run.seconds = timer.nsecsElapsed() / 1e9;
-    run.maxRssMiB = usage.ru_maxrss / 1024.0; // KiB on Linux
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // A listing's table, run by run: each way of reading, then exiftool and how
 // many times as long it takes as each; the slowest ratio is the one that
@@ -167,7 +116,7 @@ int main(int argc, char **argv)
     // (Qt, Exiv2), loaded and mapped. In the window they are loaded already.
     std::vector<double> idleTime, idleMemory;
     for (int i = 0; i < runs; ++i) {
-        const Run idle = spawn({self, u"--idle"_qs});
+        const ChildRun idle = spawn({self, u"--idle"_qs});
         idleTime.push_back(idle.seconds);
         idleMemory.push_back(idle.maxRssMiB);
     }
@@ -185,9 +134,9 @@ int main(int argc, char **argv)
         }
         std::vector<double> floor, written, memory;
         for (int i = 0; i < runs; ++i) {
-            const Run copied = spawn({u"sh"_qs, u"-c"_qs, u"cp \"$0\" \"$1\" && sync \"$1\""_qs, path, copy});
+            const ChildRun copied = spawn({u"sh"_qs, u"-c"_qs, u"cp \"$0\" \"$1\" && sync \"$1\""_qs, path, copy});
             QFile::remove(copy);
-            const Run run = spawn({self, u"--write"_qs, path, QString::number(i % 2 ? 300 : 301)});
+            const ChildRun run = spawn({self, u"--write"_qs, path, QString::number(i % 2 ? 300 : 301)});
             if (!copied.ok || !run.ok) {
                 std::fprintf(stderr, "a run failed\n");
                 return 1;
@@ -254,7 +203,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "only %d photos read\n", read);
             return 1;
         }
-        const Run command = spawn(QStringList{QStringLiteral(DIMVARO_EXECUTABLE), u"--info"_qs, u"--"_qs} + photos);
+        const ChildRun command = spawn(QStringList{QStringLiteral(DIMVARO_EXECUTABLE), u"--info"_qs, u"--"_qs} + photos);
         if (!command.ok) {
             std::fprintf(stderr, "dimvaro --info failed\n");
             return 1;

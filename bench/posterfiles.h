@@ -2,7 +2,8 @@
 
 // The benchmarks' image files: an A0 poster at 300 dpi (9933 x 14043 pixels,
 // 139 megapixels) and a 1-megapixel picture, as TIFF, PNG and JPEG, filled
-// with noise so that they are as large as photographs of that size.
+// with noise so that they are as large as photographs of that size; and
+// colour photos as a camera writes them (JPEG, 4:2:0, quality 90).
 
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,7 +88,13 @@ inline bool writePng(const QString &path, Size size)
     return true;
 }
 
-inline bool writeJpeg(const QString &path, Size size)
+using RowFill = std::function<void(int y, std::vector<std::uint8_t> &row)>;
+
+// Written row by row with libjpeg, `components` samples a pixel in the
+// colour space `space`: `settings` changes libjpeg's defaults, `fill` gives
+// row `y`'s samples.
+inline bool writeJpegRows(const QString &path, Size size, int components, J_COLOR_SPACE space,
+                          const std::function<void(jpeg_compress_struct &)> &settings, const RowFill &fill)
 {
     File file = create(path);
     if (!file)
@@ -96,24 +104,43 @@ inline bool writeJpeg(const QString &path, Size size)
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file.get());
-    info.image_width = size.width;
-    info.image_height = size.height;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
+    info.image_width = JDIMENSION(size.width);
+    info.image_height = JDIMENSION(size.height);
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    info.density_unit = 1; // dots per inch
-    info.X_density = info.Y_density = 300;
+    settings(info);
     jpeg_start_compress(&info, TRUE);
-    Noise noise;
-    std::vector<std::uint8_t> row(size.width);
+    std::vector<std::uint8_t> row(std::size_t(size.width) * std::size_t(components));
     while (info.next_scanline < info.image_height) {
-        noise.fill(row);
+        fill(int(info.next_scanline), row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
+}
+
+// Grey noise at 300 dpi, libjpeg's default quality.
+inline bool writeJpeg(const QString &path, Size size)
+{
+    Noise noise;
+    return writeJpegRows(
+        path, size, 1, JCS_GRAYSCALE,
+        [](jpeg_compress_struct &info) {
+            info.density_unit = 1; // dots per inch
+            info.X_density = info.Y_density = 300;
+        },
+        [&](int, std::vector<std::uint8_t> &row) { noise.fill(row); });
+}
+
+// A colour photo as a camera writes it, 4:2:0 at quality 90: `fill` gives
+// row `y`'s samples, red, green and blue for each pixel.
+inline bool writeColourJpeg(const QString &path, Size size, const RowFill &fill)
+{
+    return writeJpegRows(
+        path, size, 3, JCS_RGB, [](jpeg_compress_struct &info) { jpeg_set_quality(&info, 90, TRUE); }, fill);
 }
 
 // Qt's TIFF writer, uncompressed, from one greyscale picture of the whole

@@ -7,10 +7,10 @@
 // and, when a copy was made, that copy alone, which the program's reader
 // reads at the size and resolution the copy was said to have.
 //
-// The folder is in /dev/shm where there is one: every copy is flushed,
-// which on a disk would make each run slow.
+// The folder is the fuzz targets' scratch folder (scratchfolder.h).
 
 #include "labcopy.h"
+#include "scratchfolder.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -29,20 +29,7 @@ namespace {
 
 const QString &folder()
 {
-    static const QString path = [] {
-        char name[] = "/dev/shm/fuzz_labcopy.XXXXXX";
-        char fallback[] = "/tmp/fuzz_labcopy.XXXXXX";
-        const char *made = mkdtemp(name);
-        if (!made)
-            made = mkdtemp(fallback);
-        if (!made) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        std::atexit([] { QDir(folder()).removeRecursively(); });
-        return QString::fromLocal8Bit(made);
-    }();
-    return path;
+    return fuzz::scratchFolder("fuzz_labcopy");
 }
 
 [[noreturn]] void fail(const char *property)

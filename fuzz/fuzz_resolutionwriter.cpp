@@ -7,11 +7,11 @@
 // data (a JPEG's scan, a PNG's IDAT chunks); otherwise the input file is
 // byte for byte as it was. Either way the folder holds the input file alone.
 //
-// The folder is in /dev/shm where there is one: the writer flushes every
-// file it writes, which on a disk would make each run slow.
+// The folder is the fuzz targets' scratch folder (scratchfolder.h).
 
 #include "resolutionwriter.h"
 #include "plan.h"
+#include "scratchfolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,20 +30,7 @@ namespace {
 
 const QString &folder()
 {
-    static const QString path = [] {
-        char name[] = "/dev/shm/fuzz_resolutionwriter.XXXXXX";
-        char fallback[] = "/tmp/fuzz_resolutionwriter.XXXXXX";
-        const char *made = mkdtemp(name);
-        if (!made)
-            made = mkdtemp(fallback);
-        if (!made) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        std::atexit([] { QDir(folder()).removeRecursively(); });
-        return QString::fromLocal8Bit(made);
-    }();
-    return path;
+    return fuzz::scratchFolder("fuzz_resolutionwriter");
 }
 
 [[noreturn]] void fail(const char *property, double dpi, std::optional<Refusal> refusal = {})

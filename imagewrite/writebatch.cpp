@@ -36,11 +36,13 @@ bool flushFolder(int folder)
 
 WriteBatch::~WriteBatch()
 {
+    const std::lock_guard lock(m_mutex);
     flushKept();
 }
 
 bool WriteBatch::flush()
 {
+    const std::lock_guard lock(m_mutex);
     const bool flushed = flushKept();
     return !std::exchange(m_failed, false) && flushed;
 }
@@ -50,12 +52,14 @@ bool WriteBatch::firstWriteInto(int folder)
     struct stat st;
     if (::fstat(folder, &st) != 0)
         return true;
+    const std::lock_guard lock(m_mutex);
     return m_written.emplace(quint64(st.st_dev), quint64(st.st_ino)).second;
 }
 
 void WriteBatch::renamedInto(int folder)
 {
     struct stat st;
+    const std::lock_guard lock(m_mutex);
     if (::fstat(folder, &st) == 0) {
         for (const Folder &kept : m_kept) {
             if (kept.device == quint64(st.st_dev) && kept.inode == quint64(st.st_ino))

@@ -9,10 +9,12 @@
 // waits for the flush is only the new name in the folder, so that until then
 // a crash of the system may bring back the old file, whole.
 //
-// Used by one thread at a time.
+// Shared by the threads that write for the run (the list's copies are made
+// on two): each call holds the batch's lock.
 
 #include <QtGlobal>
 
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -49,9 +51,11 @@ private:
         int descriptor = -1;
     };
 
-    // Flushes and closes the folders kept; false when one failed.
+    // Flushes and closes the folders kept; false when one failed. Called
+    // with the lock held.
     bool flushKept();
 
+    std::mutex m_mutex;
     std::set<std::pair<quint64, quint64>> m_written; // device and inode of each folder written into
     std::vector<Folder> m_kept;                      // the folders to flush
     bool m_failed = false;                           // a folder flushed early could not be

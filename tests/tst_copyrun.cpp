@@ -275,8 +275,9 @@ void TestCopyRun::oneFileChosenByHand()
     QVERIFY(QImage(QDir(m_photos).filePath(u"b_13x18.jpg"_qs)) == QImage(expected));
 }
 
-// Esc once the first copy is reported: no other is begun, and the rows of
-// the files not tried say so.
+// Esc once the first copy is reported: the copy made beside it on the
+// second thread, if it was begun, is finished and reported, no other is
+// begun, and the rows of the files not tried say so.
 void TestCopyRun::cancelledByEscape()
 {
     const QString many = m_root.filePath(u"many"_qs);
@@ -298,10 +299,15 @@ void TestCopyRun::cancelledByEscape()
     QStringList states;
     for (int row = 0; row < model->rowCount(); ++row)
         states << model->index(row, ImageListModel::State).data().toString();
-    QCOMPARE(states.filter(u"copia «"_qs).size(), 1);
-    QCOMPARE(states.count(u"non provato (annullato)"_qs), 5);
-    QCOMPARE(QDir(many).entryList({u"*_*"_qs}, QDir::Files).size(), 1);
-    QCOMPARE(m_notices, QStringList{u"1 copia fatta; 5 non provate perché le copie sono state annullate."_qs});
+    const qsizetype made = states.filter(u"copia «"_qs).size();
+    QVERIFY2(made == 1 || made == 2, qPrintable(states.join(u" | "_qs)));
+    // The copies made are the first in the list's order, each said on its row.
+    for (qsizetype row = 0; row < made; ++row)
+        QVERIFY2(states[row].contains(u"copia «"_qs), qPrintable(states[row]));
+    QCOMPARE(states.count(u"non provato (annullato)"_qs), 6 - made);
+    QCOMPARE(QDir(many).entryList({u"*_*"_qs}, QDir::Files).size(), made);
+    QCOMPARE(m_notices, QStringList{made == 1 ? u"1 copia fatta; 5 non provate perché le copie sono state annullate."_qs
+                                              : u"2 copie fatte; 4 non provate perché le copie sono state annullate."_qs});
     for (const QString &name : QDir(many).entryList(QDir::Files))
         QFile::remove(QDir(many).filePath(name));
 }

@@ -7,6 +7,7 @@
 #include "imagereader.h"
 #include "externaltools.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -90,7 +91,10 @@ private slots:
     void setDpiFlush_data();
     void setDpiFlush();
     void copyForLab();
+    void copyForLabInterrupted_data();
     void copyForLabInterrupted();
+    void copyForLabKilled_data();
+    void copyForLabKilled();
 
 private:
     QTemporaryDir *m_folder = nullptr;
@@ -644,8 +648,17 @@ void TestFileCommands::copyForLab()
 
 // Stopped by a signal, the copies made are whole and said, and nothing else
 // is left in the folder.
+void TestFileCommands::copyForLabInterrupted_data()
+{
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
 void TestFileCommands::copyForLabInterrupted()
 {
+    QFETCH(int, signal);
     QDir::setCurrent(m_folder->path());
     const QByteArray original = bytesOf(u"scansione.jpg"_qs);
     QStringList files;
@@ -659,9 +672,10 @@ void TestFileCommands::copyForLabInterrupted()
     start(program, QStringList{u"--crop"_qs, u"20x30"_qs} + files);
     while (!program.canReadLine())
         QVERIFY2(program.waitForReadyRead(20000), "no line came");
-    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
     QVERIFY(program.waitForFinished(20000));
-    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
     const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     const qsizetype done = lines.size();
     QVERIFY2(done > 0 && done < files.size(), qPrintable(QString::number(done)));
@@ -671,6 +685,84 @@ void TestFileCommands::copyForLabInterrupted()
              u"Interrotto: %1 file non trattati.\n"_qs.arg(files.size() - done));
     QCOMPARE(QDir().entryList({u"f*_20x30.jpg"_qs}, QDir::Files).size(), done);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4 + files.size() + done);
+}
+
+// Killed outright (SIGKILL, which the program cannot catch, as a crash or
+// an out-of-memory kill stops it) at moments all through a run of --crop:
+// every original keeps its bytes, every copy there is whole (the same pixels
+// as jpegtran's cut of the same part) and no hidden file is left. The
+// photos are portraits taller than 2:3, cut at the top: the part is the
+// image's whole width at the top corner (moved onto the grid of blocks by
+// less than one, from 0), whatever resolution is chosen.
+void TestFileCommands::copyForLabKilled_data()
+{
+    QTest::addColumn<int>("lines"); // the copies said before the kill
+    QTest::addColumn<int>("after"); // microseconds after that
+
+    QTest::newRow("while the first is made") << 0 << 150000;
+    QTest::newRow("right after the first line") << 1 << 0;
+    QTest::newRow("shortly after the first line") << 1 << 20000;
+    QTest::newRow("after the second line") << 2 << 60000;
+    QTest::newRow("after the fourth line") << 4 << 5000;
+}
+
+void TestFileCommands::copyForLabKilled()
+{
+    QFETCH(int, lines);
+    QFETCH(int, after);
+    REQUIRE_TOOL(jpegtranProgram);
+    QDir::setCurrent(m_folder->path());
+    const QByteArray original = cutfiles::encoded(cutfiles::noise({1600, 2600}), "jpeg", false, 90);
+    const QByteArray originalHash = QCryptographicHash::hash(original, QCryptographicHash::Sha256);
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        files << u"ritratto%1.jpg"_qs.arg(i);
+        QFile file(files.back());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), original.size());
+    }
+    const QStringList before = QDir().entryList(QDir::Files | QDir::Hidden);
+
+    QProcess program;
+    start(program, QStringList{u"--crop"_qs, u"20x30"_qs, u"--top"_qs} + files);
+    QVERIFY(program.waitForStarted());
+    for (int seen = 0; seen < lines;) {
+        if (program.canReadLine()) {
+            program.readLine();
+            ++seen;
+        } else {
+            QVERIFY2(program.waitForReadyRead(20000), "no line came");
+        }
+    }
+    if (after > 0)
+        ::usleep(useconds_t(after));
+    QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    for (const QString &name : files)
+        QVERIFY2(QCryptographicHash::hash(bytesOf(name), QCryptographicHash::Sha256) == originalHash, qPrintable(name));
+    const QStringList copies = QDir().entryList({u"*_20x30.jpg"_qs}, QDir::Files | QDir::Hidden);
+    QVERIFY2(copies.size() >= lines, qPrintable(copies.join(u' ')));
+    // Nothing beside the originals and the copies: no hidden file.
+    QStringList expected = before + copies, there = QDir().entryList(QDir::Files | QDir::Hidden);
+    expected.sort();
+    there.sort();
+    QCOMPARE(there, expected);
+    for (const QString &copy : copies) {
+        QVERIFY2(files.contains(copy.chopped(10) + u".jpg"_qs), qPrintable(copy));
+        const QImage made(copy);
+        QVERIFY2(!made.isNull() && made.width() > 1600 - 16 && made.width() <= 1600 && made.height() < 2600,
+                 qPrintable(copy));
+        const QString cut = u"jpegtran-%1"_qs.arg(copy);
+        QProcess jpegtran;
+        jpegtran.start(u"jpegtran"_qs, {u"-crop"_qs, u"%1x%2+0+0"_qs.arg(made.width()).arg(made.height()), u"-copy"_qs,
+                                        u"all"_qs, u"-outfile"_qs, cut, files.front()});
+        QVERIFY(jpegtran.waitForFinished() && jpegtran.exitStatus() == QProcess::NormalExit);
+        QCOMPARE(jpegtran.exitCode(), 0);
+        QVERIFY2(made == QImage(cut), qPrintable(copy));
+        QFile::remove(cut);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

@@ -72,6 +72,21 @@ QString outputOf(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
+// The columns of a table of files in tests/images: the name, the size as
+// seen and the resolution the header declares.
+void fileColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
+}
+
+QTestData &fileRow(const char *name, qint64 width, qint64 height, qint64 hundredths)
+{
+    return QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Oracle)
@@ -181,14 +196,8 @@ void TestImageHeader::writtenByQt()
 
 void TestImageHeader::committedFiles_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<qint64>("width");
-    QTest::addColumn<qint64>("height");
-    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
-
-    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths) {
-        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
-    };
+    fileColumns();
+    const auto row = fileRow;
     row("exif-only.jpg", 5, 3, 24000);
     row("xmp-only.jpg", 5, 3, 60000);
     row("jfif-over-exif.jpg", 5, 3, 30000);
@@ -279,14 +288,11 @@ void TestImageHeader::committedFiles()
 // Another reader says the same of each file.
 void TestImageHeader::sizeAsSeen_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<qint64>("width");
-    QTest::addColumn<qint64>("height");
-    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
+    fileColumns();
     QTest::addColumn<Oracle>("oracle");
 
     auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths, Oracle oracle) {
-        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths << oracle;
+        fileRow(name, width, height, hundredths) << oracle;
     };
     // Stored 5 x 3, JFIF 300 dpi: 1 to 4 keep the sides, 5 to 8 swap
     // them; 9 is no orientation. Sides that differ still declare none.
@@ -384,14 +390,8 @@ void TestImageHeader::sizeAsSeen()
 // declare, which exiftool reads from the EXIF, or else from the XMP.
 void TestImageHeader::heifBoxes_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<qint64>("width");
-    QTest::addColumn<qint64>("height");
-    QTest::addColumn<qint64>("hundredths"); // of a dot per inch; 0 for none
-
-    auto row = [&](const char *name, qint64 width, qint64 height, qint64 hundredths) {
-        QTest::newRow(name) << QString::fromLatin1(name) << width << height << hundredths;
-    };
+    fileColumns();
+    const auto row = fileRow;
     // A grid of one tile cut to 5 x 3 (ImageMagick's), turned, mirrored and
     // cropped by its own boxes; the clean aperture of 3.5 x 2.5 rounded half
     // up; a grid of 2 x 2 tiles.

@@ -13,7 +13,8 @@
 # closed, and the dialog "Prepara per la stampa": opened to its preview for a
 # 24-megapixel photo, and a preview's peak memory for an A0 poster.
 # BENCH_RUNS sets the start-up runs of each program
-# (default 100); BENCH_BASELINE names another build of dimvaro to run side by
+# (default 100), BENCH_COPY_RUNS the runs over 100 photos copied as the list
+# copies them (default 3; 0 leaves them out); BENCH_BASELINE names another build of dimvaro to run side by
 # side with this one (an earlier version, to see what a change costs).
 # Not part of the tests: timings depend on the machine and its load.
 set -euo pipefail
@@ -86,9 +87,9 @@ echo
 build-bench/bench/bench_batchwriter "${BENCH_WRITE_RUNS:-5}"
 echo
 
-echo "A copy for a print lab of a 24-megapixel photo, cut without decoding, against jpegtran and a sync:"
+echo "A copy for a print lab of a 24-megapixel photo, cut without decoding, against jpegtran and a sync; 100 photos copied as the list copies them, against a loop of jpegtran:"
 echo
-build-bench/bench/bench_labcopy "${BENCH_WRITE_RUNS:-5}"
+build-bench/bench/bench_labcopy "${BENCH_WRITE_RUNS:-5}" "${BENCH_COPY_RUNS:-3}"
 echo
 
 echo "The list of images over a folder of 10 000 small pictures, offscreen platform:"

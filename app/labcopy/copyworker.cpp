@@ -1,19 +1,33 @@
-// The copies made on a thread of their own and reported on the owner's, one
-// at a time.
+// The copies made on two threads of their own and reported on the owner's,
+// one at a time, in the order asked.
 #include "copyworker.h"
 
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace dimvaro {
+
+namespace {
+
+// The threads a run of several copies is made on: one copy's work (reading
+// the original, cutting, checking) overlaps the other's wait for the disk.
+constexpr int copyThreads = 2;
+
+// How far the copies made may run ahead of those reported: the copy at
+// `index` is begun once every one before index - 1 has been reported, so
+// that a cancel from a report leaves at most the copy after it in hand.
+constexpr int aheadOfReports = 2;
+
+} // namespace
 
 CopyWorker::CopyWorker(ImageWriter writer, QObject *parent) : QObject(parent), m_writer(std::move(writer)) {}
 
 CopyWorker::~CopyWorker()
 {
-    if (!m_thread)
+    if (m_threads.empty())
         return;
     m_cancelled = true;
     {
@@ -21,7 +35,8 @@ CopyWorker::~CopyWorker()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread->wait();
+    for (const auto &thread : m_threads)
+        thread->wait();
 }
 
 void CopyWorker::start(QList<LabCopyRequest> requests)
@@ -30,25 +45,38 @@ void CopyWorker::start(QList<LabCopyRequest> requests)
         qWarning("dimvaro: copies are being made already; these are left alone");
         return;
     }
+    // The threads of the last run have left their loops (it was reported
+    // to its end).
+    m_threads.clear();
     m_running = true;
     m_cancelled = false;
     m_count = int(requests.size());
-    m_made = m_refused = 0;
+    m_next = m_made = m_refused = 0;
+    const int threads = std::clamp(m_count, 1, copyThreads);
     {
         const std::lock_guard lock(m_mutex);
-        m_done.reset();
-        m_taken = true;
+        m_batch = m_count > 1 && m_writer.startBatch ? m_writer.startBatch() : nullptr;
+        m_requests = std::move(requests);
+        m_done.assign(std::size_t(m_count), std::nullopt);
+        m_begun = m_taken = 0;
+        m_working = threads;
         m_ended = false;
         m_flushed = true;
     }
-    m_thread.reset(QThread::create([this, requests = std::move(requests)] { run(requests); }));
-    m_thread->setObjectName(QStringLiteral("dimvaro copies"));
-    m_thread->start();
+    for (int i = 0; i < threads; ++i) {
+        m_threads.emplace_back(QThread::create([this] { work(); }));
+        m_threads.back()->setObjectName(QStringLiteral("dimvaro copies"));
+        m_threads.back()->start();
+    }
 }
 
 void CopyWorker::cancel()
 {
-    m_cancelled = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+    }
+    m_changed.notify_all();
 }
 
 void CopyWorker::waitForFinished()
@@ -56,43 +84,49 @@ void CopyWorker::waitForFinished()
     if (!m_running)
         return;
     if (m_reporting > 0) {
-        // Called from a slot of copyDone, whose return the worker waits for.
+        // Called from a slot of copyDone, whose return the workers wait for.
         {
             const std::lock_guard lock(m_mutex);
-            m_taken = true;
+            m_taken = m_next;
         }
         m_changed.notify_all();
     }
     deliver(true);
 }
 
-// The worker's thread.
-void CopyWorker::run(const QList<LabCopyRequest> &requests)
+// A worker's thread.
+void CopyWorker::work()
 {
-    const std::shared_ptr<WriteBatch> batch =
-        requests.size() > 1 && m_writer.startBatch ? m_writer.startBatch() : nullptr;
-    for (int i = 0; i < requests.size() && !m_cancelled; ++i) {
+    for (;;) {
+        int index = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] {
+                return m_stopping || m_cancelled || m_begun >= m_count || m_begun < m_taken + aheadOfReports;
+            });
+            if (m_stopping || m_cancelled || m_begun >= m_count)
+                break;
+            index = m_begun++;
+        }
         LabCopyResult result;
         result.refusal = Refusal::ModuleMissing;
         if (m_writer.copyForLab)
-            result = m_writer.copyForLab(requests[i], batch.get());
+            result = m_writer.copyForLab(m_requests[index], m_batch.get());
         {
             const std::lock_guard lock(m_mutex);
-            m_done = Done{i, std::move(result)};
-            m_taken = false;
+            m_done[std::size_t(index)] = std::move(result);
         }
         m_changed.notify_all();
         QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-        // The next copy waits until this one has been reported, so that a
-        // cancel from the report stops before it.
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_taken || m_stopping; });
-        if (m_stopping)
-            break;
     }
-    // Whatever stopped the run, what was made reaches the disk before the
-    // run is over.
-    const bool flushed = !batch || !m_writer.flushBatch || m_writer.flushBatch(*batch);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_working > 0)
+            return;
+    }
+    // The last to leave: whatever stopped the run, what was made reaches the
+    // disk before the run is over.
+    const bool flushed = !m_batch || !m_writer.flushBatch || m_writer.flushBatch(*m_batch);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;
@@ -102,38 +136,45 @@ void CopyWorker::run(const QList<LabCopyRequest> &requests)
     QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
 }
 
-// The owner's thread. The worker posts a call for each copy and one for its
-// end; a call finds nothing to do where waitForFinished went before it.
+// The owner's thread. A worker posts a call for each copy and the last one
+// for the end; a call reports every copy ready in order (a copy made before
+// the one ahead of it waits for that one's call), and finds nothing to do
+// where another went before it.
 void CopyWorker::deliver(bool waitForEnd)
 {
     if (!m_running)
         return;
     const QPointer<CopyWorker> alive(this);
     for (;;) {
-        std::optional<Done> done;
+        std::optional<LabCopyResult> done;
         bool ended = false, flushed = true;
+        const int index = m_next;
         {
             std::unique_lock lock(m_mutex);
+            const auto ready = [&] { return (index < m_count && m_done[std::size_t(index)]) || m_ended; };
             if (waitForEnd)
-                m_changed.wait(lock, [this] { return m_done || m_ended; });
-            done = std::exchange(m_done, std::nullopt);
+                m_changed.wait(lock, ready);
+            if (index < m_count)
+                done = std::exchange(m_done[std::size_t(index)], std::nullopt);
             ended = m_ended;
             flushed = m_flushed;
         }
         if (!done) {
             if (ended && m_running) {
-                m_thread->wait();
+                for (const auto &thread : m_threads)
+                    thread->wait();
                 m_running = false;
                 emit finished(m_made, m_refused, m_count - m_made - m_refused, flushed);
             }
             return;
         }
-        if (done->result.copy)
+        m_next = index + 1;
+        if (done->copy)
             ++m_made;
         else
             ++m_refused;
         ++m_reporting;
-        emit copyDone(done->index, done->result);
+        emit copyDone(index, *done);
         if (!alive)
             return; // a slot destroyed the worker
         --m_reporting;
@@ -141,11 +182,9 @@ void CopyWorker::deliver(bool waitForEnd)
             return; // a slot waited for the end
         {
             const std::lock_guard lock(m_mutex);
-            m_taken = true;
+            m_taken = m_next;
         }
         m_changed.notify_all();
-        if (!waitForEnd)
-            return;
     }
 }
 

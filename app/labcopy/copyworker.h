@@ -1,12 +1,14 @@
 #pragma once
 
-// Copies for a print lab made one after another on a thread of their own,
-// so that the window's thread stays free: one for the dialog, as many as a
-// list asks for. Each goes through the image module with all that it
-// guarantees (nothing replaced, nothing left behind on a failure); a run of
-// several is one batch of the writer, whose folders are flushed once, when
-// it ends. A cancel stops between two files: one from a slot of copyDone
-// stops before the next.
+// Copies for a print lab made on threads of their own, so that the window's
+// thread stays free: one for the dialog, as many as a list asks for, two at
+// a time (a copy waits for the disk about as long as it works). Each goes
+// through the image module with all that it guarantees (nothing replaced,
+// nothing left behind on a failure); a run of several is one batch of the
+// writer, whose folders are flushed once, when it ends. They are reported
+// in the order asked. A cancel stops between files: the copies in hand are
+// finished and reported, no other is begun: one from a slot of copyDone
+// leaves at most the next copy to be made, already in hand.
 
 #include "imagereader.h"
 
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QThread;
 
@@ -33,7 +36,7 @@ public:
     // more.
     ~CopyWorker() override;
 
-    // Makes the copies in order on a thread of its own, and returns at once.
+    // Makes the copies on threads of their own, and returns at once.
     // While a run is going, another is not started.
     void start(QList<LabCopyRequest> requests);
     // Stops the run after the copy in hand.
@@ -50,7 +53,7 @@ public:
 signals:
     // A copy was tried: index is its place in the list given to start.
     // Emitted on the thread the worker belongs to, in the order of the list;
-    // the next copy is begun once every slot has returned.
+    // the copy two places after it is begun once every slot has returned.
     void copyDone(int index, const dimvaro::LabCopyResult &result);
     // The run is over: how many copies were made, were refused, and were not
     // tried because of a cancel; and whether the folders written into were
@@ -58,33 +61,34 @@ signals:
     void finished(int made, int refused, int notTried, bool flushed);
 
 private:
-    struct Done
-    {
-        int index = 0;
-        LabCopyResult result;
-    };
-
-    void run(const QList<LabCopyRequest> &requests);
-    // On the owner's thread: reports what the worker has handed over, a copy
-    // (or, waiting, every copy) and the end of the run.
+    // On a worker's thread: takes the next copy to make while there is one
+    // and the run goes on, makes it and hands it over.
+    void work();
+    // On the owner's thread: reports what the workers have handed over, in
+    // order, a copy (or, waiting, every copy) and the end of the run.
     void deliver(bool waitForEnd);
 
     const ImageWriter m_writer;
-    std::unique_ptr<QThread> m_thread;
+    std::vector<std::unique_ptr<QThread>> m_threads;
     std::atomic<bool> m_cancelled = false;
 
-    // Shared by the two threads, under m_mutex.
+    // Shared by the threads, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<Done> m_done; // handed over, not yet reported
-    bool m_taken = true;        // the last copy handed over has been reported
-    bool m_ended = false;       // the worker has left its loop
+    QList<LabCopyRequest> m_requests;                // read only during a run
+    std::shared_ptr<WriteBatch> m_batch;             // of a run of several
+    std::vector<std::optional<LabCopyResult>> m_done; // handed over, not yet reported
+    int m_begun = 0;    // the copies taken by a worker
+    int m_taken = 0;    // the copies whose report has been made
+    int m_working = 0;  // the workers still in their loop
+    bool m_ended = false; // every worker has left its loop, the batch flushed
     bool m_flushed = true;
-    bool m_stopping = false;    // the worker object is being destroyed
+    bool m_stopping = false; // the worker object is being destroyed
 
     // The owner's thread only.
     bool m_running = false;
     int m_count = 0;
+    int m_next = 0; // the next copy to report
     int m_made = 0;
     int m_refused = 0;
     int m_reporting = 0; // depth of copyDone emissions under way
