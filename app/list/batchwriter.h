@@ -5,9 +5,9 @@
 // stays free. Each file goes through the image writer with all that it
 // guarantees: a file changed since it was listed is refused, and no file is
 // ever left half-written. A cancel, or the writer's end, stops between two
-// files. The files of a run are written in one batch of the writer: each
-// folder is flushed to the disk once, when the run ends, before it is
-// reported over.
+// files. The files of a run are written in groups (writeResolutions): the
+// new files of a group flushed to the disk together, then put in place one
+// by one, each reported as it is, then each folder flushed once.
 
 #include "imagereader.h"
 
