@@ -54,8 +54,8 @@ struct ResolutionRequest
 // few files: each holds three open), or so many bytes of originals.
 struct GroupLimits
 {
-    int files = 64;
-    qint64 bytes = qint64(128) << 20;
+    int files = 256;
+    qint64 bytes = qint64(256) << 20;
 };
 
 // Writes the resolution of each request into its file, in order, as
