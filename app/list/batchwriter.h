@@ -49,9 +49,10 @@ public:
     // returns at once. A run that is still going is left to go on, and these
     // items are not written.
     void start(QList<BatchItem> items);
-    // Stops the run after the file in hand: the files after it are not
-    // tried. A cancel from a slot connected to fileDone stops before the
-    // next file.
+    // Stops the run before the next file is put in place: the files after
+    // it are left as they were (a new file already written beside one is
+    // removed) and count as not tried. A cancel from a slot connected to
+    // fileDone stops before the next file.
     void cancel();
 
     // From start to the emission of finished.
