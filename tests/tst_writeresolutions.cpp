@@ -138,6 +138,10 @@ void TestWriteResolutions::systemCallOrder()
     QProcess traced;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(tracedFiles), files.join(u'\n'));
+    // LeakSanitizer cannot run under a tracer, and fails the process that
+    // has it (tools/sanitize.sh): the traced run goes without it.
+    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_qs);
+    environment.insert(u"ASAN_OPTIONS"_qs, sanitizer + (sanitizer.isEmpty() ? u""_qs : u":"_qs) + u"detect_leaks=0"_qs);
     traced.setProcessEnvironment(environment);
     traced.start(QStandardPaths::findExecutable(u"strace"_qs),
                  {u"-f"_qs, u"-qq"_qs, u"-o"_qs, log, u"-e"_qs,
@@ -145,7 +149,7 @@ void TestWriteResolutions::systemCallOrder()
                   QCoreApplication::applicationFilePath(), u"systemCallOrder"_qs});
     QVERIFY(traced.waitForFinished(120000));
     QVERIFY2(traced.exitStatus() == QProcess::NormalExit && traced.exitCode() == 0,
-             traced.readAllStandardOutput().constData());
+             (traced.readAllStandardOutput() + traced.readAllStandardError()).constData());
 
     // The calls in order, by name; the new files' bytes are written by
     // copy_file_range and pwrite64.
