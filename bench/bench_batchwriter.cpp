@@ -2,12 +2,14 @@
 // batch writer and the image module as the list of images does it, against
 // the floor any safe replacement of the files has to pay: copying them once
 // and flushing the copies to the disk (`cp FILES... FOLDER && sync COPIES...`,
-// one cp and one sync for all of them). The files are 1-megapixel photos of
-// noise (0.6 MB each) at 300 dpi, made once and then kept in the page
-// cache. Each run times the copy, the batch writer writing 301 dpi, and the
-// writer alone called in a loop writing 300 again, in one batch flushed at
-// the end as the batch writer's, which tells what the batch's thread and
-// its reports add; every file is really written each time.
+// one cp and one sync for all of them, which flushes each copy in turn; and
+// `cp` then `sync -f`, one flush of the whole file system). Two sets of files: 1-megapixel
+// photos of noise (0.6 MB each) and 0.17-megapixel ones (0.1 MB), at 300
+// dpi, made once and then kept in the page cache. Each run times, for each
+// set in turn, the copy and then the batch writer writing a new resolution
+// (301, 300, ... in turn), so that a busy machine weighs on both alike;
+// every file is really written each time. The ratio of each run is printed,
+// with the load average when it ended.
 //
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
@@ -36,13 +38,16 @@ using namespace dimvaro::bench;
 namespace {
 
 // Seconds that `cp` and `sync` take over the files, or a negative number
-// when they fail.
-double copyAndFlush(const QStringList &files, const QString &folder)
+// when they fail. `sync` named the copies flushes each in turn (an fsync
+// each); `sync -f` flushes the whole file system once (syncfs), as the
+// batch writer does for each group of files.
+double copyAndFlush(const QStringList &files, const QString &folder, bool wholeFileSystem = false)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess shell;
-    shell.start(u"sh"_qs, QStringList{u"-c"_qs, u"dest=$0; shift; cp -- \"$@\" \"$dest\" && cd \"$dest\" && sync -- *"_qs,
+    const QString flush = wholeFileSystem ? u"sync -f ."_qs : u"sync -- *"_qs;
+    shell.start(u"sh"_qs, QStringList{u"-c"_qs, u"dest=$0; shift; cp -- \"$@\" \"$dest\" && cd \"$dest\" && "_qs + flush,
                                        folder}
                               + files);
     if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
@@ -52,6 +57,22 @@ double copyAndFlush(const QStringList &files, const QString &folder)
 
 } // namespace
 
+// The system's load average over the last minute.
+double loadAverage()
+{
+    QFile file(u"/proc/loadavg"_qs);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+struct Set
+{
+    const char *name;
+    Size size;
+    QStringList files;
+    QString folder;
+    std::vector<double> floor, once, written, ratios, onceRatios;
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -60,95 +81,98 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QString folder = dir.filePath(u"photos"_qs), copies = dir.filePath(u"copies"_qs);
-    QDir().mkpath(folder);
-
-    // One photo, copied under every name.
-    const QString first = folder + u"/0000.jpg"_qs;
-    if (!writeJpeg(first, megapixel)) {
-        std::fprintf(stderr, "could not make %s\n", qPrintable(first));
-        return 1;
-    }
-    QStringList files{first};
-    for (int i = 1; i < count; ++i) {
-        const QString path = folder + u"/%1.jpg"_qs.arg(i, 4, 10, QChar(u'0'));
-        if (!QFile::copy(first, path)) {
-            std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+    const QString copies = dir.filePath(u"copies"_qs);
+    Set sets[] = {{"1 megapixel", megapixel, {}, {}, {}, {}, {}, {}, {}}, {"0.17 megapixel", Size{410, 410}, {}, {}, {}, {}, {}, {}, {}}};
+    for (Set &set : sets) {
+        set.folder = dir.filePath(QString::fromLatin1(set.name).replace(u' ', u'-'));
+        QDir().mkpath(set.folder);
+        // One photo, copied under every name.
+        const QString first = set.folder + u"/0000.jpg"_qs;
+        if (!writeJpeg(first, set.size)) {
+            std::fprintf(stderr, "could not make %s\n", qPrintable(first));
             return 1;
         }
-        files << path;
+        set.files << first;
+        for (int i = 1; i < count; ++i) {
+            const QString path = set.folder + u"/%1.jpg"_qs.arg(i, 4, 10, QChar(u'0'));
+            if (!QFile::copy(first, path)) {
+                std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+                return 1;
+            }
+            set.files << path;
+        }
     }
 
     ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    std::vector<double> floor, written, looped;
     for (int run = 0; run < runs; ++run) {
-        QDir(copies).removeRecursively();
-        QDir().mkpath(copies);
-        const double copied = copyAndFlush(files, copies);
-        if (copied < 0) {
-            std::fprintf(stderr, "cp + sync failed\n");
-            return 1;
-        }
-        floor.push_back(copied);
-
-        // What the list holds before the command: each file's stamp. The
-        // first stamp loads the module, outside the timing.
-        const double dotsPerInch = 301, otherDotsPerInch = 300;
-        QList<BatchItem> items;
-        for (const QString &path : files)
-            items.append({path, writer.stamp(path), dotsPerInch});
-        BatchWriter batch(writer);
-        QEventLoop loop;
-        int done = 0;
-        bool flushedAll = false;
-        QObject::connect(&batch, &BatchWriter::finished, &loop, [&](int writtenFiles, int, int, int, bool flushed) {
-            done = writtenFiles;
-            flushedAll = flushed;
-            loop.quit();
-        });
-        QElapsedTimer timer;
-        timer.start();
-        batch.start(items);
-        loop.exec();
-        written.push_back(timer.nsecsElapsed() / 1e9);
-        if (done != count || !flushedAll) {
-            std::fprintf(stderr, "%d of %d files written%s\n", done, count, flushedAll ? "" : ", the folder not flushed");
-            return 1;
-        }
-
-        // The same files written by the writer alone, in a loop: what the
-        // batch's thread and its reports cost.
-        for (BatchItem &item : items) {
-            item.listedAs = writer.stamp(item.path);
-            item.dotsPerInch = otherDotsPerInch;
-        }
-        timer.restart();
-        {
-            const std::shared_ptr<WriteBatch> writes = writer.startBatch();
-            for (const BatchItem &item : std::as_const(items)) {
-                if (writer.write(item.path, item.dotsPerInch, item.listedAs, writes.get()).outcome
-                    != WriteResult::Outcome::Written) {
-                    std::fprintf(stderr, "%s not written\n", qPrintable(item.path));
-                    return 1;
-                }
-            }
-            if (!writer.flushBatch(*writes)) {
-                std::fprintf(stderr, "the folder was not flushed\n");
+        for (Set &set : sets) {
+            QDir(copies).removeRecursively();
+            QDir().mkpath(copies);
+            const double copied = copyAndFlush(set.files, copies);
+            if (copied < 0) {
+                std::fprintf(stderr, "cp + sync failed\n");
                 return 1;
             }
+            set.floor.push_back(copied);
+            QDir(copies).removeRecursively();
+            QDir().mkpath(copies);
+            const double copiedOnce = copyAndFlush(set.files, copies, true);
+            if (copiedOnce < 0) {
+                std::fprintf(stderr, "cp + sync -f failed\n");
+                return 1;
+            }
+            set.once.push_back(copiedOnce);
+
+            // What the list holds before the command: each file's stamp. The
+            // first stamp loads the module, outside the timing.
+            const double dotsPerInch = 301 - run % 2;
+            QList<BatchItem> items;
+            for (const QString &path : std::as_const(set.files))
+                items.append({path, writer.stamp(path), dotsPerInch});
+            BatchWriter batch(writer);
+            QEventLoop loop;
+            int done = 0;
+            bool flushedAll = false;
+            QObject::connect(&batch, &BatchWriter::finished, &loop, [&](int writtenFiles, int, int, int, bool flushed) {
+                done = writtenFiles;
+                flushedAll = flushed;
+                loop.quit();
+            });
+            QElapsedTimer timer;
+            timer.start();
+            batch.start(items);
+            loop.exec();
+            set.written.push_back(timer.nsecsElapsed() / 1e9);
+            if (done != count || !flushedAll) {
+                std::fprintf(stderr, "%d of %d files written%s\n", done, count,
+                             flushedAll ? "" : ", the folder not flushed");
+                return 1;
+            }
+            set.ratios.push_back(set.written.back() / copied);
+            set.onceRatios.push_back(set.written.back() / copiedOnce);
+            std::fprintf(stderr,
+                         "run %d, %s: cp + sync %.0f ms, cp + sync -f %.0f ms, batch writer %.0f ms, ratios %.2f and %.2f, "
+                         "load %.1f\n",
+                         run + 1, set.name, copied * 1000, copiedOnce * 1000, set.written.back() * 1000,
+                         set.ratios.back(), set.onceRatios.back(), loadAverage());
         }
-        looped.push_back(timer.nsecsElapsed() / 1e9);
     }
     QDir(copies).removeRecursively();
 
-    const double copy = median(floor), write = median(written);
-    std::printf("| %d JPEGs of 1 megapixel (%.1f MB each), median of %d | time | per file |\n", count,
-                QFileInfo(first).size() / 1e6, runs);
-    std::printf("| --- | ---: | ---: |\n");
-    std::printf("| `cp` + `sync` of the files | %.0f ms | %.2f ms |\n", copy * 1000, copy * 1000 / count);
-    std::printf("| the batch writer, in one process | %.0f ms | %.2f ms |\n", write * 1000, write * 1000 / count);
-    std::printf("| the writer alone, called in a loop | %.0f ms | %.2f ms |\n", median(looped) * 1000,
-                median(looped) * 1000 / count);
-    std::printf("| batch writer / copy | %.2f | |\n", write / copy);
+    const auto listed = [](const std::vector<double> &ratios) {
+        QStringList texts;
+        for (double ratio : ratios)
+            texts << QString::number(ratio, 'f', 2);
+        return texts.join(u", "_qs);
+    };
+    std::printf("| 1 000 JPEGs, median of %d runs | `cp` + `sync` | `cp` + `sync -f` | the batch writer "
+                "| writer / `cp` + `sync`, each run | writer / `cp` + `sync -f`, each run |\n",
+                runs);
+    std::printf("| --- | ---: | ---: | ---: | --- | --- |\n");
+    for (const Set &set : sets) {
+        std::printf("| %s (%.1f MB each) | %.0f ms | %.0f ms | %.0f ms | %s | %s |\n", set.name,
+                    QFileInfo(set.files.first()).size() / 1e6, median(set.floor) * 1000, median(set.once) * 1000,
+                    median(set.written) * 1000, qPrintable(listed(set.ratios)), qPrintable(listed(set.onceRatios)));
+    }
     return 0;
 }

@@ -28,50 +28,6 @@
 #include <sys/xattr.h>
 #endif
 
-namespace dimvaro {
-
-namespace {
-
-#ifdef Q_OS_UNIX
-FileStamp stampFrom(const struct stat &st)
-{
-    FileStamp stamp;
-    stamp.size = st.st_size;
-#ifdef DIMVARO_HAVE_ST_MTIM
-    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-#else
-    stamp.modifiedNs = qint64(st.st_mtime) * 1000000000;
-#endif
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    return stamp;
-}
-#endif
-
-} // namespace
-
-std::optional<FileStamp> stampOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return stampFrom(st);
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        errno = ENOENT;
-        return std::nullopt;
-    }
-    FileStamp stamp;
-    stamp.size = info.size();
-    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    return stamp;
-#endif
-}
-
-} // namespace dimvaro
-
 namespace dimvaro::imagewrite {
 
 namespace {
@@ -368,6 +324,24 @@ bool cannotExchange(int error)
 
 } // namespace
 
+std::optional<Refusal> flushTogether(const std::vector<int> &descriptors)
+{
+    std::vector<dev_t> flushed;
+    for (const int descriptor : descriptors) {
+        struct stat st;
+        if (::fstat(descriptor, &st) != 0)
+            return writeRefusal(errno);
+        if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end())
+            continue;
+        // syncfs tells of a failure to write any of the file system's
+        // files back since the descriptor was opened: these among them.
+        if (reached(Step::SyncFile) || ::syncfs(descriptor) != 0)
+            return writeRefusal(errno);
+        flushed.push_back(st.st_dev);
+    }
+    return std::nullopt;
+}
+
 ReplaceFile::ReplaceFile(const QString &path, int original, const FileStamp &stamp, WriteBatch *batch)
     : m_original(original), m_stamp(stamp), m_batch(batch)
 {
@@ -531,7 +505,7 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
     return std::nullopt;
 }
 
-std::optional<Refusal> ReplaceFile::finish()
+std::optional<Refusal> ReplaceFile::finish(Flush flush)
 {
     if (m_original < 0) {
         if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
@@ -549,6 +523,8 @@ std::optional<Refusal> ReplaceFile::finish()
     // After the owner and the ACL, with the set-ID and sticky bits.
     if (reached(Step::ChangeMode) || ::fchmod(m_file, original.st_mode & 07777) != 0)
         return writeRefusal(errno);
+    if (flush == Flush::Later)
+        return std::nullopt;
     if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
         return writeRefusal(errno);
     return std::nullopt;

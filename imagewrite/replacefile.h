@@ -35,8 +35,8 @@
 // linked under a name that no file has, never over one; where the name is
 // taken, the next one offered is tried.
 
+#include "filestamp.h"
 #include "refusal.h"
-#include "resolutionwriter.h"
 #include "writebatch.h"
 
 #include <QByteArray>
@@ -45,6 +45,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace dimvaro::imagewrite {
 
@@ -54,6 +55,12 @@ namespace dimvaro::imagewrite {
 // quarter of an hour), so that a write whose lock another machine cannot see
 // (a shared folder over the network) is never mistaken for a dead one.
 inline constexpr qint64 leftoverAgeSeconds = 3600;
+
+// Flushes the new files open at `descriptors` to the disk all at once,
+// each finished with ReplaceFile::Flush::Later: one syncfs for each file
+// system they are on, rather than one fsync for each file, which waits for
+// the disk each time. Why not, when one could not be.
+std::optional<Refusal> flushTogether(const std::vector<int> &descriptors);
 
 class ReplaceFile
 {
@@ -83,8 +90,11 @@ public:
     // ends before them.
     std::optional<Refusal> copy(QFile &from, qint64 start, qint64 end);
     // Gives it the old file's extended attributes and permissions, and
-    // flushes it to the disk.
-    std::optional<Refusal> finish();
+    // flushes it to the disk; with Flush::Later, leaves the flush to the
+    // caller, who flushes it (a group of them at once: syncfs) before
+    // commit().
+    enum class Flush { Now, Later };
+    std::optional<Refusal> finish(Flush flush = Flush::Now);
     // The new file, open for reading and writing: to check it.
     int descriptor() const { return m_file; }
     // Puts it in the old file's place, unless the old file has changed or
@@ -100,8 +110,6 @@ public:
     QByteArray name() const { return m_name; }
 
 private:
-    std::optional<Refusal> createUnnamed();
-    std::optional<Refusal> createNamed();
     // Links the nameless new file under a hidden name; an errno on failure.
     int link();
     // Exchanges the file under the hidden name with the one under the

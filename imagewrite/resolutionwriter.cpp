@@ -10,6 +10,7 @@
 #include "plan.h"
 #include "readback.h"
 #include "replacefile.h"
+#include "writebatch.h"
 #include "writertesting.h"
 
 #include <QFile>
@@ -18,9 +19,12 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -163,10 +167,24 @@ std::optional<WriteResult> refusalBeforeWriting(const QString &path, double dots
     return std::nullopt;
 }
 
-WriteResult writeResolution(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
-                            WriteBatch *batch)
+namespace {
+
+// A file written and checked, its new file not yet in its place: the
+// original still open, for the last checks and the exchange.
+struct Prepared
 {
     Found found;
+    std::unique_ptr<imagewrite::ReplaceFile> replacement;
+};
+
+// Writes and checks the new file; flushes it to the disk too, unless
+// `flush` leaves that to the caller. The result when the file goes no
+// further (refused, or already so); empty when `prepared` is to be
+// committed.
+std::optional<WriteResult> prepare(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                                   WriteBatch *batch, imagewrite::ReplaceFile::Flush flush, Prepared &prepared)
+{
+    Found &found = prepared.found;
     look(path, dotsPerInch, openedAs, found);
     if (found.refused)
         return *found.refused;
@@ -186,11 +204,12 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(Refusal::Incomplete);
     const auto &header = read.header;
     if (plan.alreadySo() && header->resolution == target->value)
-        return {WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};
+        return WriteResult{WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
-    imagewrite::ReplaceFile replacement(real.filePath(), file.handle(), *stamp, batch);
+    prepared.replacement = std::make_unique<imagewrite::ReplaceFile>(real.filePath(), file.handle(), *stamp, batch);
+    imagewrite::ReplaceFile &replacement = *prepared.replacement;
     if (const auto refusal = replacement.open())
         return failed(*refusal);
     imagewrite_testing::runBeforeCopy();
@@ -204,15 +223,116 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return imagewrite::sameButChanged(file, stamp->size, plan.changes, replacement.descriptor());
     });
     const auto waitForIt = qScopeGuard([&] { same.waitForFinished(); });
-    if (const auto refusal = replacement.finish())
+    if (const auto refusal = replacement.finish(flush))
         return failed(*refusal);
     const bool says = imagewrite::saysIt(replacement.descriptor(), *target, plan, *header);
     if (!same.result() || !says)
         return failed(Refusal::CheckFailed);
+    return std::nullopt;
+}
 
-    if (const auto refusal = replacement.commit())
+WriteResult commit(Prepared &prepared)
+{
+    if (const auto refusal = prepared.replacement->commit())
         return failed(*refusal);
     return {WriteResult::Outcome::Written, std::nullopt, std::nullopt};
+}
+
+// How many files a group holds open at most: three descriptors each (the
+// original, the new file, its folder), and the batch's folders besides,
+// within what the process may open.
+int mostFilesOpen(int wanted)
+{
+#ifdef Q_OS_UNIX
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return int(std::clamp<rlim_t>((limit.rlim_cur - std::min<rlim_t>(limit.rlim_cur, 256)) / 4, 1, rlim_t(wanted)));
+#endif
+    return wanted;
+}
+
+} // namespace
+
+WriteResult writeResolution(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                            WriteBatch *batch)
+{
+    Prepared prepared;
+    if (const auto done = prepare(path, dotsPerInch, openedAs, batch, imagewrite::ReplaceFile::Flush::Now, prepared))
+        return *done;
+    return commit(prepared);
+}
+
+bool writeResolutions(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                      const std::function<void(int index, const WriteResult &result)> &onDone,
+                      const GroupLimits &limits)
+{
+    const auto cancelled = [&] { return isCancelled && isCancelled(); };
+    WriteBatch batch;
+    bool flushed = true;
+    const int mostFiles = mostFilesOpen(std::max(1, limits.files));
+    std::size_t next = 0;
+    while (next < requests.size() && !cancelled()) {
+        // A file of the group: its result, or its new file ready.
+        struct Member
+        {
+            int index = 0;
+            std::optional<WriteResult> result;
+            std::unique_ptr<Prepared> prepared;
+        };
+        std::vector<Member> group;
+        int held = 0;
+        qint64 bytes = 0;
+        std::vector<int> newFiles;
+        while (next < requests.size() && held < mostFiles && bytes < limits.bytes && !cancelled()) {
+            const ResolutionRequest &request = requests[next];
+            Member member{int(next++), std::nullopt, std::make_unique<Prepared>()};
+            member.result = prepare(request.path, request.dotsPerInch, request.openedAs, &batch,
+                                    imagewrite::ReplaceFile::Flush::Later, *member.prepared);
+            if (member.result) {
+                member.prepared.reset(); // nothing of it left behind
+            } else {
+                ++held;
+                bytes += member.prepared->found.stamp->size;
+                newFiles.push_back(member.prepared->replacement->descriptor());
+            }
+            group.push_back(std::move(member));
+        }
+
+        // Every new file of the group on the disk before any takes its
+        // original's place: a power cut until then leaves the originals, and
+        // after, each file whole, whichever it is.
+        if (const auto refusal = newFiles.empty() ? std::nullopt : imagewrite::flushTogether(newFiles)) {
+            for (Member &member : group) {
+                if (member.prepared) {
+                    member.prepared.reset();
+                    member.result = failed(*refusal);
+                }
+            }
+        }
+        // Then each in its place, reported as it is. A cancel, from a
+        // report or meanwhile, leaves the rest as they were: their new files
+        // go, their originals untouched.
+        bool stopped = false;
+        for (Member &member : group) {
+            if (cancelled()) {
+                stopped = true;
+                break;
+            }
+            if (member.prepared) {
+                member.result = commit(*member.prepared);
+                member.prepared.reset();
+            }
+            if (onDone)
+                onDone(member.index, *member.result);
+        }
+        group.clear();
+        // Each folder renamed into flushed once for the group.
+        if (!batch.flush())
+            flushed = false;
+        if (stopped)
+            break;
+    }
+    return flushed;
 }
 
 } // namespace dimvaro

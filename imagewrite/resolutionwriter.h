@@ -4,31 +4,20 @@
 // pixel: the one entry point of imagewrite/ for the rest of the program,
 // with the stamp that tells whether a file has changed since it was opened.
 
+#include "filestamp.h"
 #include "imageheader.h"
 #include "refusal.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace dimvaro {
 
 class WriteBatch; // writebatch.h
-
-// What a file was when the program looked at it: writing refuses a file
-// that has changed (or vanished) since.
-struct FileStamp
-{
-    qint64 size = -1;
-    qint64 modifiedNs = 0; // modification time, ns since the epoch
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileStamp &, const FileStamp &) = default;
-};
-
-// The stamp of the file at path, following a symlink; empty when there is no such file.
-std::optional<FileStamp> stampOf(const QString &path);
 
 struct WriteResult
 {
@@ -49,6 +38,41 @@ struct WriteResult
 // batch is, not before this returns.
 WriteResult writeResolution(const QString &path, double dotsPerInch,
                             const std::optional<FileStamp> &openedAs = std::nullopt, WriteBatch *batch = nullptr);
+
+// One file of a run over many: where it is, the resolution to write into
+// it, and what it was when it was listed (a file that has changed since is
+// refused; none writes it as it is).
+struct ResolutionRequest
+{
+    QString path;
+    double dotsPerInch = 0;
+    std::optional<FileStamp> openedAs;
+};
+
+// How many files a run over many holds written and checked before it puts
+// them in their places, at most: so many (fewer where the process may open
+// few files: each holds three open), or so many bytes of originals.
+struct GroupLimits
+{
+    int files = 256;
+    qint64 bytes = qint64(256) << 20;
+};
+
+// Writes the resolution of each request into its file, in order, as
+// writeResolution does, with the same promise for each file, paying for the
+// disk once a group rather than once a file: the files of a group are
+// written and checked, flushed to the disk together, then each renamed over
+// its original (with the same last checks), then each folder renamed into
+// flushed once. A power cut before the renames leaves every original, and
+// after, each file whole, old or new. onDone has each file's result, in the
+// order of the requests, once its new file is in place (or once it is
+// refused, in its turn); it may ask isCancelled to be true, as anything
+// else may at any time: then no more files are begun, the group's files not
+// in place yet are left as they were (their new files removed) and not
+// reported. False when a folder could not be flushed to the disk.
+bool writeResolutions(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                      const std::function<void(int index, const WriteResult &result)> &onDone,
+                      const GroupLimits &limits = {});
 
 // Why writeResolution would refuse the file, worked out as it does up to
 // the new file and without writing or making anything: the value, the file

@@ -5,7 +5,9 @@
 // failing rename, the file changed or cut short by another program while the
 // new one is written or in the instant it is replaced, the new file spoilt
 // before it is checked. Private to
-// imagewrite/ and its tests.
+// imagewrite/ and its tests, and only in the copy of imagewrite/ the tests
+// link (dimvaro_imagewrite_testing, which defines DIMVARO_WRITER_TESTING):
+// elsewhere the writer's calls below are empty and fold away.
 
 #include <functional>
 
@@ -22,13 +24,15 @@ enum class Step {
     ChangeOwner,     // giving it the original's owner and group (fchown)
     SetAttribute,    // giving it one of the original's extended attributes (fsetxattr)
     ChangeMode,      // giving it the original's permissions (fchmod)
-    SyncFile,        // flushing it to the disk
+    SyncFile,        // flushing it to the disk (in a group, the one flush of them all)
     Link,            // giving the nameless file a hidden name (linkat)
     Rename,          // putting it in the original's place
     Exchange,        // exchanging it with the original in one step (renameat2)
                      // (EINVAL, ENOSYS...: a plain rename takes over)
     SyncFolder,      // flushing the folder, with the rename, to the disk
 };
+
+#ifdef DIMVARO_WRITER_TESTING
 
 // The next time writeResolution reaches `step`, it fails as if the system
 // had set `error` there (ENOSPC, EIO, ...). Several steps may be set at once;
@@ -63,5 +67,18 @@ void runBeforeCopy();
 void runBeforeCheck(int descriptor);
 void runBeforeRename();
 void runAfterLastCheck();
+
+#else
+
+inline bool reached(Step)
+{
+    return false;
+}
+inline void runBeforeCopy() {}
+inline void runBeforeCheck(int) {}
+inline void runBeforeRename() {}
+inline void runAfterLastCheck() {}
+
+#endif
 
 } // namespace dimvaro::imagewrite_testing

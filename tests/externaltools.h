@@ -21,6 +21,7 @@ inline constexpr ExternalTool exiftoolProgram{"exiftool", "exiftool", "libimage-
 inline constexpr ExternalTool imageMagickProgram{"ImageMagick", "convert", "imagemagick"};
 inline constexpr ExternalTool jpegtranProgram{"jpegtran", "jpegtran", "libjpeg-turbo-progs"};
 inline constexpr ExternalTool heifEncProgram{"heif-enc", "heif-enc", "libheif-examples"};
+inline constexpr ExternalTool straceProgram{"strace", "strace", "strace"};
 inline constexpr ExternalTool cjxlProgram{"cjxl", "cjxl", "libjxl-tools"};
 
 // Why a test cannot run without `tool`; empty when it is installed.

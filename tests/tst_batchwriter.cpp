@@ -144,10 +144,10 @@ void TestBatchWriter::writing()
     // The writer as the module gives it, noting the threads it runs on.
     QList<QThread *> writingThreads;
     ImageWriter noting = m_writer;
-    noting.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                       WriteBatch *batch) {
+    noting.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                           const std::function<void(int, const WriteResult &)> &onDone) {
         writingThreads << QThread::currentThread();
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
+        return m_writer.writeMany(requests, isCancelled, onDone);
     };
     BatchWriter writer(noting);
     record(writer);
@@ -322,19 +322,23 @@ void TestBatchWriter::readOnlyFile()
 
 void TestBatchWriter::destroyedWithAFileInHand()
 {
-    // The owner goes while the second file is being written: the writer
-    // waits for that file and writes no other.
+    // The owner goes while the first file is being reported, the others
+    // written and checked beside theirs, not yet in place: the first stays
+    // written, the others are left as they were and nothing of them behind.
     auto *owner = new QObject;
     QSemaphore ownerGoing;
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
     ImageWriter slowed = m_writer;
-    slowed.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                       WriteBatch *batch) {
-        if (file == path(3)) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
-            ownerGoing.acquire();
-        }
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
+    slowed.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                           const std::function<void(int, const WriteResult &)> &onDone) {
+        return m_writer.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+            if (index == 0) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; },
+                                          Qt::QueuedConnection);
+                ownerGoing.acquire();
+            }
+            onDone(index, result);
+        });
     };
     auto *writer = new BatchWriter(slowed, owner);
     record(*writer);
@@ -342,14 +346,13 @@ void TestBatchWriter::destroyedWithAFileInHand()
     writer->start({item(0, 300), item(3, 300), item(2, 240), item(1, 254)});
     QVERIFY(destroyed.wait());
 
-    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.size(), 0);
     QCOMPARE(declared(0), 300.0);
-    QCOMPARE(declared(3), 300.0);
-    for (int i : {1, 2})
+    for (int i : {1, 2, 3})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
     // Nothing of the run is left to arrive.
     QCoreApplication::processEvents();
-    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.size(), 0);
     // Nor is anything left beside the files.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), fixtureCount);
 }
@@ -359,10 +362,10 @@ void TestBatchWriter::startWhileRunning()
     // A run that has not ended keeps going, and the second list is left alone.
     QSemaphore go;
     ImageWriter held = m_writer;
-    held.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                     WriteBatch *batch) {
+    held.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                         const std::function<void(int, const WriteResult &)> &onDone) {
         go.acquire();
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
+        return m_writer.writeMany(requests, isCancelled, onDone);
     };
     BatchWriter writer(held);
     record(writer);
@@ -395,34 +398,23 @@ void TestBatchWriter::oneBatch_data()
 
 void TestBatchWriter::oneBatch()
 {
-    // The files of a run are written in one batch of the writer, flushed
-    // once, after the last file tried and before the run is reported over,
-    // whose end says whether it could be.
+    // The files of a run go to the writer in one call, which flushes their
+    // folders before it returns, and whose answer the run's end gives.
     QFETCH(bool, flushed);
     QFETCH(bool, cancel);
     std::mutex mutex; // the worker writes, the test reads after the run
     QStringList steps;
-    QList<WriteBatch *> batches;
     ImageWriter batched = m_writer;
-    batched.startBatch = [&] {
-        const std::lock_guard lock(mutex);
-        steps << u"start"_qs;
-        return m_writer.startBatch();
-    };
-    batched.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                        WriteBatch *batch) {
+    batched.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                            const std::function<void(int, const WriteResult &)> &onDone) {
         {
             const std::lock_guard lock(mutex);
-            steps << u"write"_qs;
-            batches << batch;
+            steps << u"run"_qs;
         }
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
-    };
-    batched.flushBatch = [&](WriteBatch &batch) {
+        const bool done = m_writer.writeMany(requests, isCancelled, onDone);
         const std::lock_guard lock(mutex);
-        steps << u"flush"_qs;
-        batches << &batch;
-        return m_writer.flushBatch(batch) && flushed;
+        steps << u"returned"_qs;
+        return done && flushed;
     };
     BatchWriter writer(batched);
     record(writer);
@@ -437,15 +429,14 @@ void TestBatchWriter::oneBatch()
     QVERIFY(finished.wait());
 
     const int tried = cancel ? 1 : 3;
-    QStringList expected{u"start"_qs};
-    for (int i = 0; i < tried; ++i)
-        expected << u"write"_qs;
-    expected << u"flush"_qs << u"finished"_qs;
-    QCOMPARE(steps, expected);
-    QVERIFY(batches.front());
-    QCOMPARE(batches.count(batches.front()), batches.size());
+    QCOMPARE(steps, (QStringList{u"run"_qs, u"returned"_qs, u"finished"_qs}));
     QCOMPARE(finished[0], (QVariantList{tried, 0, 0, 3 - tried, flushed}));
     QCOMPARE(declared(0), 300.0);
+    if (cancel) {
+        QCOMPARE(bytesOf(path(3)), m_original[3]);
+        QCOMPARE(bytesOf(path(1)), m_original[1]);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), fixtureCount);
 }
 
 QTEST_GUILESS_MAIN(TestBatchWriter)

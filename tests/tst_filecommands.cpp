@@ -583,21 +583,23 @@ void TestFileCommands::setDpiFlush_data()
 
 void TestFileCommands::setDpiFlush()
 {
-    // The folders are flushed once, after the last file, interrupted or not;
-    // a flush that fails says so on a line of its own, before the line of
-    // an interruption, and makes the exit status 1.
+    // The files go to the writer in one run, interrupted or not, whose
+    // folders it flushes; a flush that fails says so on a line of its own,
+    // before the line of an interruption, and makes the exit status 1.
     QFETCH(bool, flushed);
     QFETCH(bool, interrupted);
     dimvaro::ImageWriter writer = dimvaro::imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     int flushes = 0;
-    const auto flush = writer.flushBatch;
-    writer.flushBatch = [&](dimvaro::WriteBatch &batch) {
+    const auto many = writer.writeMany;
+    writer.writeMany = [&](const std::vector<dimvaro::ResolutionRequest> &requests,
+                           const std::function<bool()> &isCancelled,
+                           const std::function<void(int, const dimvaro::WriteResult &)> &onDone) {
         ++flushes;
-        return flush(batch) && flushed;
+        return many(requests, isCancelled, onDone) && flushed;
     };
-    int asked = 0;
-    const dimvaro::Interruption interruption = [&] { return interrupted && asked++ > 0 ? SIGINT : 0; };
     QString out, err;
+    // A signal once the first file has been reported.
+    const dimvaro::Interruption interruption = [&] { return interrupted && !out.isEmpty() ? SIGINT : 0; };
     QTextStream outStream(&out), errStream(&err);
     const QStringList files{path(u"scansione.jpg"_qs), path(u"foto.png"_qs)};
 

@@ -651,9 +651,10 @@ void TestImageList::writingNotFlushed()
     // The folders written into could not be flushed: the files are written
     // all the same, and the summary says what that risks.
     ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    const auto flush = writer.flushBatch;
-    writer.flushBatch = [flush](WriteBatch &batch) {
-        flush(batch);
+    const auto many = writer.writeMany;
+    writer.writeMany = [many](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                              const std::function<void(int, const WriteResult &)> &onDone) {
+        many(requests, isCancelled, onDone);
         return false;
     };
     m_main->setImageWriter(writer);

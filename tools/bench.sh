@@ -82,7 +82,7 @@ echo
 build-bench/bench/bench_resolutionwriter "${BENCH_WRITE_RUNS:-5}"
 echo
 
-echo "Writing a resolution into 1 000 photos in one process, through the batch writer:"
+echo "Writing a resolution into 1 000 photos of 0.6 MB and 1 000 of 0.1 MB in one process, through the batch writer:"
 echo
 build-bench/bench/bench_batchwriter "${BENCH_WRITE_RUNS:-5}"
 echo

@@ -24,6 +24,7 @@ packages=(
     xvfb xauth                       # a virtual display, for screenshots and the run command
     desktop-file-utils appstream     # check the desktop entry and the AppStream metainfo
     dpkg-dev file                    # dpkg-shlibdeps and file: the Debian package's dependencies
+    strace                           # the tests see the order in which the writer calls the system
     acl attr                         # setfacl, getfacl, setfattr, getfattr: the writer keeps ACLs and extended attributes
 )
 packages+=("$@")

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace dimvaro {
 namespace {
@@ -72,37 +73,65 @@ QString centimetres(qint64 pixels, double dotsPerInch)
     return shortTwoDecimals(printCentimetres(double(pixels), dotsPerInch), pointSeparators).value_or(QString());
 }
 
-// Does `work` on each file in turn, a folder's images in its place and its
-// note after them, each line out on standard output or standard error as
-// soon as it is done, so that the lines of both, seen together, come in the
-// order of the files. Between two files, a signal
-// that came stops the work, with a last line that says how many files were
-// left untreated, and exit status 128 + the signal. Otherwise 1 when the
-// work failed on any file, else 0. However the work stops, `end` (when
-// given) runs last, before that line; it writes its own line when it fails,
-// which makes the status 1.
-int eachFile(const QStringList &named, QTextStream &out, QTextStream &err, const Interruption &interrupted,
-             const std::function<bool(const QString &file)> &work, const std::function<bool()> &end = {})
+// Works on the files in turn through `run`, a folder's images in its place
+// and its note after them, each line out on standard output or standard
+// error as soon as a file is done, so that the lines of both, seen together,
+// come in the order of the files. `run` is given the files, a test of
+// whether to stop, and what to call with each file's index, in order, and
+// what writes the file's lines and tells whether the work on it went well. Between two files, a signal that came
+// stops the work, with a last line that says how many files were left
+// untreated, and exit status 128 + the signal. Otherwise 1 when the work
+// failed on any file, else 0. However the work stops, `end` (when given)
+// runs last, before that line; it writes its own line when it fails, which
+// makes the status 1.
+using FileDone = std::function<void(int index, const std::function<bool()> &say)>;
+using FileRun = std::function<void(const QStringList &files, const std::function<bool()> &stop, const FileDone &done)>;
+int eachFileInRun(const QStringList &named, QTextStream &out, QTextStream &err, const Interruption &interrupted,
+                  const FileRun &run, const std::function<bool()> &end = {})
 {
     const QList<Entry> entries = entriesOf(named);
+    QStringList files;
+    QList<qsizetype> entryOf; // each file's place among the entries
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].note.isEmpty()) {
+            files << entries[i].file;
+            entryOf << i;
+        }
+    }
     int status = 0;
     int signal = 0;
-    qsizetype done = 0;
-    for (;; ++done) {
-        signal = interrupted ? interrupted() : 0;
-        if (signal || done == entries.size())
-            break;
-        const Entry &entry = entries[done];
-        if (!entry.note.isEmpty()) {
+    qsizetype done = 0; // entries done
+    const auto stop = [&] {
+        if (!signal && interrupted)
+            signal = interrupted();
+        return signal != 0;
+    };
+    // The notes of the folders before entry `upTo`.
+    const auto notesUpTo = [&](qsizetype upTo) {
+        for (; done < upTo; ++done) {
+            const Entry &entry = entries[done];
+            if (entry.note.isEmpty())
+                continue;
             err << entry.note << '\n';
             if (entry.noteFails)
                 status = 1;
-        } else if (!work(entry.file)) {
-            status = 1;
         }
         out.flush();
         err.flush();
+    };
+    if (!stop()) {
+        run(files, stop, [&](int index, const std::function<bool()> &say) {
+            notesUpTo(entryOf[index]);
+            if (!say())
+                status = 1;
+            done = entryOf[index] + 1;
+            out.flush();
+            err.flush();
+        });
     }
+    // The notes after the last file.
+    while (done < entries.size() && !stop())
+        notesUpTo(done + 1);
     if (end && !end())
         status = 1;
     out.flush();
@@ -117,6 +146,16 @@ int eachFile(const QStringList &named, QTextStream &out, QTextStream &err, const
         return 128 + signal;
     }
     return status;
+}
+
+// As eachFileInRun, doing `work` on one file after the other.
+int eachFile(const QStringList &named, QTextStream &out, QTextStream &err, const Interruption &interrupted,
+             const std::function<bool(const QString &file)> &work, const std::function<bool()> &end = {})
+{
+    return eachFileInRun(named, out, err, interrupted, [&](const QStringList &files, const auto &stop, const auto &done) {
+        for (int i = 0; i < files.size() && !stop(); ++i)
+            done(i, [&] { return work(files[i]); });
+    }, end);
 }
 
 } // namespace
@@ -148,29 +187,36 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
                   QTextStream &err, const Interruption &interrupted)
 {
     const QString dpi = realToText(dotsPerInch, pointSeparators);
-    // One batch for all the files: each folder flushed once, at the end.
-    const std::shared_ptr<WriteBatch> batch = writer.startBatch ? writer.startBatch() : nullptr;
-    const auto flushed = [&] {
-        if (!batch || !writer.flushBatch || writer.flushBatch(*batch))
+    // The files written in groups, each group's folders flushed once.
+    bool flushed = true;
+    const auto run = [&](const QStringList &paths, const std::function<bool()> &stop, const FileDone &done) {
+        std::vector<ResolutionRequest> requests;
+        for (const QString &path : paths)
+            requests.push_back({path, dotsPerInch, std::nullopt});
+        flushed = writer.writeMany(requests, stop, [&](int index, const WriteResult &result) {
+            done(index, [&] {
+                const QString &file = paths[index];
+                switch (result.outcome) {
+                case WriteResult::Outcome::Written:
+                    out << file << ": scritti " << dpi << " dpi\n";
+                    return true;
+                case WriteResult::Outcome::AlreadySo:
+                    out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
+                    return true;
+                case WriteResult::Outcome::Failed:
+                    break;
+                }
+                err << file << ": non scritto, " << notWrittenText(result) << '\n';
+                return false;
+            });
+        });
+    };
+    return eachFileInRun(files, out, err, interrupted, run, [&] {
+        if (flushed)
             return true;
         err << "Attenzione: " << notFlushedText() << ".\n";
         return false;
-    };
-    return eachFile(files, out, err, interrupted, [&](const QString &file) {
-        const WriteResult result = writer.write(file, dotsPerInch, std::nullopt, batch.get());
-        switch (result.outcome) {
-        case WriteResult::Outcome::Written:
-            out << file << ": scritti " << dpi << " dpi\n";
-            return true;
-        case WriteResult::Outcome::AlreadySo:
-            out << file << ": dichiara già " << dpi << " dpi, non riscritto\n";
-            return true;
-        case WriteResult::Outcome::Failed:
-            break;
-        }
-        err << file << ": non scritto, " << notWrittenText(result) << '\n';
-        return false;
-    }, flushed);
+    });
 }
 
 int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageWriter &writer,

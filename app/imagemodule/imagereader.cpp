@@ -88,6 +88,18 @@ ImageWriter imageWriterModule(QStringList folders)
             write(&path, dotsPerInch, &openedAs, batch, &result);
         return result;
     };
+    writer.writeMany = [module](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                const std::function<void(int index, const WriteResult &result)> &onDone) {
+        bool flushed = false;
+        if (auto write = module->function<ImageWriterManyFunction>(imageWriterManyFunctionName)) {
+            write(&requests, &isCancelled, &onDone, &flushed);
+            return flushed;
+        }
+        const WriteResult missing{WriteResult::Outcome::Failed, Refusal::ModuleMissing, {}};
+        for (int i = 0; i < int(requests.size()) && !(isCancelled && isCancelled()); ++i)
+            onDone(i, missing);
+        return true;
+    };
     writer.check = [module](const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) {
         std::optional<WriteResult> refused = WriteResult{WriteResult::Outcome::Failed, Refusal::ModuleMissing, {}};
         if (auto check = module->function<CheckFunction>(checkFunctionName))

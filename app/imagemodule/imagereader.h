@@ -42,6 +42,13 @@ struct ImageWriter
     std::function<WriteResult(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
                               WriteBatch *batch)>
         write;
+    // Writes a resolution into many files, as writeResolutions does: a
+    // group of new files flushed to the disk at once, then put in place and
+    // reported one by one, each folder flushed once a group; false when a
+    // folder could not be flushed.
+    std::function<bool(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                       const std::function<void(int index, const WriteResult &result)> &onDone)>
+        writeMany;
     // Why write would refuse the file, found without writing it, reading
     // no image data (refusalBeforeWriting); empty where it would write.
     std::function<std::optional<WriteResult>(const QString &path, double dotsPerInch,
@@ -94,6 +101,10 @@ inline constexpr char imageWriterFunctionName[] = "dimvaroWriteResolution";
 using ImageWriterFunction = void (*)(const QString *path, double dotsPerInch,
                                      const std::optional<FileStamp> *openedAs, WriteBatch *batch,
                                      WriteResult *result);
+inline constexpr char imageWriterManyFunctionName[] = "dimvaroWriteResolutions";
+using ImageWriterManyFunction = void (*)(const std::vector<ResolutionRequest> *requests,
+                                         const std::function<bool()> *isCancelled,
+                                         const std::function<void(int, const WriteResult &)> *onDone, bool *flushed);
 inline constexpr char checkFunctionName[] = "dimvaroRefusalBeforeWriting";
 using CheckFunction = void (*)(const QString *path, double dotsPerInch, const std::optional<FileStamp> *openedAs,
                                std::optional<WriteResult> *refused);

@@ -26,6 +26,15 @@ extern "C" Q_DECL_EXPORT void dimvaroWriteResolution(const QString *path, double
     *result = dimvaro::writeResolution(*path, dotsPerInch, *openedAs, batch);
 }
 
+extern "C" Q_DECL_EXPORT void dimvaroWriteResolutions(const std::vector<dimvaro::ResolutionRequest> *requests,
+                                                      const std::function<bool()> *isCancelled,
+                                                      const std::function<void(int, const dimvaro::WriteResult &)> *onDone,
+                                                      bool *flushed)
+{
+    static_assert(std::is_same_v<decltype(&dimvaroWriteResolutions), dimvaro::ImageWriterManyFunction>);
+    *flushed = dimvaro::writeResolutions(*requests, *isCancelled, *onDone);
+}
+
 extern "C" Q_DECL_EXPORT void dimvaroRefusalBeforeWriting(const QString *path, double dotsPerInch,
                                                           const std::optional<dimvaro::FileStamp> *openedAs,
                                                           std::optional<dimvaro::WriteResult> *refused)

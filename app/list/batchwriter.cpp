@@ -76,31 +76,28 @@ void BatchWriter::waitForFinished()
 // The worker's thread.
 void BatchWriter::run(const QList<BatchItem> &items)
 {
-    const std::shared_ptr<WriteBatch> batch =
-        m_writer.startBatch && !items.isEmpty() ? m_writer.startBatch() : nullptr;
-    for (int i = 0; i < items.size() && !m_cancelled; ++i) {
-        const BatchItem &item = items[i];
-        WriteResult result;
-        result.refusal = Refusal::ModuleMissing;
-        if (m_writer.write)
-            result = m_writer.write(item.path, item.dotsPerInch, item.listedAs, batch.get());
+    // Each file handed over as the writer reports it; the writer goes on
+    // once it has been reported, so that a cancel from the report stops
+    // before the next file is put in place.
+    const auto handOver = [this](int index, const WriteResult &result) {
         {
             const std::lock_guard lock(m_mutex);
-            m_done = Done{i, std::move(result)};
+            m_done = Done{index, result};
             m_taken = false;
         }
         m_changed.notify_all();
         QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-        // The next file waits until this one has been reported, so that a
-        // cancel from the report stops before it.
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_taken || m_stopping; });
-        if (m_stopping)
-            break;
-    }
-    // Whatever stopped the run, what was written reaches the disk before
-    // the run is over.
-    const bool flushed = !batch || !m_writer.flushBatch || m_writer.flushBatch(*batch);
+    };
+    std::vector<ResolutionRequest> requests;
+    requests.reserve(std::size_t(items.size()));
+    for (const BatchItem &item : items)
+        requests.push_back({item.path, item.dotsPerInch, item.listedAs});
+    // What was written reaches the disk before the run is over, however it stopped.
+    bool flushed = true;
+    if (m_writer.writeMany && !requests.empty())
+        flushed = m_writer.writeMany(requests, [this] { return m_cancelled.load(); }, handOver);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;

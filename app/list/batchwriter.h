@@ -5,9 +5,9 @@
 // stays free. Each file goes through the image writer with all that it
 // guarantees: a file changed since it was listed is refused, and no file is
 // ever left half-written. A cancel, or the writer's end, stops between two
-// files. The files of a run are written in one batch of the writer: each
-// folder is flushed to the disk once, when the run ends, before it is
-// reported over.
+// files. The files of a run are written in groups (writeResolutions): the
+// new files of a group flushed to the disk together, then put in place one
+// by one, each reported as it is, then each folder flushed once.
 
 #include "imagereader.h"
 
@@ -49,9 +49,10 @@ public:
     // returns at once. A run that is still going is left to go on, and these
     // items are not written.
     void start(QList<BatchItem> items);
-    // Stops the run after the file in hand: the files after it are not
-    // tried. A cancel from a slot connected to fileDone stops before the
-    // next file.
+    // Stops the run before the next file is put in place: the files after
+    // it are left as they were (a new file already written beside one is
+    // removed) and count as not tried. A cancel from a slot connected to
+    // fileDone stops before the next file.
     void cancel();
 
     // From start to the emission of finished.
