@@ -11,7 +11,7 @@
 //
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "posterfiles.h"
 
 #include <QCoreApplication>
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         files << path;
     }
 
-    ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const std::shared_ptr<ImageModule> writer = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     std::vector<double> floor, written, looped;
     for (int run = 0; run < runs; ++run) {
         QDir(copies).removeRecursively();
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         const double dotsPerInch = 301, otherDotsPerInch = 300;
         QList<BatchItem> items;
         for (const QString &path : files)
-            items.append({path, writer.stamp(path), dotsPerInch});
+            items.append({path, writer->stamp(path), dotsPerInch});
         BatchWriter batch(writer);
         QEventLoop loop;
         int done = 0;
@@ -125,20 +125,20 @@ int main(int argc, char **argv)
         // The same files written by the writer alone, in a loop: what the
         // batch's thread and its reports cost.
         for (BatchItem &item : items) {
-            item.listedAs = writer.stamp(item.path);
+            item.listedAs = writer->stamp(item.path);
             item.dotsPerInch = otherDotsPerInch;
         }
         timer.restart();
         {
-            const std::shared_ptr<WriteBatch> writes = writer.startBatch();
+            const std::shared_ptr<WriteBatch> writes = writer->startBatch();
             for (const BatchItem &item : std::as_const(items)) {
-                if (writer.write(item.path, item.dotsPerInch, item.listedAs, writes.get()).outcome
+                if (writer->write(item.path, item.dotsPerInch, item.listedAs, writes.get()).outcome
                     != WriteResult::Outcome::Written) {
                     std::fprintf(stderr, "%s not written\n", qPrintable(item.path));
                     return 1;
                 }
             }
-            if (!writer.flushBatch(*writes)) {
+            if (!writer->flushBatch(*writes)) {
                 std::fprintf(stderr, "the folder was not flushed\n");
                 return 1;
             }

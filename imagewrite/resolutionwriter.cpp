@@ -30,13 +30,13 @@ namespace {
 
 WriteResult failed(Refusal why)
 {
-    return {WriteResult::Outcome::Failed, why, std::nullopt};
+    return {WriteResult::Outcome::Failed, why, std::nullopt, std::nullopt, std::nullopt};
 }
 
 // A file the reader gives no header for, and the reader's reason.
 WriteResult unreadable(ReadFailure why)
 {
-    return {WriteResult::Outcome::Failed, Refusal::NotAReadableImage, why};
+    return {WriteResult::Outcome::Failed, Refusal::NotAReadableImage, why, std::nullopt, std::nullopt};
 }
 
 // The original with the plan's changes, into the new file.
@@ -186,7 +186,7 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
         return failed(Refusal::Incomplete);
     const auto &header = read.header;
     if (plan.alreadySo() && header->resolution == target->value)
-        return {WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};
+        return {WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt, header, std::nullopt};
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
@@ -206,13 +206,13 @@ WriteResult writeResolution(const QString &path, double dotsPerInch, const std::
     const auto waitForIt = qScopeGuard([&] { same.waitForFinished(); });
     if (const auto refusal = replacement.finish())
         return failed(*refusal);
-    const bool says = imagewrite::saysIt(replacement.descriptor(), *target, plan, *header);
-    if (!same.result() || !says)
+    std::optional<ImageHeader> written = imagewrite::saysIt(replacement.descriptor(), *target, plan, *header);
+    if (!same.result() || !written)
         return failed(Refusal::CheckFailed);
 
     if (const auto refusal = replacement.commit())
         return failed(*refusal);
-    return {WriteResult::Outcome::Written, std::nullopt, std::nullopt};
+    return {WriteResult::Outcome::Written, std::nullopt, std::nullopt, std::move(written), stampOf(path)};
 }
 
 } // namespace dimvaro

@@ -8,7 +8,7 @@
 #include "batchwriter.h"
 #include "imagefixtures.h"
 #include "imageheader.h"
-#include "imagereader.h"
+#include "fakemodule.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -76,7 +76,7 @@ private:
     QString path(int fixture) const { return m_dir->filePath(QString::fromLatin1(fixtures[fixture].name)); }
     BatchItem item(int fixture, double dotsPerInch) const
     {
-        return {path(fixture), m_writer.stamp(path(fixture)), dotsPerInch};
+        return {path(fixture), m_module->stamp(path(fixture)), dotsPerInch};
     }
     // As the program's reader reads it, in this process.
     std::optional<double> declared(int fixture) const
@@ -97,7 +97,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_original[fixtureCount];
-    ImageWriter m_writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const std::shared_ptr<ImageModule> m_module = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     QList<Report> m_reports;
     bool m_wrongThread = false;
 };
@@ -143,12 +143,8 @@ void TestBatchWriter::writing()
 
     // The writer as the module gives it, noting the threads it runs on.
     QList<QThread *> writingThreads;
-    ImageWriter noting = m_writer;
-    noting.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                       WriteBatch *batch) {
-        writingThreads << QThread::currentThread();
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
-    };
+    auto noting = std::make_shared<FakeModule>(m_module);
+    noting->beforeWrite = [&](const QString &, WriteBatch *) { writingThreads << QThread::currentThread(); };
     BatchWriter writer(noting);
     record(writer);
     QSignalSpy finished(&writer, &BatchWriter::finished);
@@ -195,7 +191,7 @@ void TestBatchWriter::writing()
 
 void TestBatchWriter::cancelFromTheFirstReport()
 {
-    BatchWriter writer(m_writer);
+    BatchWriter writer(m_module);
     record(writer);
     connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
     QSignalSpy finished(&writer, &BatchWriter::finished);
@@ -226,7 +222,7 @@ void TestBatchWriter::fromTheFirstReport()
     QFETCH(QString, action);
     QFETCH(int, reports);
 
-    auto *writer = new BatchWriter(m_writer);
+    auto *writer = new BatchWriter(m_module);
     const auto cleanup = qScopeGuard([&] { delete writer; });
     record(*writer);
     int finishedWithin = -1; // the reports when finished came
@@ -273,7 +269,7 @@ void TestBatchWriter::changedSinceListed()
     writeImage(path(0), {16, 13}, 2835, "JPEG");
     const QByteArray changed = bytesOf(path(0));
 
-    BatchWriter writer(m_writer);
+    BatchWriter writer(m_module);
     record(writer);
     QSignalSpy finished(&writer, &BatchWriter::finished);
     writer.start(items);
@@ -297,7 +293,7 @@ void TestBatchWriter::readOnlyFile()
     // process: there the list leaves out files that would be written, for
     // the writer's worker threads were not copied into the child.
     const auto run = [this] {
-        BatchWriter writer(m_writer);
+        BatchWriter writer(m_module);
         record(writer);
         QList<int> counts;
         connect(&writer, &BatchWriter::finished, this, [&](int written, int alreadySo, int failed, int notTried) {
@@ -327,14 +323,12 @@ void TestBatchWriter::destroyedWithAFileInHand()
     auto *owner = new QObject;
     QSemaphore ownerGoing;
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
-    ImageWriter slowed = m_writer;
-    slowed.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                       WriteBatch *batch) {
+    auto slowed = std::make_shared<FakeModule>(m_module);
+    slowed->beforeWrite = [&](const QString &file, WriteBatch *) {
         if (file == path(3)) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
             ownerGoing.acquire();
         }
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
     };
     auto *writer = new BatchWriter(slowed, owner);
     record(*writer);
@@ -358,12 +352,8 @@ void TestBatchWriter::startWhileRunning()
 {
     // A run that has not ended keeps going, and the second list is left alone.
     QSemaphore go;
-    ImageWriter held = m_writer;
-    held.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                     WriteBatch *batch) {
-        go.acquire();
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
-    };
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->beforeWrite = [&](const QString &, WriteBatch *) { go.acquire(); };
     BatchWriter writer(held);
     record(writer);
     writer.start({item(0, 300)});
@@ -403,26 +393,21 @@ void TestBatchWriter::oneBatch()
     std::mutex mutex; // the worker writes, the test reads after the run
     QStringList steps;
     QList<WriteBatch *> batches;
-    ImageWriter batched = m_writer;
-    batched.startBatch = [&] {
+    auto batched = std::make_shared<FakeModule>(m_module);
+    batched->beforeStartBatch = [&] {
         const std::lock_guard lock(mutex);
         steps << u"start"_qs;
-        return m_writer.startBatch();
     };
-    batched.write = [&](const QString &file, double dotsPerInch, const std::optional<FileStamp> &listedAs,
-                        WriteBatch *batch) {
-        {
-            const std::lock_guard lock(mutex);
-            steps << u"write"_qs;
-            batches << batch;
-        }
-        return m_writer.write(file, dotsPerInch, listedAs, batch);
+    batched->beforeWrite = [&](const QString &, WriteBatch *batch) {
+        const std::lock_guard lock(mutex);
+        steps << u"write"_qs;
+        batches << batch;
     };
-    batched.flushBatch = [&](WriteBatch &batch) {
+    batched->flushAnswer = [&](WriteBatch &batch, bool flushedHere) {
         const std::lock_guard lock(mutex);
         steps << u"flush"_qs;
         batches << &batch;
-        return m_writer.flushBatch(batch) && flushed;
+        return flushedHere && flushed;
     };
     BatchWriter writer(batched);
     record(writer);

@@ -4,7 +4,7 @@
 #include "cutfiles.h"
 #include "filecommands.h"
 #include "imagefixtures.h"
-#include "imagereader.h"
+#include "fakemodule.h"
 #include "externaltools.h"
 
 #include <QDir>
@@ -584,12 +584,11 @@ void TestFileCommands::setDpiFlush()
     // an interruption, and makes the exit status 1.
     QFETCH(bool, flushed);
     QFETCH(bool, interrupted);
-    dimvaro::ImageWriter writer = dimvaro::imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    dimvaro::FakeModule module(dimvaro::imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     int flushes = 0;
-    const auto flush = writer.flushBatch;
-    writer.flushBatch = [&](dimvaro::WriteBatch &batch) {
+    module.flushAnswer = [&](dimvaro::WriteBatch &, bool flushedHere) {
         ++flushes;
-        return flush(batch) && flushed;
+        return flushedHere && flushed;
     };
     int asked = 0;
     const dimvaro::Interruption interruption = [&] { return interrupted && asked++ > 0 ? SIGINT : 0; };
@@ -597,7 +596,7 @@ void TestFileCommands::setDpiFlush()
     QTextStream outStream(&out), errStream(&err);
     const QStringList files{path(u"scansione.jpg"_qs), path(u"foto.png"_qs)};
 
-    const int status = dimvaro::setResolution(files, 300, writer, outStream, errStream, interruption);
+    const int status = dimvaro::setResolution(files, 300, module, outStream, errStream, interruption);
 
     QCOMPARE(flushes, 1);
     QString lines = files[0] + u": scritti 300 dpi\n"_qs;

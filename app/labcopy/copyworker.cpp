@@ -9,7 +9,10 @@
 
 namespace dimvaro {
 
-CopyWorker::CopyWorker(ImageWriter writer, QObject *parent) : QObject(parent), m_writer(std::move(writer)) {}
+CopyWorker::CopyWorker(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
+{
+}
 
 CopyWorker::~CopyWorker()
 {
@@ -70,12 +73,9 @@ void CopyWorker::waitForFinished()
 void CopyWorker::run(const QList<LabCopyRequest> &requests)
 {
     const std::shared_ptr<WriteBatch> batch =
-        requests.size() > 1 && m_writer.startBatch ? m_writer.startBatch() : nullptr;
+        requests.size() > 1 ? m_module->startBatch() : nullptr;
     for (int i = 0; i < requests.size() && !m_cancelled; ++i) {
-        LabCopyResult result;
-        result.refusal = Refusal::ModuleMissing;
-        if (m_writer.copyForLab)
-            result = m_writer.copyForLab(requests[i], batch.get());
+        LabCopyResult result = m_module->makeLabCopy(requests[i], batch.get());
         {
             const std::lock_guard lock(m_mutex);
             m_done = Done{i, std::move(result)};
@@ -92,7 +92,7 @@ void CopyWorker::run(const QList<LabCopyRequest> &requests)
     }
     // Whatever stopped the run, what was made reaches the disk before the
     // run is over.
-    const bool flushed = !batch || !m_writer.flushBatch || m_writer.flushBatch(*batch);
+    const bool flushed = !batch || m_module->flushBatch(*batch);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;

@@ -8,7 +8,7 @@
 // it ends. A cancel stops between two files: one from a slot of copyDone
 // stops before the next.
 
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QList>
 #include <QObject>
@@ -28,7 +28,7 @@ class CopyWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit CopyWorker(ImageWriter writer, QObject *parent = nullptr);
+    explicit CopyWorker(std::shared_ptr<ImageModule> module, QObject *parent = nullptr);
     // Lets the copy in hand be finished, makes no more and reports nothing
     // more.
     ~CopyWorker() override;
@@ -69,7 +69,7 @@ private:
     // (or, waiting, every copy) and the end of the run.
     void deliver(bool waitForEnd);
 
-    const ImageWriter m_writer;
+    const std::shared_ptr<ImageModule> m_module;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancelled = false;
 

@@ -9,7 +9,8 @@
 
 namespace dimvaro {
 
-BatchWriter::BatchWriter(ImageWriter writer, QObject *parent) : QObject(parent), m_writer(std::move(writer))
+BatchWriter::BatchWriter(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
 {
 }
 
@@ -77,13 +78,10 @@ void BatchWriter::waitForFinished()
 void BatchWriter::run(const QList<BatchItem> &items)
 {
     const std::shared_ptr<WriteBatch> batch =
-        m_writer.startBatch && !items.isEmpty() ? m_writer.startBatch() : nullptr;
+        !items.isEmpty() ? m_module->startBatch() : nullptr;
     for (int i = 0; i < items.size() && !m_cancelled; ++i) {
         const BatchItem &item = items[i];
-        WriteResult result;
-        result.refusal = Refusal::ModuleMissing;
-        if (m_writer.write)
-            result = m_writer.write(item.path, item.dotsPerInch, item.listedAs, batch.get());
+        WriteResult result = m_module->write(item.path, item.dotsPerInch, item.listedAs, batch.get());
         {
             const std::lock_guard lock(m_mutex);
             m_done = Done{i, std::move(result)};
@@ -100,7 +98,7 @@ void BatchWriter::run(const QList<BatchItem> &items)
     }
     // Whatever stopped the run, what was written reaches the disk before
     // the run is over.
-    const bool flushed = !batch || !m_writer.flushBatch || m_writer.flushBatch(*batch);
+    const bool flushed = !batch || m_module->flushBatch(*batch);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;

@@ -220,13 +220,12 @@ void releaseFreedMemory()
 
 } // namespace
 
-ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, ImageReader reader,
-                                 ImageWriter writer, QWidget *parent)
+ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs,
+                                 std::shared_ptr<ImageModule> module, QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_separators(separators),
       m_dialogs(dialogs),
-      m_reader(std::move(reader)),
-      m_writer(std::move(writer)),
+      m_module(std::move(module)),
       m_chooseSavePath(&defaultSavePath),
       m_chooseFolder(&defaultFolder),
       m_showFiles(&showInFileManager),
@@ -405,9 +404,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
     connect(m_help, &QPushButton::clicked, this, &ImageListWindow::onHelpKey);
     m_copies = new CopyRun(this, m_model, m_progress, m_cancel, separators);
-    m_copies->setImageReader(m_reader);
-    m_copies->setImageWriter(m_writer);
-    m_copies->setImagePreviewer(imagePreviewModule());
+    m_copies->setImageModule(m_module);
     connect(m_copyButton, &QPushButton::clicked, this, &ImageListWindow::onPrepareCopies);
     connect(m_copies, &CopyRun::finished, this, &ImageListWindow::updateActions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
@@ -484,19 +481,12 @@ void ImageListWindow::setFileShower(FileShower shower)
     m_showFiles = std::move(shower);
 }
 
-void ImageListWindow::setImageReader(ImageReader reader)
+void ImageListWindow::setImageModule(std::shared_ptr<ImageModule> module)
 {
     m_reading.reset(); // waits for the file in hand
-    m_reader = std::move(reader);
-    m_copies->setImageReader(m_reader);
-}
-
-void ImageListWindow::setImageWriter(ImageWriter writer)
-{
-    m_reading.reset();
     m_writing.reset();
-    m_writer = std::move(writer);
-    m_copies->setImageWriter(m_writer);
+    m_module = std::move(module);
+    m_copies->setImageModule(m_module);
 }
 
 void ImageListWindow::setWriteChooser(WriteChooser chooser)
@@ -520,7 +510,7 @@ void ImageListWindow::addPaths(const QStringList &paths)
     if (paths.isEmpty())
         return;
     if (!m_reading)
-        m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
+        m_reading = std::make_unique<ListReader>(m_module);
     m_readingCancelled = false;
     m_reading->add(paths);
     startReading();
@@ -539,7 +529,6 @@ void ImageListWindow::clear()
     m_reading.reset();
     m_poll->stop();
     m_writtenPaths.clear();
-    m_toReadAgain.clear();
     showProgress(false, m_progress->format());
     m_model->clear();
     forgetLeftOut();
@@ -896,8 +885,7 @@ void ImageListWindow::onWrite()
     for (const BatchItem &item : std::as_const(items))
         m_writtenPaths << item.path;
     m_writesReported = 0;
-    m_toReadAgain.clear();
-    m_writing = std::make_unique<BatchWriter>(m_writer);
+    m_writing = std::make_unique<BatchWriter>(m_module);
     connect(m_writing.get(), &BatchWriter::fileDone, this, &ImageListWindow::onFileWritten);
     connect(m_writing.get(), &BatchWriter::finished, this, &ImageListWindow::onWritingFinished);
     m_progress->setMaximum(int(items.size()));
@@ -913,9 +901,7 @@ void ImageListWindow::onFileWritten(int index, const WriteResult &result)
     m_writesReported = index + 1;
     const int row = m_model->rowOf(path);
     if (row >= 0)
-        m_model->setWritten(row, result);
-    if (result.outcome == WriteResult::Outcome::Written)
-        m_toReadAgain << path; // its new resolution
+        m_model->setWritten(row, result); // with its new resolution, as the writer read it back
     m_progress->setValue(index + 1);
 }
 
@@ -927,14 +913,6 @@ void ImageListWindow::onWritingFinished(int written, int alreadySo, int failed, 
         const int row = m_model->rowOf(m_writtenPaths[index]);
         if (row >= 0)
             m_model->setNotTried(row);
-    }
-    if (!m_toReadAgain.isEmpty()) {
-        if (!m_reading)
-            m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
-        m_readingCancelled = false;
-        m_reading->readAgain(m_toReadAgain);
-        m_toReadAgain.clear();
-        startReading();
     }
     updateActions();
     QStringList parts;

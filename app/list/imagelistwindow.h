@@ -7,7 +7,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "writedialog.h"
 
 #include <QSet>
@@ -40,7 +40,7 @@ class ImageListWindow : public QWidget
     Q_OBJECT
 
 public:
-    ImageListWindow(Separators separators, const Dialogs &dialogs, ImageReader reader, ImageWriter writer,
+    ImageListWindow(Separators separators, const Dialogs &dialogs, std::shared_ptr<ImageModule> module,
                     QWidget *parent = nullptr);
     ~ImageListWindow() override;
 
@@ -53,9 +53,9 @@ public:
     // rows and what they cost go.
     void clear();
 
-    // How the window reads and writes images: those of the main window.
-    void setImageReader(ImageReader reader);
-    void setImageWriter(ImageWriter writer);
+    // How the window reads, writes and copies images: the main window's
+    // image module.
+    void setImageModule(std::shared_ptr<ImageModule> module);
 
     // Whether files are being read.
     bool isReading() const;
@@ -167,8 +167,7 @@ private:
 
     const Separators m_separators;
     const Dialogs &m_dialogs;
-    ImageReader m_reader;
-    ImageWriter m_writer;
+    std::shared_ptr<ImageModule> m_module;
     SavePathChooser m_chooseSavePath;
     FolderChooser m_chooseFolder;
     FileShower m_showFiles;
@@ -176,7 +175,6 @@ private:
     std::unique_ptr<BatchWriter> m_writing;
     QStringList m_writtenPaths; // the files of the write under way, in its order
     int m_writesReported = 0;   // of them
-    QStringList m_toReadAgain;
     std::unique_ptr<ListReader> m_reading;
     int m_readableRows = 0; // as the status line last counted them
     // What the walks left out, each once however often it was dropped.
