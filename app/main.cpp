@@ -30,15 +30,15 @@ int answer(const dimvaro::CommandLine &command)
     switch (command.outcome) {
     case Outcome::ListImages:
         dimvaro::noteInterrupts();
-        return dimvaro::listImages(command.files, dimvaro::imageReaderModule(), out, err,
+        return dimvaro::listImages(command.files, *dimvaro::imageModule(), out, err,
                                    dimvaro::interruptingSignal);
     case Outcome::SetResolution:
         dimvaro::noteInterrupts();
-        return dimvaro::setResolution(command.files, command.dotsPerInch, dimvaro::imageWriterModule(), out, err,
+        return dimvaro::setResolution(command.files, command.dotsPerInch, *dimvaro::imageModule(), out, err,
                                       dimvaro::interruptingSignal);
     case Outcome::CopyForLab:
         dimvaro::noteInterrupts();
-        return dimvaro::copyForLab(command.files, command.labCopy, dimvaro::imageWriterModule(), out, err,
+        return dimvaro::copyForLab(command.files, command.labCopy, *dimvaro::imageModule(), out, err,
                                    dimvaro::interruptingSignal);
     case Outcome::Fail:
         err << command.text;

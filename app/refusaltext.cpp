@@ -49,8 +49,6 @@ QString refusalText(Refusal refusal)
         return QStringLiteral("il programma non può mantenere gli attributi estesi del file");
     case Refusal::AclNotKept:
         return QStringLiteral("il programma non può mantenere i permessi ACL del file");
-    case Refusal::ModuleMissing:
-        return QStringLiteral("il modulo che scrive le immagini non si carica");
     case Refusal::NotAWritableType:
         return QStringLiteral("il file non è un'immagine di un tipo modificabile");
     case Refusal::Gif:
@@ -164,8 +162,19 @@ QString unreadableImageMessage(const QString &fileName, const ImageRead &read)
     return QStringLiteral("Impossibile leggere l'immagine «%1»: %2.").arg(fileName, unreadText(read));
 }
 
+namespace {
+
+QString writerMissingText()
+{
+    return QStringLiteral("il modulo che scrive le immagini non si carica");
+}
+
+} // namespace
+
 QString notWrittenText(const WriteResult &result)
 {
+    if (moduleMissing(result))
+        return writerMissingText();
     const Refusal refusal = result.refusal.value_or(Refusal::WriteError);
     if (refusal == Refusal::NotAReadableImage && result.readFailure)
         return readFailureText(*result.readFailure);
@@ -174,6 +183,8 @@ QString notWrittenText(const WriteResult &result)
 
 QString notCopiedText(const LabCopyResult &result)
 {
+    if (moduleMissing(result))
+        return writerMissingText();
     const Refusal refusal = result.refusal.value_or(Refusal::WriteError);
     if (refusal == Refusal::NotAReadableImage && result.readFailure)
         return readFailureText(*result.readFailure);

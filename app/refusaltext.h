@@ -7,7 +7,7 @@
 // One table for both, so that the same reason reads the same everywhere.
 
 #include "imageheader.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "refusal.h"
 #include "resolutionwriter.h"
 

@@ -13,7 +13,7 @@
 //
 //   bench_batchwriter [RUNS] [FILES]   # 5 runs of 1 000 files by default
 #include "batchwriter.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "measuring.h"
 #include "posterfiles.h"
 
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         }
     }
 
-    ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const std::shared_ptr<ImageModule> writer = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     for (int run = 0; run < runs; ++run) {
         for (Set &set : sets) {
             QDir(copies).removeRecursively();
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
             const double dotsPerInch = 301 - run % 2;
             QList<BatchItem> items;
             for (const QString &path : std::as_const(set.files))
-                items.append({path, writer.stamp(path), dotsPerInch});
+                items.append({path, writer->stamp(path), dotsPerInch});
             BatchWriter batch(writer);
             QEventLoop loop;
             int done = 0;

@@ -10,7 +10,7 @@
 // apply, e.g. "-median 9" or "-o results.csv,csv".
 #include "heiffiles.h"
 #include "imageheader.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "mainwindow.h"
 #include "posterfiles.h"
 
@@ -109,7 +109,7 @@ void BenchImageHeader::openInWindow()
     QFETCH(QString, path);
     QFETCH(int, width);
     MainWindow window(pointSeparators);
-    window.setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    window.setImageModule(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     window.setErrorReporter([](QWidget *, const QString &message) { qFatal("%s", qPrintable(message)); });
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

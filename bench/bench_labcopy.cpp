@@ -15,7 +15,7 @@
 //
 //   bench_labcopy [RUNS [LIST_RUNS]]   # 5 and 3 by default; LIST_RUNS 0 leaves the list out
 #include "copyworker.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "labcopy.h"
 #include "measuring.h"
 #include "posterfiles.h"
@@ -86,7 +86,7 @@ QList<LabCopyRequest> listRequests(const QString &folder)
 // every one was made without loss and the folder flushed.
 int listRun(const QString &folder)
 {
-    CopyWorker worker(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    CopyWorker worker(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     int status = 1;
     int lossless = 0;
     QObject::connect(&worker, &CopyWorker::copyDone, [&](int, const LabCopyResult &result) {
@@ -106,16 +106,16 @@ int listRun(const QString &folder)
 // writer, as the list made them before it had two.
 int oneAfterAnother(const QString &folder)
 {
-    const ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    if (!writer.copyForLab || !writer.startBatch || !writer.flushBatch)
+    const std::shared_ptr<ImageModule> writer = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    if (!writer)
         return 1;
-    const std::shared_ptr<WriteBatch> batch = writer.startBatch();
+    const std::shared_ptr<WriteBatch> batch = writer->startBatch();
     int lossless = 0;
     for (const LabCopyRequest &each : listRequests(folder)) {
-        const LabCopyResult result = writer.copyForLab(each, batch.get());
+        const LabCopyResult result = writer->makeLabCopy(each, batch.get());
         lossless += result.copy && result.copy->encoding == CopyEncoding::Lossless;
     }
-    return writer.flushBatch(*batch) && lossless == listPhotos ? 0 : 1;
+    return writer->flushBatch(*batch) && lossless == listPhotos ? 0 : 1;
 }
 
 void removeCopies(const QString &folder)

@@ -10,7 +10,7 @@
 #include "dialogs.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "listingfiles.h"
 #include "localeseparators.h"
 #include "measuring.h"
@@ -56,11 +56,11 @@ struct Listing
 
 // Lists the folder in a new window and waits, in the event loop, until it is
 // all read; a zero timer notes each turn of the loop.
-Listing list(const QString &folder, const Dialogs &dialogs, const ImageReader &reader, const ImageWriter &writer)
+Listing list(const QString &folder, const Dialogs &dialogs, const std::shared_ptr<ImageModule> &module)
 {
     Listing result;
     const double before = residentMiB();
-    auto *window = new ImageListWindow(separatorsOf(QLocale::system()), dialogs, reader, writer);
+    auto *window = new ImageListWindow(separatorsOf(QLocale::system()), dialogs, module);
     window->show();
     QElapsedTimer clock, sinceTurn;
     QTimer turns;
@@ -99,13 +99,12 @@ int main(int argc, char *argv[])
 
     const Dialogs dialogs; // no box is ever shown: nothing fails
     const QStringList modules{QStringLiteral(DIMVARO_IMAGE_READER_DIR)};
-    const ImageReader reader = imageReaderModule(modules);
-    const ImageWriter writer = imageWriterModule(modules);
-    reader(dir.filePath(u"one.heic"_qs)); // the module loads before the clock starts
+    const std::shared_ptr<ImageModule> module = imageModule(modules);
+    module->read(dir.filePath(u"one.heic"_qs)); // the module loads before the clock starts
 
     std::vector<double> seconds, stalls, memory;
     for (int run = 0; run < runs; ++run) {
-        const Listing listing = list(folder, dialogs, reader, writer);
+        const Listing listing = list(folder, dialogs, module);
         if (listing.rows != count) {
             std::fprintf(stderr, "listed %d rows of %d\n", listing.rows, count);
             return 1;

@@ -9,7 +9,7 @@
 //   bench_listmemory [CYCLES] [FILES]   # 10 cycles of 10 000 files by default
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "listingfiles.h"
 #include "localeseparators.h"
 #include "mainwindow.h"
@@ -78,8 +78,7 @@ int main(int argc, char *argv[])
 
     const QStringList modules{QStringLiteral(DIMVARO_IMAGE_READER_DIR)};
     MainWindow window(separatorsOf(QLocale::system()));
-    window.setImageReader(imageReaderModule(modules));
-    window.setImageWriter(imageWriterModule(modules));
+    window.setImageModule(imageModule(modules));
     window.showCentred();
     // The module loads, with Exiv2 and libheif, before anything is measured.
     window.openImage(dir.filePath(u"one.heic"_qs));

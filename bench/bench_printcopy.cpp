@@ -8,7 +8,7 @@
 //   bench_printcopy [RUNS]                 # 10 runs by default
 //   bench_printcopy --peak FILE [whole]    # one preview and its peak, for the table
 #include "frameview.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "measuring.h"
 #include "posterfiles.h"
 #include "printcopydialog.h"
@@ -72,7 +72,8 @@ std::pair<long, long> residentKilobytes()
 // resident memory rose over what the process held before, in MiB.
 int peak(const QString &path, bool whole)
 {
-    const ImagePreviewer preview = imagePreviewModule({moduleFolder});
+    const std::shared_ptr<ImageModule> module = imageModule({moduleFolder});
+    const auto preview = [&module](const QString &file, QSize box) { return module->preview(file, box); };
     QTemporaryDir dir;
     const QString small = dir.filePath(u"small.png"_qs);
     if (!writePng(small, megapixel) || preview(small, QSize(100, 100)).image.isNull())
@@ -139,19 +140,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make %s\n", qPrintable(photo));
         return 1;
     }
-    const ImageWriter writer = imageWriterModule({moduleFolder});
-    const ImagePreviewer previewer = imagePreviewModule({moduleFolder});
+    const std::shared_ptr<ImageModule> module = imageModule({moduleFolder});
     // The module loaded and the file in the page cache, as once the photo
     // has been opened in the window.
-    previewer(photo, QSize(100, 100));
-    const PrintCopySubject subject{photo, 6000, 4000, writer.stamp(photo)};
+    module->preview(photo, QSize(100, 100));
+    const PrintCopySubject subject{photo, 6000, 4000, module->stamp(photo)};
     std::vector<double> times, processor;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         const double processorBefore = processorMilliseconds();
-        PrintCopyDialog dialog(nullptr, pointSeparators, subject, CopyFormat{20, 30, u"20×30"_qs}, false, writer,
-                               previewer);
+        PrintCopyDialog dialog(nullptr, pointSeparators, subject, CopyFormat{20, 30, u"20×30"_qs}, false, module);
         dialog.resize(900, 700);
         dialog.show();
         while (dialog.view()->previewState() != FrameView::PreviewState::Shown)

@@ -1,13 +1,10 @@
 #pragma once
 
-// Reading the header of the image formats built of boxes: HEIF (HEIC) and
-// AVIF from their boxes (libheif for what those hold that the reading does
-// not follow), JPEG XL through libjxl. Each gives its primary image's size as
+// What the readers of the image formats built of boxes give: HEIF (HEIC) and
+// AVIF (heif.h), JPEG XL (jpegxl.h). Each gives its primary image's size as
 // it is seen, its container's own turning and cropping applied, and the EXIF
 // and XMP it carries, for the reader to find a resolution in. No pixel is
 // decoded, and a HEIF file's coded pixels are not even read.
-
-#include "containers/bytesource.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,57 +37,5 @@ inline constexpr qint64 largestMetadata = 8 * 1024 * 1024;
 // big-endian count of bytes to skip, then the structure (from its byte
 // order mark on). Empty when the count goes past the end.
 QByteArray exifStructure(QByteArrayView stored);
-
-// Whether the file, of which `start` holds the first bytes, is in the ISO
-// base media file format ("ftyp" box first): HEIF, AVIF, and also movies and
-// camera raw files such as Canon's CR3.
-bool isIsoMediaFile(QByteArrayView start);
-
-// What an ISO media file is: an image that readHeif reads (HEIF, AVIF), an
-// image of another kind (a camera raw file, brand "crx ", or a HEIF brand or
-// coding that libheif does not read), or no image (a movie, or no brand at
-// all). The brands of the "ftyp" box tell: those of HEVC and AVIF images
-// ("heic", "heix", "hevc", "heim", "heis", "avif", "avis", ...) among them
-// make it HEIC or AVIF whatever the major brand; where it names only the
-// brands of any HEIF file ("mif1", "msf1"), as some cameras and converters
-// write it, the coding of its primary item tells (HEVC "hvc1", AV1 "av01").
-enum class IsoMediaKind { ReadImage, OtherImage, NoImage };
-IsoMediaKind isoMediaKind(containers::Source &source);
-
-// A HEIF or AVIF file's primary image. Empty for a file of any other brand
-// or coding (a camera raw file such as CR3, brand "crx ", a movie), or one
-// that is damaged, cut short before the end of its "meta" box, has no
-// primary image, or one larger than 131072 pixels a side. A file cut short
-// after its "meta" box, in the image's coded data, gives the size, marked
-// incomplete. Its boxes are read, and libheif reads the files that hold what
-// readHeifBoxes leaves to it.
-std::optional<Primary> readHeif(containers::Source &source);
-
-// What the boxes of a HEIF or AVIF file ("meta": "hdlr", "pitm", "iinf",
-// "iloc", "iref", "iprp"), whatever its brands, say of its primary image:
-// its size from its properties, turned by "irot" and cropped by "clap" as
-// libheif turns and crops it, and its EXIF and XMP items (those that
-// describe it, "cdsc"), read from the file; nothing else is read. Unusual
-// where the boxes hold something this reading does not follow: an image
-// without "ispe", an image or metadata item built from other items or in
-// another file, a clean aperture beyond libheif's exact arithmetic, a
-// damaged table.
-struct BoxReading
-{
-    enum class Outcome { Read, Refused, Unusual };
-    Outcome outcome = Outcome::Read;
-    Primary primary; // with Outcome::Read
-};
-BoxReading readHeifBoxes(containers::Source &source);
-
-// Whether `start` begins like a JPEG XL file, a bare codestream or a container.
-bool isJpegXlFile(QByteArrayView start);
-
-// A JPEG XL file's image, read by libjxl, and its Exif and "xml " boxes
-// (compressed ones too, through libjxl). The bytes are handed to libjxl a
-// piece at a time, so that only the header is read when the file holds no
-// box after its codestream. Empty for a file that is damaged or cut short
-// before its size.
-std::optional<Primary> readJpegXl(containers::Source &source);
 
 } // namespace dimvaro::boxedimage

@@ -4,7 +4,7 @@
 // The coded pixels are never read: a file cut short in them still gives
 // its size. libheif reads the files whose boxes hold what this reading
 // does not follow.
-#include "boxedimage.h"
+#include "heif.h"
 
 #include "containers/isobmff.h"
 
@@ -379,16 +379,6 @@ IsoMediaKind isoMediaKind(containers::Source &source)
 {
     const ByBrands brands = byBrands(source, containers::isoBrands(source));
     return kindOf(brands, brands == ByBrands::PrimaryItem ? containers::heifMeta(source) : std::nullopt);
-}
-
-QByteArray exifStructure(QByteArrayView stored)
-{
-    if (stored.size() < 4)
-        return {};
-    const quint32 skip = qFromBigEndian<quint32>(stored.data());
-    if (skip > quint32(stored.size() - 4))
-        return {};
-    return stored.sliced(4 + qsizetype(skip)).toByteArray();
 }
 
 BoxReading readHeifBoxes(containers::Source &source)

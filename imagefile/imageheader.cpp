@@ -6,7 +6,8 @@
 // EXIF orientation, or by its container's own.
 #include "imageheader.h"
 
-#include "boxedimage.h"
+#include "heif.h"
+#include "jpegxl.h"
 #include "completeness.h"
 #include "filename.h"
 #include "containers/bmpheader.h"

@@ -1,6 +1,6 @@
 // The header of a JPEG XL file, read by libjxl: the image's basic
 // information and the Exif and "xml " boxes, never its frames.
-#include "boxedimage.h"
+#include "jpegxl.h"
 
 #include <QtEndian>
 

@@ -3,7 +3,8 @@
 // the size asked for.
 #include "preview.h"
 
-#include "boxedimage.h"
+#include "heif.h"
+#include "jpegxl.h"
 #include "imageheader.h"
 #include "rowscaler.h"
 

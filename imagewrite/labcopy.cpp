@@ -5,7 +5,8 @@
 // a name, flushed, read back, checked and linked under a name no file has.
 #include "labcopy.h"
 
-#include "boxedimage.h"
+#include "heif.h"
+#include "jpegxl.h"
 #include "containers/jpegsegments.h"
 #include "containers/photoshop.h"
 #include "containers/pngchunks.h"

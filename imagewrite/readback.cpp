@@ -75,15 +75,16 @@ bool sameButChanged(QFile &original, qint64 size, const std::vector<Change> &cha
     return ::pread(written, &after, 1, writtenAt) == 0;
 }
 
-bool saysIt(int written, const Target &target, const Plan &before, const ImageHeader &header)
+std::optional<ImageHeader> saysIt(int written, const Target &target, const Plan &before, const ImageHeader &header)
 {
     FileSource source(written);
     const Plan after = planFor(source, target);
     if (!after.alreadySo() || after.places.size() < before.places.size())
-        return false;
-    const auto read = readImageHeader(pathOf(written));
-    return read && read->width == header.width && read->height == header.height
-           && read->resolution == target.value;
+        return std::nullopt;
+    auto read = readImageHeader(pathOf(written));
+    if (!read || read->width != header.width || read->height != header.height || read->resolution != target.value)
+        return std::nullopt;
+    return read;
 }
 
 } // namespace dimvaro::imagewrite

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace dimvaro::imagewrite {
 
 // Whether the file open at `written` holds exactly the `size` bytes of
@@ -18,9 +20,9 @@ namespace dimvaro::imagewrite {
 // after. Both files are read a mebibyte at a time.
 bool sameButChanged(QFile &original, qint64 size, const std::vector<Change> &changes, int written);
 
-// Whether the file open at `written` says `target` in every place `before`
-// found or added, and reads as the same image (`header`) with that
-// resolution.
-bool saysIt(int written, const Target &target, const Plan &before, const ImageHeader &header);
+// The header of the file open at `written`, where it says `target` in every
+// place `before` found or added and reads as the same image (`header`) with
+// that resolution; empty where it does not.
+std::optional<ImageHeader> saysIt(int written, const Target &target, const Plan &before, const ImageHeader &header);
 
 } // namespace dimvaro::imagewrite

@@ -31,7 +31,6 @@ enum class Refusal {
     GroupNotKept,        // the file's group is one the process may not give a file to
     AttributesNotKept,   // an extended attribute of the file cannot be set on the new one
     AclNotKept,          // the file's ACL cannot be set on the new one
-    ModuleMissing,       // the module that writes images cannot be loaded
 
     // What the file holds.
     NotAWritableType,    // a type the writer does not handle

@@ -34,13 +34,13 @@ namespace {
 
 WriteResult failed(Refusal why)
 {
-    return {WriteResult::Outcome::Failed, why, std::nullopt};
+    return {WriteResult::Outcome::Failed, why, std::nullopt, std::nullopt, std::nullopt};
 }
 
 // A file the reader gives no header for, and the reader's reason.
 WriteResult unreadable(ReadFailure why)
 {
-    return {WriteResult::Outcome::Failed, Refusal::NotAReadableImage, why};
+    return {WriteResult::Outcome::Failed, Refusal::NotAReadableImage, why, std::nullopt, std::nullopt};
 }
 
 // The original with the plan's changes, into the new file.
@@ -175,6 +175,7 @@ struct Prepared
 {
     Found found;
     std::unique_ptr<imagewrite::ReplaceFile> replacement;
+    std::optional<ImageHeader> written; // the new file's header, as read back
 };
 
 // Writes and checks the new file; flushes it to the disk too, unless
@@ -204,7 +205,7 @@ std::optional<WriteResult> prepare(const QString &path, double dotsPerInch, cons
         return failed(Refusal::Incomplete);
     const auto &header = read.header;
     if (plan.alreadySo() && header->resolution == target->value)
-        return WriteResult{WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt};
+        return WriteResult{WriteResult::Outcome::AlreadySo, std::nullopt, std::nullopt, header, std::nullopt};
     if (const auto refusal = unwritable(real.filePath(), real))
         return failed(*refusal);
 
@@ -225,8 +226,8 @@ std::optional<WriteResult> prepare(const QString &path, double dotsPerInch, cons
     const auto waitForIt = qScopeGuard([&] { same.waitForFinished(); });
     if (const auto refusal = replacement.finish(flush))
         return failed(*refusal);
-    const bool says = imagewrite::saysIt(replacement.descriptor(), *target, plan, *header);
-    if (!same.result() || !says)
+    prepared.written = imagewrite::saysIt(replacement.descriptor(), *target, plan, *header);
+    if (!same.result() || !prepared.written)
         return failed(Refusal::CheckFailed);
     return std::nullopt;
 }
@@ -235,7 +236,8 @@ WriteResult commit(Prepared &prepared)
 {
     if (const auto refusal = prepared.replacement->commit())
         return failed(*refusal);
-    return {WriteResult::Outcome::Written, std::nullopt, std::nullopt};
+    return {WriteResult::Outcome::Written, std::nullopt, std::nullopt, std::move(prepared.written),
+            stampOf(prepared.found.real.filePath())};
 }
 
 // How many files a group holds open at most: three descriptors each (the

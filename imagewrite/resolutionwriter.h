@@ -27,6 +27,11 @@ struct WriteResult
     std::optional<Refusal> refusal;
     // With NotAReadableImage: why the reader gives no header.
     std::optional<ReadFailure> readFailure;
+    // For Written: the new file's header, as it was read back before it
+    // replaced the original; for AlreadySo: the file's, as read to find so.
+    std::optional<ImageHeader> header;
+    // For Written: what the new file is, to know it again.
+    std::optional<FileStamp> stamp;
 };
 
 // Writes dotsPerInch into the image file at path (a symlink writes its

@@ -8,7 +8,7 @@
 #include "batchwriter.h"
 #include "imagefixtures.h"
 #include "imageheader.h"
-#include "imagereader.h"
+#include "fakemodule.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -76,7 +76,7 @@ private:
     QString path(int fixture) const { return m_dir->filePath(QString::fromLatin1(fixtures[fixture].name)); }
     BatchItem item(int fixture, double dotsPerInch) const
     {
-        return {path(fixture), m_writer.stamp(path(fixture)), dotsPerInch};
+        return {path(fixture), m_module->stamp(path(fixture)), dotsPerInch};
     }
     // As the program's reader reads it, in this process.
     std::optional<double> declared(int fixture) const
@@ -97,7 +97,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_original[fixtureCount];
-    ImageWriter m_writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const std::shared_ptr<ImageModule> m_module = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     QList<Report> m_reports;
     bool m_wrongThread = false;
 };
@@ -143,11 +143,11 @@ void TestBatchWriter::writing()
 
     // The writer as the module gives it, noting the threads it runs on.
     QList<QThread *> writingThreads;
-    ImageWriter noting = m_writer;
-    noting.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                           const std::function<void(int, const WriteResult &)> &onDone) {
+    auto noting = std::make_shared<FakeModule>(m_module);
+    noting->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                        const FakeModule::FileDone &onDone, const ImageModule &real) {
         writingThreads << QThread::currentThread();
-        return m_writer.writeMany(requests, isCancelled, onDone);
+        return real.writeMany(requests, isCancelled, onDone);
     };
     BatchWriter writer(noting);
     record(writer);
@@ -195,7 +195,7 @@ void TestBatchWriter::writing()
 
 void TestBatchWriter::cancelFromTheFirstReport()
 {
-    BatchWriter writer(m_writer);
+    BatchWriter writer(m_module);
     record(writer);
     connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
     QSignalSpy finished(&writer, &BatchWriter::finished);
@@ -226,7 +226,7 @@ void TestBatchWriter::fromTheFirstReport()
     QFETCH(QString, action);
     QFETCH(int, reports);
 
-    auto *writer = new BatchWriter(m_writer);
+    auto *writer = new BatchWriter(m_module);
     const auto cleanup = qScopeGuard([&] { delete writer; });
     record(*writer);
     int finishedWithin = -1; // the reports when finished came
@@ -273,7 +273,7 @@ void TestBatchWriter::changedSinceListed()
     writeImage(path(0), {16, 13}, 2835, "JPEG");
     const QByteArray changed = bytesOf(path(0));
 
-    BatchWriter writer(m_writer);
+    BatchWriter writer(m_module);
     record(writer);
     QSignalSpy finished(&writer, &BatchWriter::finished);
     writer.start(items);
@@ -297,7 +297,7 @@ void TestBatchWriter::readOnlyFile()
     // process: there the list leaves out files that would be written, for
     // the writer's worker threads were not copied into the child.
     const auto run = [this] {
-        BatchWriter writer(m_writer);
+        BatchWriter writer(m_module);
         record(writer);
         QList<int> counts;
         connect(&writer, &BatchWriter::finished, this, [&](int written, int alreadySo, int failed, int notTried) {
@@ -328,10 +328,10 @@ void TestBatchWriter::destroyedWithAFileInHand()
     auto *owner = new QObject;
     QSemaphore ownerGoing;
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
-    ImageWriter slowed = m_writer;
-    slowed.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                           const std::function<void(int, const WriteResult &)> &onDone) {
-        return m_writer.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+    auto slowed = std::make_shared<FakeModule>(m_module);
+    slowed->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                        const FakeModule::FileDone &onDone, const ImageModule &real) {
+        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
             if (index == 0) {
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; },
                                           Qt::QueuedConnection);
@@ -361,11 +361,11 @@ void TestBatchWriter::startWhileRunning()
 {
     // A run that has not ended keeps going, and the second list is left alone.
     QSemaphore go;
-    ImageWriter held = m_writer;
-    held.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                         const std::function<void(int, const WriteResult &)> &onDone) {
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                        const FakeModule::FileDone &onDone, const ImageModule &real) {
         go.acquire();
-        return m_writer.writeMany(requests, isCancelled, onDone);
+        return real.writeMany(requests, isCancelled, onDone);
     };
     BatchWriter writer(held);
     record(writer);
@@ -404,14 +404,14 @@ void TestBatchWriter::oneBatch()
     QFETCH(bool, cancel);
     std::mutex mutex; // the worker writes, the test reads after the run
     QStringList steps;
-    ImageWriter batched = m_writer;
-    batched.writeMany = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                            const std::function<void(int, const WriteResult &)> &onDone) {
+    auto batched = std::make_shared<FakeModule>(m_module);
+    batched->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                        const FakeModule::FileDone &onDone, const ImageModule &real) {
         {
             const std::lock_guard lock(mutex);
             steps << u"run"_qs;
         }
-        const bool done = m_writer.writeMany(requests, isCancelled, onDone);
+        const bool done = real.writeMany(requests, isCancelled, onDone);
         const std::lock_guard lock(mutex);
         steps << u"returned"_qs;
         return done && flushed;

@@ -104,13 +104,11 @@ void TestCopyRun::init()
     QVERIFY(QDir().mkpath(m_out));
     m_notices.clear();
     m_main = std::make_unique<MainWindow>(separatorsFor(u','));
-    m_main->setImageReader(imageReaderModule({moduleFolder}));
-    m_main->setImageWriter(imageWriterModule({moduleFolder}));
+    m_main->setImageModule(imageModule({moduleFolder}));
     m_list = m_main->imageList();
     Dialogs dialogs;
     dialogs.notify = [this](QWidget *, const QString &message) { m_notices << message; };
     m_list->copyRun().setDialogs(dialogs);
-    m_list->copyRun().setImagePreviewer(imagePreviewModule({moduleFolder}));
 }
 
 void TestCopyRun::cleanup()

@@ -4,7 +4,7 @@
 #include "cutfiles.h"
 #include "filecommands.h"
 #include "imagefixtures.h"
-#include "imagereader.h"
+#include "fakemodule.h"
 #include "externaltools.h"
 
 #include <QCryptographicHash>
@@ -588,14 +588,13 @@ void TestFileCommands::setDpiFlush()
     // before the line of an interruption, and makes the exit status 1.
     QFETCH(bool, flushed);
     QFETCH(bool, interrupted);
-    dimvaro::ImageWriter writer = dimvaro::imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    dimvaro::FakeModule module(dimvaro::imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     int flushes = 0;
-    const auto many = writer.writeMany;
-    writer.writeMany = [&](const std::vector<dimvaro::ResolutionRequest> &requests,
-                           const std::function<bool()> &isCancelled,
-                           const std::function<void(int, const dimvaro::WriteResult &)> &onDone) {
+    module.writeManyInstead = [&](const std::vector<dimvaro::ResolutionRequest> &requests,
+                                  const std::function<bool()> &isCancelled,
+                                  const dimvaro::FakeModule::FileDone &onDone, const dimvaro::ImageModule &real) {
         ++flushes;
-        return many(requests, isCancelled, onDone) && flushed;
+        return real.writeMany(requests, isCancelled, onDone) && flushed;
     };
     QString out, err;
     // A signal once the first file has been reported.
@@ -603,7 +602,7 @@ void TestFileCommands::setDpiFlush()
     QTextStream outStream(&out), errStream(&err);
     const QStringList files{path(u"scansione.jpg"_qs), path(u"foto.png"_qs)};
 
-    const int status = dimvaro::setResolution(files, 300, writer, outStream, errStream, interruption);
+    const int status = dimvaro::setResolution(files, 300, module, outStream, errStream, interruption);
 
     QCOMPARE(flushes, 1);
     QString lines = files[0] + u": scritti 300 dpi\n"_qs;

@@ -3,7 +3,7 @@
 // (tools/make-test-images.sh made them), sizes as the image is seen checked
 // against other readers, and files that give no header.
 #include "asnobody.h"
-#include "boxedimage.h"
+#include "heif.h"
 #include "containerfixtures.h"
 #include "containers/bytesource.h"
 #include "cutfiles.h"

@@ -7,7 +7,7 @@
 #include "imagefixtures.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
-#include "imagereader.h"
+#include "fakemodule.h"
 #include "listreader.h"
 #include "mainwindow.h"
 #include "placement.h"
@@ -200,8 +200,7 @@ void TestImageList::makeList(QChar decimal)
         return m_answer;
     });
     m_main->setNoticeReporter([this](QWidget *, const QString &notice) { m_notices << notice; });
-    m_main->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
-    m_main->setImageWriter(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_main->setImageModule(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_main->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
         qFatal("no dialog expected");
     });
@@ -393,14 +392,13 @@ void TestImageList::readingStopsWhenCancelled()
     // other is read.
     ListReader *reading = nullptr;
     QStringList read;
-    ListReader reader(
-        [&](const QString &path) -> ImageRead {
-            read << QFileInfo(path).fileName();
-            if (read.size() == 3)
-                reading->cancel();
-            return ImageRead{ImageHeader{10, 10, std::nullopt}};
-        },
-        {});
+    auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    module->beforeRead = [&](const QString &path) {
+        read << QFileInfo(path).fileName();
+        if (read.size() == 3)
+            reading->cancel();
+    };
+    ListReader reader(module);
     reading = &reader;
     reader.add({m_tree});
     reader.waitUntilIdle();
@@ -650,14 +648,13 @@ void TestImageList::writingNotFlushed()
 {
     // The folders written into could not be flushed: the files are written
     // all the same, and the summary says what that risks.
-    ImageWriter writer = imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    const auto many = writer.writeMany;
-    writer.writeMany = [many](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                              const std::function<void(int, const WriteResult &)> &onDone) {
-        many(requests, isCancelled, onDone);
+    auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    module->writeManyInstead = [](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                  const FakeModule::FileDone &onDone, const ImageModule &real) {
+        real.writeMany(requests, isCancelled, onDone);
         return false;
     };
-    m_main->setImageWriter(writer);
+    m_main->setImageModule(module);
     QTemporaryDir folder;
     listToWrite(folder);
     m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
@@ -724,10 +721,10 @@ void TestImageList::closingWhileWritingFinishesTheFileInHand()
     QVERIFY(m_list->close());
     QVERIFY(!m_list->isWriting());
     // Each file whole: read as it was or as it was to be.
-    const ImageReader read = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    const std::shared_ptr<ImageModule> module = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
     const double before[] = {300, 72, 100};
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const ImageRead image = read(paths[i]);
+        const ImageRead image = module->read(paths[i]);
         QVERIFY2(image.header && image.header->resolution, qPrintable(paths[i]));
         const double now = image.header->resolution->value();
         QVERIFY2(now == before[i] || now == 150.0, qPrintable(paths[i]));
@@ -989,16 +986,16 @@ void TestImageList::cancelledReadingSaysSo()
 {
     // Esc while the third file of six is read: that one is finished, the
     // rows read stay, and the status line says how far the reading went.
-    const ImageReader module = imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
+    auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     QSemaphore reached, go;
     int calls = 0;
-    m_main->setImageReader([&](const QString &path) {
+    module->beforeRead = [&](const QString &) {
         if (++calls == 3) {
             reached.release();
             go.acquire();
         }
-        return module(path);
-    });
+    };
+    m_main->setImageModule(module);
     m_list->show();
     QApplication::setActiveWindow(m_list);
     QVERIFY(QTest::qWaitForWindowActive(m_list));

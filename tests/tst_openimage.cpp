@@ -4,7 +4,7 @@
 #include "cutfiles.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "mainwindow.h"
 #include "pixelstocmpage.h"
 #include "separators.h"
@@ -146,7 +146,7 @@ void TestOpenImage::makeWindow(QChar decimal)
     m_messages.clear();
     m_window->setErrorReporter([this](QWidget *, const QString &message) { m_messages << message; });
     // The module the program loads, from the build tree.
-    m_window->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_window->setImageModule(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_window->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
         qFatal("no dialog expected");
     });
@@ -303,9 +303,9 @@ void TestOpenImage::readerModuleMissing()
     // A broken install: the window says it cannot read the image, and why on
     // standard error, once.
     const QTemporaryDir empty;
-    m_window->setImageReader(imageReaderModule({empty.path()}));
+    m_window->setImageModule(imageModule({empty.path()}));
     box(u"Text1"_qs)->setText(u"21"_qs);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load the image reader: "_qs));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load the image module: "_qs));
     m_window->openImage(m_photo);
     m_window->openImage(m_photo);
     QCOMPARE(m_messages, QStringList(2, u"Impossibile leggere l'immagine «foto.png»: il modulo che legge le "

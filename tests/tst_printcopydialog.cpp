@@ -8,7 +8,7 @@
 #include "copytexts.h"
 #include "externaltools.h"
 #include "frameview.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "mainwindow.h"
 #include "printcopydialog.h"
 #include "separators.h"
@@ -131,8 +131,7 @@ private:
     QString copyMade(); // saves and waits: the copy's path, or empty
 
     QTemporaryDir m_folder;
-    ImageWriter m_writer;
-    ImagePreviewer m_previewer;
+    std::shared_ptr<ImageModule> m_module;
     std::unique_ptr<PrintCopyDialog> m_dialog;
     QStringList m_errors, m_notices, m_questions;
     bool m_answer = false;
@@ -142,8 +141,7 @@ void TestPrintCopyDialog::initTestCase()
 {
     REQUIRE_TOOL(imageMagickProgram);
     QVERIFY(m_folder.isValid());
-    m_writer = imageWriterModule({moduleFolder});
-    m_previewer = imagePreviewModule({moduleFolder});
+    m_module = imageModule({moduleFolder});
     // A photo of 1600 × 1200 with detail everywhere, coded on three grids:
     // blocks of 16 × 16 (colour subsampled 2 × 2), of 8 × 8, and with
     // sampling factors TurboJPEG does not cut without loss (3 × 1).
@@ -175,9 +173,8 @@ PrintCopyDialog *TestPrintCopyDialog::openDialog(const QString &name, const Copy
 {
     const QString path = m_folder.filePath(name);
     const QImageReader reader(path);
-    PrintCopySubject subject{path, reader.size().width(), reader.size().height(), m_writer.stamp(path)};
-    m_dialog = std::make_unique<PrintCopyDialog>(nullptr, separatorsFor(u','), subject, format, turned, m_writer,
-                                                 m_previewer);
+    PrintCopySubject subject{path, reader.size().width(), reader.size().height(), m_module->stamp(path)};
+    m_dialog = std::make_unique<PrintCopyDialog>(nullptr, separatorsFor(u','), subject, format, turned, m_module);
     Dialogs dialogs;
     dialogs.reportError = [this](QWidget *, const QString &message) { m_errors << message; };
     dialogs.notify = [this](QWidget *, const QString &message) { m_notices << message; };
@@ -223,8 +220,8 @@ QString TestPrintCopyDialog::copyMade()
 void TestPrintCopyDialog::previewComesOffTheWindowsThread()
 {
     const QString path = m_folder.filePath(u"grid16.jpg"_qs);
-    PrintCopyDialog dialog(nullptr, separatorsFor(u','), {path, 1600, 1200, m_writer.stamp(path)},
-                           listed(13, 18, "13×18"), false, m_writer, m_previewer);
+    PrintCopyDialog dialog(nullptr, separatorsFor(u','), {path, 1600, 1200, m_module->stamp(path)},
+                           listed(13, 18, "13×18"), false, m_module);
     dialog.resize(800, 600);
     dialog.show();
     // Shown at once, with the busy mark, while the picture is decoded.
@@ -611,9 +608,7 @@ void TestPrintCopyDialog::fileChangedSinceOpened()
 void TestPrintCopyDialog::openedFromThePage()
 {
     MainWindow window(separatorsFor(u','));
-    window.setImageReader(imageReaderModule({moduleFolder}));
-    window.setImageWriter(m_writer);
-    window.setImagePreviewer(m_previewer);
+    window.setImageModule(m_module);
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QTabWidget *>(u"MultiPage1"_qs)->setCurrentIndex(2);
@@ -698,8 +693,8 @@ void TestPrintCopyDialog::fitsTheScreen()
     const QString path = m_folder.filePath(u"grid8.jpg"_qs);
     QWidget parent;
     parent.show();
-    PrintCopyDialog dialog(&parent, separatorsFor(u','), {path, 1600, 1200, m_writer.stamp(path)},
-                           listed(13, 18, "13×18"), false, m_writer, m_previewer);
+    PrintCopyDialog dialog(&parent, separatorsFor(u','), {path, 1600, 1200, m_module->stamp(path)},
+                           listed(13, 18, "13×18"), false, m_module);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QRect screen = dialog.screen()->availableGeometry();

@@ -16,6 +16,7 @@ class TestRefusalText : public QObject
 private slots:
     void phrase_data();
     void phrase();
+    void moduleMissing();
 };
 
 void TestRefusalText::phrase_data()
@@ -49,7 +50,6 @@ void TestRefusalText::phrase_data()
     row("group not kept", Refusal::GroupNotKept, "il programma non può mantenere il gruppo a cui appartiene il file");
     row("attributes not kept", Refusal::AttributesNotKept, "il programma non può mantenere gli attributi estesi del file");
     row("ACL not kept", Refusal::AclNotKept, "il programma non può mantenere i permessi ACL del file");
-    row("module missing", Refusal::ModuleMissing, "il modulo che scrive le immagini non si carica");
     row("not a writable type", Refusal::NotAWritableType, "il file non è un'immagine di un tipo modificabile");
     row("gif", Refusal::Gif, "i file GIF non hanno un campo per la risoluzione");
     row("OS/2 bmp", Refusal::Os2Bmp, "i file BMP di OS/2 non hanno un campo per la risoluzione");
@@ -91,6 +91,14 @@ void TestRefusalText::phrase()
     QFETCH(Refusal, refusal);
     QFETCH(QString, text);
     QCOMPARE(refusalText(refusal), text);
+}
+
+void TestRefusalText::moduleMissing()
+{
+    // A write or a copy the missing module could not try.
+    const QString text = QString::fromUtf8("il modulo che scrive le immagini non si carica");
+    QCOMPARE(notWrittenText(WriteResult{}), text);
+    QCOMPARE(notCopiedText(LabCopyResult{}), text);
 }
 
 QTEST_GUILESS_MAIN(TestRefusalText)

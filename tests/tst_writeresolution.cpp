@@ -4,7 +4,7 @@
 // well as by the program), and what it says when it writes nothing.
 #include "filecommands.h"
 #include "imagefixtures.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "mainwindow.h"
 #include "separators.h"
 
@@ -91,8 +91,7 @@ void TestWriteResolution::init()
         m_questions << question;
         return m_answer;
     });
-    m_window->setImageReader(imageReaderModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
-    m_window->setImageWriter(imageWriterModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_window->setImageModule(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     m_window->showCentred();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -411,7 +410,7 @@ void TestWriteResolution::writerModuleMissing()
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^dimvaro: cannot load"_qs));
-    QCOMPARE(setResolution({m_photo}, 300, imageWriterModule({empty.path()}), outStream, errStream), 1);
+    QCOMPARE(setResolution({m_photo}, 300, *imageModule({empty.path()}), outStream, errStream), 1);
     outStream.flush();
     errStream.flush();
     QCOMPARE(out, QString());

@@ -160,11 +160,11 @@ int eachFile(const QStringList &named, QTextStream &out, QTextStream &err, const
 
 } // namespace
 
-int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err,
+int listImages(const QStringList &files, const ImageModule &module, QTextStream &out, QTextStream &err,
                const Interruption &interrupted)
 {
     return eachFile(files, out, err, interrupted, [&](const QString &file) {
-        const ImageRead result = read(file);
+        const ImageRead result = module.read(file);
         const std::optional<ImageHeader> &image = result.header;
         if (!image || image->incomplete) {
             err << file << ": " << unreadText(result) << '\n';
@@ -183,7 +183,7 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
     });
 }
 
-int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
+int setResolution(const QStringList &files, double dotsPerInch, const ImageModule &module, QTextStream &out,
                   QTextStream &err, const Interruption &interrupted)
 {
     const QString dpi = realToText(dotsPerInch, pointSeparators);
@@ -193,7 +193,7 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
         std::vector<ResolutionRequest> requests;
         for (const QString &path : paths)
             requests.push_back({path, dotsPerInch, std::nullopt});
-        flushed = writer.writeMany(requests, stop, [&](int index, const WriteResult &result) {
+        flushed = module.writeMany(requests, stop, [&](int index, const WriteResult &result) {
             done(index, [&] {
                 const QString &file = paths[index];
                 switch (result.outcome) {
@@ -219,12 +219,12 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
     });
 }
 
-int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageWriter &writer,
+int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageModule &module,
                QTextStream &out, QTextStream &err, const Interruption &interrupted)
 {
-    const std::shared_ptr<WriteBatch> batch = writer.startBatch ? writer.startBatch() : nullptr;
+    const std::shared_ptr<WriteBatch> batch = module.startBatch();
     const auto flushed = [&] {
-        if (!batch || !writer.flushBatch || writer.flushBatch(*batch))
+        if (!batch || module.flushBatch(*batch))
             return true;
         err << "Attenzione: " << notFlushedText() << ".\n";
         return false;
@@ -233,7 +233,7 @@ int copyForLab(const QStringList &files, const LabCopyRequest &request, const Im
     return eachFile(files, out, err, interrupted, [&](const QString &file) {
         LabCopyRequest one = request;
         one.path = file;
-        const LabCopyResult result = writer.copyForLab(one, batch.get());
+        const LabCopyResult result = module.makeLabCopy(one, batch.get());
         if (!result.copy) {
             err << file << ": copia non fatta, " << notCopiedText(result) << '\n';
             return false;

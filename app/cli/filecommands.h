@@ -3,7 +3,7 @@
 // What the command line does with image files, without a window: list their
 // sizes and resolutions, or write a resolution into them.
 
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -36,7 +36,7 @@ using Interruption = std::function<int()>;
 // decimals (empty when none). A file that cannot be read, or that is cut
 // short, gets a line on `err` instead: its name and why. Exit status 1 when
 // any could not be read, else 0.
-int listImages(const QStringList &files, const ImageReader &read, QTextStream &out, QTextStream &err,
+int listImages(const QStringList &files, const ImageModule &module, QTextStream &out, QTextStream &err,
                const Interruption &interrupted = {});
 
 // dimvaro --set-dpi N FILE...: writes dotsPerInch into each file, a line
@@ -45,7 +45,7 @@ int listImages(const QStringList &files, const ImageReader &read, QTextStream &o
 // flushed to the disk once, after the last file (or the one in hand when a
 // signal came); should that fail, a line on `err` says so. Exit status 1
 // when any was not written or a folder not flushed, else 0.
-int setResolution(const QStringList &files, double dotsPerInch, const ImageWriter &writer, QTextStream &out,
+int setResolution(const QStringList &files, double dotsPerInch, const ImageModule &module, QTextStream &out,
                   QTextStream &err, const Interruption &interrupted = {});
 
 // dimvaro --crop FORMAT / --pad FORMAT FILE...: a copy of each file for a
@@ -58,7 +58,7 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageWrite
 // is refused. The copies are made in one batch, each folder flushed once,
 // as --set-dpi does. Exit status 1 when any copy was not made or a folder
 // not flushed, else 0.
-int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageWriter &writer,
+int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageModule &module,
                QTextStream &out, QTextStream &err, const Interruption &interrupted = {});
 
 } // namespace dimvaro

@@ -23,7 +23,10 @@ constexpr int aheadOfReports = 2;
 
 } // namespace
 
-CopyWorker::CopyWorker(ImageWriter writer, QObject *parent) : QObject(parent), m_writer(std::move(writer)) {}
+CopyWorker::CopyWorker(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
+{
+}
 
 CopyWorker::~CopyWorker()
 {
@@ -55,7 +58,7 @@ void CopyWorker::start(QList<LabCopyRequest> requests)
     const int threads = std::clamp(m_count, 1, copyThreads);
     {
         const std::lock_guard lock(m_mutex);
-        m_batch = m_count > 1 && m_writer.startBatch ? m_writer.startBatch() : nullptr;
+        m_batch = m_count > 1 ? m_module->startBatch() : nullptr;
         m_requests = std::move(requests);
         m_done.assign(std::size_t(m_count), std::nullopt);
         m_begun = m_taken = 0;
@@ -108,10 +111,7 @@ void CopyWorker::work()
                 break;
             index = m_begun++;
         }
-        LabCopyResult result;
-        result.refusal = Refusal::ModuleMissing;
-        if (m_writer.copyForLab)
-            result = m_writer.copyForLab(m_requests[index], m_batch.get());
+        LabCopyResult result = m_module->makeLabCopy(m_requests[index], m_batch.get());
         {
             const std::lock_guard lock(m_mutex);
             m_done[std::size_t(index)] = std::move(result);
@@ -126,7 +126,7 @@ void CopyWorker::work()
     }
     // The last to leave: whatever stopped the run, what was made reaches the
     // disk before the run is over.
-    const bool flushed = !m_batch || !m_writer.flushBatch || m_writer.flushBatch(*m_batch);
+    const bool flushed = !m_batch || m_module->flushBatch(*m_batch);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;

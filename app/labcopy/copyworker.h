@@ -10,7 +10,7 @@
 // finished and reported, no other is begun: one from a slot of copyDone
 // leaves at most the next copy to be made, already in hand.
 
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QList>
 #include <QObject>
@@ -31,7 +31,7 @@ class CopyWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit CopyWorker(ImageWriter writer, QObject *parent = nullptr);
+    explicit CopyWorker(std::shared_ptr<ImageModule> module, QObject *parent = nullptr);
     // Lets the copy in hand be finished, makes no more and reports nothing
     // more.
     ~CopyWorker() override;
@@ -68,7 +68,7 @@ private:
     // order, a copy (or, waiting, every copy) and the end of the run.
     void deliver(bool waitForEnd);
 
-    const ImageWriter m_writer;
+    const std::shared_ptr<ImageModule> m_module;
     std::vector<std::unique_ptr<QThread>> m_threads;
     std::atomic<bool> m_cancelled = false;
 

@@ -7,8 +7,8 @@
 
 namespace dimvaro {
 
-PreviewLoader::PreviewLoader(ImagePreviewer previewer, QObject *parent)
-    : QObject(parent), m_previewer(std::move(previewer))
+PreviewLoader::PreviewLoader(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
 {
 }
 
@@ -24,9 +24,8 @@ void PreviewLoader::load(const QString &path, QSize box)
     m_threads.remove_if([](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
     const int request = ++m_request;
     m_loading = true;
-    const ImagePreviewer previewer = m_previewer;
-    auto *thread = QThread::create([this, previewer, path, box, request] {
-        const ImagePreview preview = previewer ? previewer(path, box) : ImagePreview();
+    auto *thread = QThread::create([this, module = m_module, path, box, request] {
+        const ImagePreview preview = module->preview(path, box);
         QMetaObject::invokeMethod(this, [this, request, preview] { deliver(request, preview); },
                                   Qt::QueuedConnection);
     });

@@ -4,7 +4,7 @@
 // window stays free while a large file is decoded; the newest asked for is
 // the one shown.
 
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QImage>
 #include <QObject>
@@ -21,7 +21,7 @@ class PreviewLoader : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewLoader(ImagePreviewer previewer, QObject *parent = nullptr);
+    explicit PreviewLoader(std::shared_ptr<ImageModule> module, QObject *parent = nullptr);
     // Waits for the pictures in hand, and reports none.
     ~PreviewLoader() override;
 
@@ -41,7 +41,7 @@ signals:
 private:
     void deliver(int request, const ImagePreview &preview);
 
-    const ImagePreviewer m_previewer;
+    const std::shared_ptr<ImageModule> m_module;
     std::list<std::unique_ptr<QThread>> m_threads;
     int m_request = 0;
     bool m_loading = false;

@@ -38,13 +38,13 @@ QString chooseCopyFolder(QWidget *parent, const QString &start)
 } // namespace
 
 PrintCopyDialog::PrintCopyDialog(QWidget *parent, Separators separators, PrintCopySubject subject,
-                                 const CopyFormat &format, bool turned, ImageWriter writer,
-                                 ImagePreviewer previewer, Purpose purpose)
+                                 const CopyFormat &format, bool turned, std::shared_ptr<ImageModule> module,
+                                 Purpose purpose)
     : QDialog(parent),
       m_separators(separators),
       m_subject(std::move(subject)),
       m_purpose(purpose),
-      m_writer(std::move(writer)),
+      m_module(std::move(module)),
       m_dialogs(printCopyDialogs()),
       m_chooseFolder(&chooseCopyFolder),
       m_turned(turned)
@@ -206,8 +206,8 @@ PrintCopyDialog::PrintCopyDialog(QWidget *parent, Separators separators, PrintCo
     }
     setTabOrder(m_view, m_formats);
 
-    m_loader = new PreviewLoader(std::move(previewer), this);
-    m_worker = new CopyWorker(m_writer, this);
+    m_loader = new PreviewLoader(m_module, this);
+    m_worker = new CopyWorker(m_module, this);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(200);
@@ -307,13 +307,11 @@ LabCopyRequest PrintCopyDialog::request() const
 
 LabCopyResult PrintCopyDialog::planFor(const HandFrame &frame) const
 {
-    if (!m_writer.planCopyForLab)
-        return {std::nullopt, Refusal::ModuleMissing, std::nullopt};
-    LabCopyResult result = m_writer.planCopyForLab(requestFor(frame, false));
+    LabCopyResult result = m_module->planLabCopy(requestFor(frame, false));
     // A JPEG that is not cut without loss: what its copy would be once the
     // person agrees to re-encode it.
     if (result.refusal == Refusal::NeedsReencoding)
-        result = m_writer.planCopyForLab(requestFor(frame, true));
+        result = m_module->planLabCopy(requestFor(frame, true));
     return result;
 }
 
@@ -321,10 +319,9 @@ void PrintCopyDialog::replan()
 {
     m_plan = planFor(m_hand);
     m_needsReencoding = false;
-    if (m_plan.copy && shape() == CopyShape::Cut && m_plan.copy->encoding == CopyEncoding::Reencoded
-        && m_writer.planCopyForLab) {
+    if (m_plan.copy && shape() == CopyShape::Cut && m_plan.copy->encoding == CopyEncoding::Reencoded) {
         // Re-encoded: a JPEG that needed the person's yes, or another type.
-        m_needsReencoding = m_writer.planCopyForLab(requestFor(m_hand, false)).refusal == Refusal::NeedsReencoding;
+        m_needsReencoding = m_module->planLabCopy(requestFor(m_hand, false)).refusal == Refusal::NeedsReencoding;
     }
     showPlan();
 }

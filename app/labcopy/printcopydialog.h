@@ -19,7 +19,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "handframe.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QDialog>
 
@@ -63,7 +63,7 @@ public:
     // A copy of `subject` in `format` (listed or typed), as the image lies
     // unless `turned`.
     PrintCopyDialog(QWidget *parent, Separators separators, PrintCopySubject subject, const CopyFormat &format,
-                    bool turned, ImageWriter writer, ImagePreviewer previewer, Purpose purpose = Purpose::Save);
+                    bool turned, std::shared_ptr<ImageModule> module, Purpose purpose = Purpose::Save);
     ~PrintCopyDialog() override;
 
     // Starts from a copy chosen before: its format, turn, shape and frame.
@@ -138,7 +138,7 @@ private:
     const Separators m_separators;
     const PrintCopySubject m_subject;
     const Purpose m_purpose;
-    const ImageWriter m_writer;
+    const std::shared_ptr<ImageModule> m_module;
     Dialogs m_dialogs;
     FolderChooser m_chooseFolder;
 

@@ -9,7 +9,8 @@
 
 namespace dimvaro {
 
-BatchWriter::BatchWriter(ImageWriter writer, QObject *parent) : QObject(parent), m_writer(std::move(writer))
+BatchWriter::BatchWriter(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
 {
 }
 
@@ -96,8 +97,8 @@ void BatchWriter::run(const QList<BatchItem> &items)
         requests.push_back({item.path, item.dotsPerInch, item.listedAs});
     // What was written reaches the disk before the run is over, however it stopped.
     bool flushed = true;
-    if (m_writer.writeMany && !requests.empty())
-        flushed = m_writer.writeMany(requests, [this] { return m_cancelled.load(); }, handOver);
+    if (!requests.empty())
+        flushed = m_module->writeMany(requests, [this] { return m_cancelled.load(); }, handOver);
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;

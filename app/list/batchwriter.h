@@ -9,7 +9,7 @@
 // new files of a group flushed to the disk together, then put in place one
 // by one, each reported as it is, then each folder flushed once.
 
-#include "imagereader.h"
+#include "imagemodule.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +40,7 @@ class BatchWriter : public QObject
     Q_OBJECT
 
 public:
-    explicit BatchWriter(ImageWriter writer, QObject *parent = nullptr);
+    explicit BatchWriter(std::shared_ptr<ImageModule> module, QObject *parent = nullptr);
     // Lets the file in hand be finished, writes no more and reports nothing
     // more.
     ~BatchWriter() override;
@@ -87,7 +87,7 @@ private:
     void deliver(bool waitForEnd);
     void finish(bool flushed);
 
-    const ImageWriter m_writer;
+    const std::shared_ptr<ImageModule> m_module;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancelled = false;
 

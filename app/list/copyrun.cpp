@@ -54,14 +54,12 @@ constexpr int defaultFormat = 1; // 10×15, the most printed
 
 } // namespace
 
-CopyRunDialog::CopyRunDialog(QWidget *parent, CopyRunOffer offer, Separators separators, ImageReader reader,
-                             ImageWriter writer, ImagePreviewer previewer)
+CopyRunDialog::CopyRunDialog(QWidget *parent, CopyRunOffer offer, Separators separators,
+                             std::shared_ptr<ImageModule> module)
     : QDialog(parent),
       m_offer(std::move(offer)),
       m_separators(separators),
-      m_reader(std::move(reader)),
-      m_writer(std::move(writer)),
-      m_previewer(std::move(previewer)),
+      m_module(std::move(module)),
       m_chooseFolder(&chooseFolder)
 {
     setObjectName(QStringLiteral("copyRunDialog"));
@@ -240,7 +238,7 @@ void CopyRunDialog::onEdit()
     if (index < 0 || index >= m_offer.paths.size() || m_cutDialog)
         return;
     const QString path = m_offer.paths[index];
-    const ImageRead read = m_reader ? m_reader(path) : ImageRead{};
+    const ImageRead read = m_module->read(path);
     if (!read.header)
         return;
     const CopyRunChoice run = choice();
@@ -255,7 +253,7 @@ void CopyRunDialog::onEdit()
     m_editing = index;
     m_cutDialog = new PrintCopyDialog(this, m_separators, {path, read.header->width, read.header->height,
                                                           m_offer.stamps.value(index)},
-                                      start.format, start.turned, m_writer, m_previewer,
+                                      start.format, start.turned, m_module,
                                       PrintCopyDialog::Purpose::Choose);
     m_cutDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_cutDialog->setChoice(start);
@@ -294,19 +292,9 @@ CopyRun::~CopyRun()
     }
 }
 
-void CopyRun::setImageReader(ImageReader reader)
+void CopyRun::setImageModule(std::shared_ptr<ImageModule> module)
 {
-    m_reader = std::move(reader);
-}
-
-void CopyRun::setImageWriter(ImageWriter writer)
-{
-    m_writer = std::move(writer);
-}
-
-void CopyRun::setImagePreviewer(ImagePreviewer previewer)
-{
-    m_previewer = std::move(previewer);
+    m_module = std::move(module);
 }
 
 void CopyRun::setChooser(CopyRunChooser chooser)
@@ -350,7 +338,7 @@ void CopyRun::start(const QList<int> &rows)
     if (offer.paths.isEmpty())
         return;
     offer.formatIndex = m_model->formatIndex();
-    CopyRunDialog dialog(m_window, offer, m_separators, m_reader, m_writer, m_previewer);
+    CopyRunDialog dialog(m_window, offer, m_separators, m_module);
     const std::optional<CopyRunChoice> choice = m_choose ? m_choose(dialog) : std::nullopt;
     if (!choice)
         return;
@@ -374,7 +362,7 @@ void CopyRun::start(const QList<int> &rows)
     m_paths = offer.paths;
     m_reported = QList<bool>(m_paths.size(), false);
     if (!m_worker) {
-        m_worker = new CopyWorker(m_writer, this);
+        m_worker = new CopyWorker(m_module, this);
         connect(m_worker, &CopyWorker::copyDone, this, &CopyRun::onCopyDone);
         connect(m_worker, &CopyWorker::finished, this, &CopyRun::onWorkerFinished);
     }

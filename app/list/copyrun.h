@@ -10,7 +10,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "printcopydialog.h"
 
 #include <QDialog>
@@ -64,8 +64,8 @@ class CopyRunDialog : public QDialog
     Q_OBJECT
 
 public:
-    CopyRunDialog(QWidget *parent, CopyRunOffer offer, Separators separators, ImageReader reader,
-                  ImageWriter writer, ImagePreviewer previewer);
+    CopyRunDialog(QWidget *parent, CopyRunOffer offer, Separators separators,
+                  std::shared_ptr<ImageModule> module);
 
     CopyRunChoice choice() const;
 
@@ -85,9 +85,7 @@ private:
 
     const CopyRunOffer m_offer;
     const Separators m_separators;
-    const ImageReader m_reader;
-    const ImageWriter m_writer;
-    const ImagePreviewer m_previewer;
+    const std::shared_ptr<ImageModule> m_module;
     FolderChooser m_chooseFolder;
     QHash<int, LabCopyRequest> m_chosen;
     QString m_folder;
@@ -123,9 +121,7 @@ public:
     ~CopyRun() override;
 
     // How files are read, written and shown: those of the list window.
-    void setImageReader(ImageReader reader);
-    void setImageWriter(ImageWriter writer);
-    void setImagePreviewer(ImagePreviewer previewer);
+    void setImageModule(std::shared_ptr<ImageModule> module);
     void setChooser(CopyRunChooser chooser);
     // The message boxes; by default titled "Prepara per la stampa".
     void setDialogs(Dialogs dialogs);
@@ -151,9 +147,7 @@ private:
     QProgressBar *const m_progress;
     QPushButton *const m_cancel;
     const Separators m_separators;
-    ImageReader m_reader;
-    ImageWriter m_writer;
-    ImagePreviewer m_previewer;
+    std::shared_ptr<ImageModule> m_module;
     CopyRunChooser m_choose;
     Dialogs m_dialogs;
     CopyWorker *m_worker = nullptr;

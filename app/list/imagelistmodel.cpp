@@ -59,7 +59,7 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
     int firstChanged = std::numeric_limits<int>::max();
     int lastChanged = -1;
     for (const ListedFile &file : files) {
-        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, false, {}, Written::NotTried, {}};
+        Row row{file.path, file.identity, file.stamp, 0, 0, std::nullopt, false, {}, Written::NotTried, {}, {}};
         if (file.read.header) {
             row.width = file.read.header->width;
             row.height = file.read.header->height;
@@ -76,7 +76,8 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
             if (file.again) {
                 // Read again after a write: the row still says what it did.
                 row.written = old.written;
-                row.result = old.result;
+                row.refusal = old.refusal;
+                row.readFailure = old.readFailure;
             }
             old = std::move(row);
             firstChanged = std::min(firstChanged, *listed);
@@ -263,8 +264,21 @@ void ImageListModel::setWritten(int row, const WriteResult &result)
         changed.written = Written::Failed;
         break;
     }
-    changed.result = result;
+    changed.refusal = result.refusal;
+    changed.readFailure = result.readFailure;
     changed.copied.reset();
+    if (result.outcome == WriteResult::Outcome::Written && result.header) {
+        // What the file says now, as the writer read it back: the row is
+        // not read again.
+        changed.width = result.header->width;
+        changed.height = result.header->height;
+        changed.declared = result.header->resolution;
+        changed.incomplete = result.header->incomplete;
+        changed.unread = {};
+        changed.stamp = result.stamp;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
     emit dataChanged(index(row, State), index(row, State));
 }
 
@@ -354,7 +368,7 @@ QString ImageListModel::displayText(const Row &row, int column) const
         case Written::AlreadySo:
             return QStringLiteral("già così");
         case Written::Failed:
-            return QStringLiteral("non scritto: %1").arg(notWrittenText(row.result));
+            return QStringLiteral("non scritto: %1").arg(notWrittenText({WriteResult::Outcome::Failed, row.refusal, row.readFailure, std::nullopt, std::nullopt}));
         case Written::Cancelled:
             return QStringLiteral("non provato (annullato)");
         case Written::NotTried:

@@ -134,7 +134,11 @@ private:
         bool incomplete = false;
         ImageRead unread; // why there is no header, or why it is of no use, for a row not read as an image
         Written written = Written::NotTried;
-        WriteResult result; // for a row Written::Failed
+        // For a row Written::Failed: why (a WriteResult without the
+        // header and stamp a written file's carries, which every row would
+        // pay for).
+        std::optional<Refusal> refusal;
+        std::optional<ReadFailure> readFailure;
         std::optional<CopyOutcome> copied = std::nullopt; // once the row was in a run of copies
     };
 

@@ -84,13 +84,12 @@ void releaseFreedMemory()
 
 } // namespace
 
-ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, ImageReader reader,
-                                 ImageWriter writer, QWidget *parent)
+ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs,
+                                 std::shared_ptr<ImageModule> module, QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_separators(separators),
       m_dialogs(dialogs),
-      m_reader(std::move(reader)),
-      m_writer(std::move(writer)),
+      m_module(std::move(module)),
       m_chooseSavePath(&defaultSavePath),
       m_chooseFolder(&defaultFolder),
       m_showFiles(&showInFileManager)
@@ -219,15 +218,13 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs, 
     connect(m_addFolder, &QPushButton::clicked, this, &ImageListWindow::onAddFolderKey);
     connect(m_save, &QPushButton::clicked, this, &ImageListWindow::onSave);
     connect(m_writeButton, &QPushButton::clicked, this, &ImageListWindow::onWrite);
-    m_writes = new WriteRun(this, m_model, m_dialogs, separators, m_writer);
+    m_writes = new WriteRun(this, m_model, m_dialogs, separators, m_module);
     connect(m_writes, &WriteRun::started, this, &ImageListWindow::onWritingStarted);
     connect(m_writes, &WriteRun::progressed, m_progress, &QProgressBar::setValue);
     connect(m_writes, &WriteRun::finished, this, &ImageListWindow::onWritingFinished);
     connect(m_help, &QPushButton::clicked, this, &ImageListWindow::onHelpKey);
     m_copies = new CopyRun(this, m_model, m_progress, m_cancel, separators);
-    m_copies->setImageReader(m_reader);
-    m_copies->setImageWriter(m_writer);
-    m_copies->setImagePreviewer(imagePreviewModule());
+    m_copies->setImageModule(m_module);
     connect(m_copyButton, &QPushButton::clicked, this, &ImageListWindow::onPrepareCopies);
     connect(m_copies, &CopyRun::finished, this, &ImageListWindow::updateActions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageListWindow::onCancelReading);
@@ -312,19 +309,12 @@ void ImageListWindow::setFileShower(FileShower shower)
     m_showFiles = std::move(shower);
 }
 
-void ImageListWindow::setImageReader(ImageReader reader)
+void ImageListWindow::setImageModule(std::shared_ptr<ImageModule> module)
 {
     m_reading.reset(); // waits for the file in hand
-    m_reader = std::move(reader);
-    m_copies->setImageReader(m_reader);
-}
-
-void ImageListWindow::setImageWriter(ImageWriter writer)
-{
-    m_reading.reset();
-    m_writes->setImageWriter(writer);
-    m_writer = std::move(writer);
-    m_copies->setImageWriter(m_writer);
+    m_writes->setImageModule(module);
+    m_module = std::move(module);
+    m_copies->setImageModule(m_module);
 }
 
 void ImageListWindow::setWriteChooser(WriteChooser chooser)
@@ -347,7 +337,7 @@ void ImageListWindow::addPaths(const QStringList &paths)
     if (paths.isEmpty())
         return;
     if (!m_reading)
-        m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
+        m_reading = std::make_unique<ListReader>(m_module);
     m_readingCancelled = false;
     m_reading->add(paths);
     startReading();
@@ -629,16 +619,9 @@ void ImageListWindow::onWritingStarted(int files)
     showProgress(true, QStringLiteral("Scrittura: %v di %m"));
 }
 
-void ImageListWindow::onWritingFinished(const QStringList &written)
+void ImageListWindow::onWritingFinished()
 {
     showProgress(false, m_progress->format());
-    if (!written.isEmpty()) {
-        if (!m_reading)
-            m_reading = std::make_unique<ListReader>(m_reader, m_writer.stamp);
-        m_readingCancelled = false;
-        m_reading->readAgain(written);
-        startReading();
-    }
     updateActions();
 }
 

@@ -7,7 +7,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "listsortmodel.h"
 #include "writedialog.h"
 
@@ -42,7 +42,7 @@ class ImageListWindow : public QWidget
     Q_OBJECT
 
 public:
-    ImageListWindow(Separators separators, const Dialogs &dialogs, ImageReader reader, ImageWriter writer,
+    ImageListWindow(Separators separators, const Dialogs &dialogs, std::shared_ptr<ImageModule> module,
                     QWidget *parent = nullptr);
     ~ImageListWindow() override;
 
@@ -59,9 +59,9 @@ public:
     // shown yet, and brings it forward.
     void showBeside(const QWidget *window);
 
-    // How the window reads and writes images: those of the main window.
-    void setImageReader(ImageReader reader);
-    void setImageWriter(ImageWriter writer);
+    // How the window reads, writes and copies images: the main window's
+    // image module.
+    void setImageModule(std::shared_ptr<ImageModule> module);
 
     // Whether files are being read.
     bool isReading() const;
@@ -156,7 +156,7 @@ private:
     void onWrite();
     void onPrepareCopies();
     void onWritingStarted(int files);
-    void onWritingFinished(const QStringList &written);
+    void onWritingFinished();
     void showProgress(bool shown, const QString &format);
     void updateStatus();
     void updateColumns();
@@ -172,8 +172,7 @@ private:
 
     const Separators m_separators;
     const Dialogs &m_dialogs;
-    ImageReader m_reader;
-    ImageWriter m_writer;
+    std::shared_ptr<ImageModule> m_module;
     SavePathChooser m_chooseSavePath;
     FolderChooser m_chooseFolder;
     FileShower m_showFiles;

@@ -9,8 +9,8 @@
 
 namespace dimvaro {
 
-ListReader::ListReader(ImageReader read, Stamper stamp)
-    : m_read(std::move(read)), m_stamp(std::move(stamp)), m_thread([this] { run(); })
+ListReader::ListReader(std::shared_ptr<ImageModule> module)
+    : m_module(std::move(module)), m_thread([this] { run(); })
 {
 }
 
@@ -148,9 +148,8 @@ void ListReader::readFile(const QString &path, bool again)
     file.identity = canonical.isEmpty() || canonical == path ? path : canonical;
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
-    file.stamp = m_stamp ? m_stamp(path) : std::nullopt;
-    if (m_read)
-        file.read = m_read(path);
+    file.stamp = m_module->stamp(path);
+    file.read = m_module->read(path);
     const std::lock_guard lock(m_mutex);
     m_batch.files.push_back(std::move(file));
     ++m_batch.done;

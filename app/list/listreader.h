@@ -6,7 +6,7 @@
 // without a signal per file.
 
 #include "imageheader.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "resolutionwriter.h"
 
 #include <QList>
@@ -35,9 +35,7 @@ struct ListedFile
 class ListReader
 {
 public:
-    using Stamper = std::function<std::optional<FileStamp>(const QString &path)>;
-
-    ListReader(ImageReader read, Stamper stamp);
+    explicit ListReader(std::shared_ptr<ImageModule> module);
     // Stops after the file in hand and waits for it.
     ~ListReader();
     ListReader(const ListReader &) = delete;
@@ -81,8 +79,7 @@ private:
     void run();
     void readFile(const QString &path, bool again);
 
-    const ImageReader m_read;
-    const Stamper m_stamp;
+    const std::shared_ptr<ImageModule> m_module;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -13,13 +13,13 @@
 namespace dimvaro {
 
 WriteRun::WriteRun(QWidget *window, ImageListModel *model, const Dialogs &dialogs, Separators separators,
-                   ImageWriter writer)
+                   std::shared_ptr<ImageModule> module)
     : QObject(window),
       m_window(window),
       m_model(model),
       m_dialogs(dialogs),
       m_separators(separators),
-      m_writer(std::move(writer)),
+      m_module(std::move(module)),
       m_chooseWrite(&askWhatToWrite)
 {
 }
@@ -33,10 +33,10 @@ WriteRun::~WriteRun()
     }
 }
 
-void WriteRun::setImageWriter(ImageWriter writer)
+void WriteRun::setImageModule(std::shared_ptr<ImageModule> module)
 {
     m_writing.reset();
-    m_writer = std::move(writer);
+    m_module = std::move(module);
 }
 
 void WriteRun::setWriteChooser(WriteChooser chooser)
@@ -69,7 +69,6 @@ void WriteRun::stop()
     }
     m_writing.reset();
     m_writtenPaths.clear();
-    m_toReadAgain.clear();
 }
 
 void WriteRun::start(const QList<int> &selected, const QList<int> &all, const QString &formatName, bool filtered)
@@ -111,8 +110,7 @@ void WriteRun::start(const QList<int> &selected, const QList<int> &all, const QS
     for (const BatchItem &item : std::as_const(items))
         m_writtenPaths << item.path;
     m_writesReported = 0;
-    m_toReadAgain.clear();
-    m_writing = std::make_unique<BatchWriter>(m_writer);
+    m_writing = std::make_unique<BatchWriter>(m_module);
     connect(m_writing.get(), &BatchWriter::fileDone, this, &WriteRun::onFileWritten);
     connect(m_writing.get(), &BatchWriter::finished, this, &WriteRun::onWritingFinished);
     emit started(int(items.size()));
@@ -125,9 +123,7 @@ void WriteRun::onFileWritten(int index, const WriteResult &result)
     m_writesReported = index + 1;
     const int row = m_model->rowOf(path);
     if (row >= 0)
-        m_model->setWritten(row, result);
-    if (result.outcome == WriteResult::Outcome::Written)
-        m_toReadAgain << path; // its new resolution
+        m_model->setWritten(row, result); // with its new resolution, as the writer read it back
     emit progressed(index + 1);
 }
 
@@ -139,7 +135,7 @@ void WriteRun::onWritingFinished(int written, int alreadySo, int failed, int not
         if (row >= 0)
             m_model->setNotTried(row);
     }
-    emit finished(std::exchange(m_toReadAgain, {}));
+    emit finished();
     QStringList parts;
     parts << (written == 1 ? QStringLiteral("Risoluzione scritta in 1 file")
                            : QStringLiteral("Risoluzione scritta in %1 file").arg(written));

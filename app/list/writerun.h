@@ -8,7 +8,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "writedialog.h"
 
 #include <QList>
@@ -31,12 +31,12 @@ class WriteRun : public QObject
 public:
     // Writes into the files of `model`'s rows, asking over `window`.
     WriteRun(QWidget *window, ImageListModel *model, const Dialogs &dialogs, Separators separators,
-             ImageWriter writer);
+             std::shared_ptr<ImageModule> module);
     // The file in hand is finished; no other is begun.
     ~WriteRun() override;
 
-    // The writer; a run under way is let go.
-    void setImageWriter(ImageWriter writer);
+    // The image module that writes; a run under way is let go.
+    void setImageModule(std::shared_ptr<ImageModule> module);
     // How what to write is asked: by default its dialog.
     void setWriteChooser(WriteChooser chooser);
 
@@ -59,9 +59,9 @@ signals:
     void started(int files);
     // This many files of the run are done.
     void progressed(int done);
-    // The run has ended: the files written, whose rows are to be read
-    // again for their new resolution. The summary is told after.
-    void finished(const QStringList &written);
+    // The run has ended; the summary is told after. Each written file's
+    // row already holds its new header, as the writer read it back.
+    void finished();
 
 private:
     void onFileWritten(int index, const WriteResult &result);
@@ -71,12 +71,11 @@ private:
     ImageListModel *const m_model;
     const Dialogs &m_dialogs;
     const Separators m_separators;
-    ImageWriter m_writer;
+    std::shared_ptr<ImageModule> m_module;
     WriteChooser m_chooseWrite;
     std::unique_ptr<BatchWriter> m_writing;
     QStringList m_writtenPaths; // the files of the write under way, in its order
     int m_writesReported = 0;   // of them
-    QStringList m_toReadAgain;
 };
 
 } // namespace dimvaro

@@ -76,9 +76,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_separators(separators),
-      m_readImage(imageReaderModule()),
-      m_writer(imageWriterModule()),
-      m_previewer(imagePreviewModule())
+      m_module(imageModule())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(DIMVARO_PRODUCT_NAME));
@@ -102,12 +100,11 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     m_printFormat = new PrintFormatPage(this, separators, m_dialogs, writeButton);
     m_instructions = new InstructionsPage(this, separators, m_dialogs);
     m_writeCommand = std::make_unique<WriteCommand>(writeButton, this, separators, m_dialogs, m_opened,
-                                                    m_readImage, m_writer);
+                                                    m_module);
     for (const Page *shown : std::initializer_list<Page *>{m_cmToPixels, m_pixelsToCm, m_printFormat})
         connect(shown, &Page::changed, m_writeCommand.get(), &WriteCommand::update);
     m_printCopyCommand = std::make_unique<PrintCopyCommand>(findChild<QPushButton *>(QStringLiteral("Command5")),
-                                                            this, separators, m_opened, *m_printFormat, m_writer,
-                                                            m_previewer);
+                                                            this, separators, m_opened, *m_printFormat, m_module);
     connect(m_printFormat, &Page::changed, m_printCopyCommand.get(), &PrintCopyCommand::update);
 
     // Fitted once the controls exist: looked up any earlier, before a
@@ -167,23 +164,11 @@ void MainWindow::setFileChooser(FileChooser chooser)
     m_dialogs.chooseFile = std::move(chooser);
 }
 
-void MainWindow::setImageReader(ImageReader reader)
+void MainWindow::setImageModule(std::shared_ptr<ImageModule> module)
 {
-    m_readImage = std::move(reader);
+    m_module = std::move(module);
     if (m_list)
-        m_list->setImageReader(m_readImage);
-}
-
-void MainWindow::setImageWriter(ImageWriter writer)
-{
-    m_writer = std::move(writer);
-    if (m_list)
-        m_list->setImageWriter(m_writer);
-}
-
-void MainWindow::setImagePreviewer(ImagePreviewer previewer)
-{
-    m_previewer = std::move(previewer);
+        m_list->setImageModule(m_module);
 }
 
 PrintCopyDialog *MainWindow::printCopyDialog() const
@@ -205,8 +190,8 @@ void MainWindow::openImage(const QString &path)
 {
     // What the file is before it is read: writing into it later is refused
     // if it has changed since.
-    std::optional<FileStamp> stamp = m_writer.stamp ? m_writer.stamp(path) : std::nullopt;
-    const ImageRead read = m_readImage(path);
+    std::optional<FileStamp> stamp = m_module->stamp(path);
+    const ImageRead read = m_module->read(path);
     if (!read.header || read.header->incomplete) {
         reportUnreadableImage(path, read);
         return;
@@ -239,7 +224,7 @@ void MainWindow::openImages(const QStringList &paths)
 ImageListWindow *MainWindow::imageList()
 {
     if (!m_list) {
-        m_list = new ImageListWindow(m_separators, m_dialogs, m_readImage, m_writer, this);
+        m_list = new ImageListWindow(m_separators, m_dialogs, m_module, this);
         connect(m_list, &ImageListWindow::openRequested, this, &MainWindow::onListRowOpened);
     }
     return m_list;

@@ -7,7 +7,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "openedimage.h"
 
 #include <QWidget>
@@ -63,13 +63,11 @@ public:
     using ErrorReporter = dimvaro::ErrorReporter;
     void setErrorReporter(ErrorReporter reporter);
 
-    // How the window reads an image's header. By default the image reader
-    // module, loaded on first use; tests may name where it is.
-    void setImageReader(ImageReader reader);
-
-    // How the window writes a resolution into an image file, and knows the
-    // file again. By default the same module.
-    void setImageWriter(ImageWriter writer);
+    // How the window reads an image's header, writes a resolution into an
+    // image file and knows the file again, makes copies for a print lab and
+    // shows them. By default the image module, loaded on first use; tests
+    // may name where it is, or put their own.
+    void setImageModule(std::shared_ptr<ImageModule> module);
 
     // How the window asks before it writes into a file (true: yes), and
     // tells what it wrote. By default modal message boxes titled "Dimvaro",
@@ -85,10 +83,7 @@ public:
     using FileChooser = dimvaro::FileChooser;
     void setFileChooser(FileChooser chooser);
 
-    // How the dialog "Prepara per la stampa" shows the image. By default
-    // the image module's previews.
-    void setImagePreviewer(ImagePreviewer previewer);
-    // The dialog while it is open.
+    // The dialog "Prepara per la stampa" while it is open.
     PrintCopyDialog *printCopyDialog() const;
 
 protected:
@@ -119,9 +114,7 @@ private:
 
     const Separators m_separators;
     Dialogs m_dialogs;
-    ImageReader m_readImage;
-    ImageWriter m_writer;
-    ImagePreviewer m_previewer;
+    std::shared_ptr<ImageModule> m_module;
     OpenedImage m_opened;
 
     QTabWidget *m_tabs = nullptr;

@@ -11,14 +11,13 @@ namespace dimvaro {
 
 PrintCopyCommand::PrintCopyCommand(QPushButton *button, QWidget *window, Separators separators,
                                    const OpenedImage &opened, const PrintFormatPage &page,
-                                   const ImageWriter &writer, const ImagePreviewer &previewer)
+                                   const std::shared_ptr<ImageModule> &module)
     : m_button(button),
       m_window(window),
       m_separators(separators),
       m_opened(opened),
       m_page(page),
-      m_writer(writer),
-      m_previewer(previewer)
+      m_module(module)
 {
     pressOnReturn(m_button);
     connect(m_button, &QPushButton::clicked, this, &PrintCopyCommand::open);
@@ -69,7 +68,7 @@ void PrintCopyCommand::open()
     // Sides typed the other way round from the image's shape keep their way.
     const PrintSides asImage = sidesTurnedTo(format->firstCm, format->secondCm, subject.width, subject.height);
     const bool turned = asImage.widthCm != format->firstCm;
-    m_dialog = new PrintCopyDialog(m_window, m_separators, subject, *format, turned, m_writer, m_previewer);
+    m_dialog = new PrintCopyDialog(m_window, m_separators, subject, *format, turned, m_module);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->open();
 }

@@ -6,7 +6,7 @@
 // and the resolutions for a format are shown.
 
 #include "conversions.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "openedimage.h"
 #include "printcopydialog.h"
 
@@ -25,7 +25,7 @@ class PrintCopyCommand : public QObject
 
 public:
     PrintCopyCommand(QPushButton *button, QWidget *window, Separators separators, const OpenedImage &opened,
-                     const PrintFormatPage &page, const ImageWriter &writer, const ImagePreviewer &previewer);
+                     const PrintFormatPage &page, const std::shared_ptr<ImageModule> &module);
 
     // Enables the button, or disables it, and says why in its tooltip.
     void update();
@@ -44,8 +44,7 @@ private:
     const Separators m_separators;
     const OpenedImage &m_opened;
     const PrintFormatPage &m_page;
-    const ImageWriter &m_writer;
-    const ImagePreviewer &m_previewer;
+    const std::shared_ptr<ImageModule> &m_module; // the window's, as it is when the dialog opens
     QPointer<PrintCopyDialog> m_dialog;
 };
 

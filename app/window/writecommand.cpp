@@ -53,14 +53,13 @@ bool refusedForWhatItHolds(const WriteResult &result)
 } // namespace
 
 WriteCommand::WriteCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
-                           OpenedImage &opened, const ImageReader &read, const ImageWriter &writer)
+                           OpenedImage &opened, const std::shared_ptr<ImageModule> &module)
     : m_button(button),
       m_window(window),
       m_separators(separators),
       m_dialogs(dialogs),
       m_opened(opened),
-      m_read(read),
-      m_writer(writer)
+      m_module(module)
 {
     pressOnReturn(m_button);
     connect(m_button, &QPushButton::clicked, this, &WriteCommand::write);
@@ -73,9 +72,9 @@ void WriteCommand::setPage(ImagePage *page)
 
 void WriteCommand::imageOpened()
 {
-    if (!m_opened.isOpen() || !m_writer.check)
+    if (!m_opened.isOpen())
         return;
-    std::optional<WriteResult> refused = m_writer.check(m_opened.path(), anyResolution, m_opened.stamp());
+    std::optional<WriteResult> refused = m_module->check(m_opened.path(), anyResolution, m_opened.stamp());
     if (refused && !refusedForWhatItHolds(*refused))
         refused.reset(); // the state the file is in may change: said when pressed
     m_opened.setRefusal(std::move(refused));
@@ -149,17 +148,15 @@ void WriteCommand::write()
                        .arg(dpiText, shown(size->width), shown(size->height));
     // A file that cannot take this value, or cannot be written now, is
     // said so at once, not after a question whose yes could not be kept.
-    if (m_writer.check) {
-        if (const std::optional<WriteResult> refused = m_writer.check(m_opened.path(), *dotsPerInch, m_opened.stamp())) {
-            reportNotWritten(*refused);
-            return;
-        }
+    if (const std::optional<WriteResult> refused = m_module->check(m_opened.path(), *dotsPerInch, m_opened.stamp())) {
+        reportNotWritten(*refused);
+        return;
     }
     const QString question = QStringLiteral("%1: scrivere %2 dpi?\n\n%3").arg(now, dpiText, explanation);
     if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
         return;
 
-    const WriteResult result = m_writer.write(m_opened.path(), *dotsPerInch, m_opened.stamp(), nullptr);
+    const WriteResult result = m_module->write(m_opened.path(), *dotsPerInch, m_opened.stamp(), nullptr);
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         reportNotWritten(result);
@@ -173,17 +170,18 @@ void WriteCommand::write()
     case WriteResult::Outcome::Written:
         break;
     }
-    // What the file says now, read back from it.
-    m_opened.setStamp(m_writer.stamp(m_opened.path()));
-    const ImageRead read = m_read(m_opened.path());
-    // Unread, the file declares what was written into it.
-    m_opened.setDeclaredResolution(read.header ? read.header->resolution : writableResolution(*dotsPerInch));
-    if (!read.header) {
-        if (m_dialogs.reportError)
-            m_dialogs.reportError(m_window, unreadableImageMessage(name, read));
+    // What the file says now, as the writer read it back before it
+    // replaced the original; and what it is now, to know it again.
+    m_opened.setStamp(result.stamp);
+    const std::optional<ImageHeader> &image = result.header;
+    // Without it, the file declares what was written into it.
+    m_opened.setDeclaredResolution(image ? image->resolution : writableResolution(*dotsPerInch));
+    if (!image) {
+        update();
+        if (m_dialogs.notify)
+            m_dialogs.notify(m_window, QStringLiteral("Il file «%1» dichiara ora %2 dpi.").arg(name, dpiText));
         return;
     }
-    const std::optional<ImageHeader> &image = read.header;
     m_page->showWritten(*image);
     update();
     if (m_dialogs.notify)

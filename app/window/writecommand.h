@@ -7,7 +7,7 @@
 
 #include "conversions.h"
 #include "dialogs.h"
-#include "imagereader.h"
+#include "imagemodule.h"
 #include "openedimage.h"
 
 #include <QObject>
@@ -23,10 +23,10 @@ class WriteCommand : public QObject
     Q_OBJECT
 
 public:
-    // The command behind `button`, which writes into `opened` with the
-    // writer and reads the file back with the reader.
+    // The command behind `button`, which writes into `opened` through the
+    // image module (the window's, as it is when the command runs).
     WriteCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
-                 OpenedImage &opened, const ImageReader &read, const ImageWriter &writer);
+                 OpenedImage &opened, const std::shared_ptr<ImageModule> &module);
 
     // The page whose resolution is written: the one in front, where images
     // go.
@@ -52,8 +52,7 @@ private:
     const Separators m_separators;
     const Dialogs &m_dialogs;
     OpenedImage &m_opened;
-    const ImageReader &m_read;
-    const ImageWriter &m_writer;
+    const std::shared_ptr<ImageModule> &m_module;
     ImagePage *m_page = nullptr;
 };
 

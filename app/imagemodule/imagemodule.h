@@ -1,0 +1,106 @@
+#pragma once
+
+// The image module as the program reaches it: one interface for reading an
+// image file's header, writing a resolution into it, making a copy of it for
+// a print lab and a small picture of it. Its code (Exiv2, libheif, libjxl,
+// TurboJPEG and the program's own readers and writers) sits in a library of
+// its own, which exports one function that gives the interface
+// (imageModuleFactoryName); imageModule() loads it on first use, so that a
+// window that opens no image does not pay for it.
+
+#include "imageheader.h"
+#include "labcopy.h"
+#include "preview.h"
+#include "resolutionwriter.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dimvaro {
+
+// What the program made of an image file through the module: its header, or
+// why there is none.
+struct ImageRead
+{
+    std::optional<ImageHeader> header;
+    // When there is no header: the reader's reason, unless the module itself
+    // could not be loaded, and nothing was read.
+    ReadFailure failure = ReadFailure::NotAnImage;
+    bool moduleMissing = false;
+};
+
+// Every call may come from any thread, several at once: the list reads
+// files on a thread of its own while a batch of them is written on another.
+class ImageModule
+{
+public:
+    virtual ~ImageModule() = default;
+
+    // An image file's header, as readImageHeaderOrFailure reads it.
+    virtual ImageRead read(const QString &path) const = 0;
+    // What the file is now, as stampOf tells, to know it again.
+    virtual std::optional<FileStamp> stamp(const QString &path) const = 0;
+
+    // Writes a resolution into a file, as writeResolution does; a written
+    // file's result carries its header as read back. A run over many files
+    // starts a batch and writes each file in it, so that each folder is
+    // flushed once, by flushBatch, rather than after each file
+    // (writebatch.h); a single write gives no batch, and its folder is
+    // flushed before it returns.
+    virtual WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                              WriteBatch *batch) const = 0;
+    // Writes a resolution into many files, as writeResolutions does: a group
+    // of new files flushed to the disk at once, then put in place and
+    // reported one by one, in order, each folder flushed once a group; false
+    // when a folder could not be flushed.
+    virtual bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                           const std::function<void(int index, const WriteResult &result)> &onDone) const = 0;
+    // Why write would refuse the file, found without writing it, reading no
+    // image data (refusalBeforeWriting); empty where it would write.
+    virtual std::optional<WriteResult> check(const QString &path, double dotsPerInch,
+                                             const std::optional<FileStamp> &openedAs) const = 0;
+    // A new batch; null where the module cannot be loaded.
+    virtual std::shared_ptr<WriteBatch> startBatch() const = 0;
+    // Flushes the folders written into: false when one could not be.
+    virtual bool flushBatch(WriteBatch &batch) const = 0;
+
+    // A copy for a print lab, as makeLabCopy makes it (in a batch, for a run
+    // over many files), and what it would be, as planLabCopy says.
+    virtual LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const = 0;
+    virtual LabCopyResult planLabCopy(const LabCopyRequest &request) const = 0;
+
+    // A small picture of an image file, as previewImage makes it: the image
+    // as seen, within `box` pixels.
+    virtual ImagePreview preview(const QString &path, QSize box) const = 0;
+};
+
+// The module, loaded when it is first called and kept for the rest of the
+// run. It is looked for in each of the folders in turn; with none given, in
+// imageModuleFolders(). Where it cannot be loaded, a warning says why, once,
+// and every call answers that the module is missing: a read says
+// moduleMissing, a write, a check and a copy fail with no refusal
+// (moduleMissing() below), a batch is null, a preview null.
+std::shared_ptr<ImageModule> imageModule(QStringList folders = {});
+
+// Whether a result is the missing module's: the writer itself always says
+// why it fails.
+bool moduleMissing(const WriteResult &result);
+bool moduleMissing(const LabCopyResult &result);
+
+// Where the program keeps the module: beside the executable (in the build
+// tree, and on Windows), or where an install puts it.
+QStringList imageModuleFolders();
+
+// The module's one entry point: the interface, owned by the module and
+// alive as long as the library is loaded.
+inline constexpr char imageModuleLibraryName[] = "dimvaro_imagereader";
+inline constexpr char imageModuleFactoryName[] = "dimvaroImageModule";
+using ImageModuleFactory = const ImageModule *(*)();
+
+} // namespace dimvaro

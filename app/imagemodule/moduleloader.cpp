@@ -1,0 +1,143 @@
+// Loading the image module on first use, from beside the executable or
+// from where an install puts it.
+#include "imagemodule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <mutex>
+
+namespace dimvaro {
+namespace {
+
+// The module's interface once loaded; until then, and for good where it
+// cannot be, the missing module's answers.
+class ModuleOnDemand final : public ImageModule
+{
+public:
+    explicit ModuleOnDemand(QStringList folders) : m_folders(std::move(folders)) {}
+
+    ImageRead read(const QString &path) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->read(path) : ImageRead{std::nullopt, ReadFailure::NotAnImage, true};
+    }
+
+    std::optional<FileStamp> stamp(const QString &path) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->stamp(path) : std::nullopt;
+    }
+
+    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                      WriteBatch *batch) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->write(path, dotsPerInch, openedAs, batch) : WriteResult{};
+    }
+
+    bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                   const std::function<void(int index, const WriteResult &result)> &onDone) const override
+    {
+        if (const ImageModule *module = loaded())
+            return module->writeMany(requests, isCancelled, onDone);
+        for (int i = 0; i < int(requests.size()) && !(isCancelled && isCancelled()); ++i)
+            onDone(i, WriteResult{});
+        return true;
+    }
+
+    std::optional<WriteResult> check(const QString &path, double dotsPerInch,
+                                     const std::optional<FileStamp> &openedAs) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->check(path, dotsPerInch, openedAs) : std::optional<WriteResult>(WriteResult{});
+    }
+
+    std::shared_ptr<WriteBatch> startBatch() const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->startBatch() : nullptr;
+    }
+
+    bool flushBatch(WriteBatch &batch) const override
+    {
+        // A batch comes only from a module that was loaded.
+        return loaded()->flushBatch(batch);
+    }
+
+    LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->makeLabCopy(request, batch) : LabCopyResult{};
+    }
+
+    LabCopyResult planLabCopy(const LabCopyRequest &request) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->planLabCopy(request) : LabCopyResult{};
+    }
+
+    ImagePreview preview(const QString &path, QSize box) const override
+    {
+        const ImageModule *module = loaded();
+        return module ? module->preview(path, box) : ImagePreview{};
+    }
+
+private:
+    // Null where the module cannot be loaded (said once, on standard error).
+    const ImageModule *loaded() const
+    {
+        std::call_once(m_tried, [this] { m_module = load(); });
+        return m_module;
+    }
+
+    const ImageModule *load() const
+    {
+        const QStringList folders = m_folders.isEmpty() ? imageModuleFolders() : m_folders;
+        QStringList errors;
+        for (const QString &folder : folders) {
+            m_library.setFileName(QDir(folder).filePath(QLatin1String(imageModuleLibraryName)));
+            if (m_library.load()) {
+                if (const auto factory = reinterpret_cast<ImageModuleFactory>(m_library.resolve(imageModuleFactoryName)))
+                    return factory();
+            }
+            errors << m_library.errorString();
+        }
+        qWarning("dimvaro: cannot load the image module: %s", qPrintable(errors.join(QLatin1String("; "))));
+        return nullptr;
+    }
+
+    const QStringList m_folders;
+    // Loaded once and never unloaded: the module's objects (a batch, the
+    // interface) live in it.
+    mutable std::once_flag m_tried;
+    mutable QLibrary m_library;
+    mutable const ImageModule *m_module = nullptr;
+};
+
+} // namespace
+
+std::shared_ptr<ImageModule> imageModule(QStringList folders)
+{
+    return std::make_shared<ModuleOnDemand>(std::move(folders));
+}
+
+bool moduleMissing(const WriteResult &result)
+{
+    return result.outcome == WriteResult::Outcome::Failed && !result.refusal;
+}
+
+bool moduleMissing(const LabCopyResult &result)
+{
+    return !result.copy && !result.refusal;
+}
+
+QStringList imageModuleFolders()
+{
+    const QDir executable(QCoreApplication::applicationDirPath());
+    return {executable.path(),
+            QDir::cleanPath(executable.filePath(QStringLiteral(DIMVARO_IMAGE_READER_FROM_BIN)))};
+}
+
+} // namespace dimvaro

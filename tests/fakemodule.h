@@ -1,0 +1,80 @@
+#pragma once
+
+// The image module with a test's hand in it: every call goes to the real
+// module (the one in the build tree, say), and a hook the test sets runs
+// first, on the thread that makes the call, to note it, hold it back or
+// change what a flush answers.
+
+#include "imagemodule.h"
+
+#include <functional>
+#include <memory>
+
+namespace dimvaro {
+
+class FakeModule final : public ImageModule
+{
+public:
+    explicit FakeModule(std::shared_ptr<ImageModule> real) : m_real(std::move(real)) {}
+
+    std::function<void(const QString &path)> beforeRead;
+    std::function<void(const QString &path, WriteBatch *batch)> beforeWrite;
+    std::function<void()> beforeStartBatch;
+    // What a flush answers, given the batch and what the real flush said.
+    std::function<bool(WriteBatch &batch, bool flushed)> flushAnswer;
+    // Runs in place of a write over many files, given the real module to
+    // pass the call on to.
+    using FileDone = std::function<void(int index, const WriteResult &result)>;
+    std::function<bool(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                       const FileDone &onDone, const ImageModule &real)>
+        writeManyInstead;
+
+    ImageRead read(const QString &path) const override
+    {
+        if (beforeRead)
+            beforeRead(path);
+        return m_real->read(path);
+    }
+    std::optional<FileStamp> stamp(const QString &path) const override { return m_real->stamp(path); }
+    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
+                      WriteBatch *batch) const override
+    {
+        if (beforeWrite)
+            beforeWrite(path, batch);
+        return m_real->write(path, dotsPerInch, openedAs, batch);
+    }
+    bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                   const FileDone &onDone) const override
+    {
+        if (writeManyInstead)
+            return writeManyInstead(requests, isCancelled, onDone, *m_real);
+        return m_real->writeMany(requests, isCancelled, onDone);
+    }
+    std::optional<WriteResult> check(const QString &path, double dotsPerInch,
+                                     const std::optional<FileStamp> &openedAs) const override
+    {
+        return m_real->check(path, dotsPerInch, openedAs);
+    }
+    std::shared_ptr<WriteBatch> startBatch() const override
+    {
+        if (beforeStartBatch)
+            beforeStartBatch();
+        return m_real->startBatch();
+    }
+    bool flushBatch(WriteBatch &batch) const override
+    {
+        const bool flushed = m_real->flushBatch(batch);
+        return flushAnswer ? flushAnswer(batch, flushed) : flushed;
+    }
+    LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
+    {
+        return m_real->makeLabCopy(request, batch);
+    }
+    LabCopyResult planLabCopy(const LabCopyRequest &request) const override { return m_real->planLabCopy(request); }
+    ImagePreview preview(const QString &path, QSize box) const override { return m_real->preview(path, box); }
+
+private:
+    const std::shared_ptr<ImageModule> m_real;
+};
+
+} // namespace dimvaro
