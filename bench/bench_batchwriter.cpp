@@ -57,13 +57,6 @@ double copyAndFlush(const QStringList &files, const QString &folder, bool wholeF
 
 } // namespace
 
-// The system's load average over the last minute.
-double loadAverage()
-{
-    QFile file(u"/proc/loadavg"_qs);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
-}
-
 struct Set
 {
     const char *name;
