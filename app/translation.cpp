@@ -1,8 +1,9 @@
 // Loading Qt's Italian translation.
 #include "translation.h"
 
+#include "firstpaint.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QLibraryInfo>
 #include <QString>
 #include <QTabBar>
@@ -41,40 +42,17 @@ void renameTabScrollButtons()
     }
 }
 
-// Waits for the window's first paint event; the window's own comes first in
-// a repaint, so a zero timer started from it runs once the frame is done,
-// and one started from that timer once what was queued with the frame is
-// done too.
-class AfterFirstPaint : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, &AfterFirstPaint::afterFrame);
-        }
-        return false;
-    }
-
-private:
-    void afterFrame() { QTimer::singleShot(0, this, &AfterFirstPaint::install); }
-    void install()
-    {
-        if (installItalianQtTexts(*QCoreApplication::instance()))
-            renameTabScrollButtons();
-        deleteLater();
-    }
-};
-
 } // namespace
 
 void installItalianQtTextsAfterFirstPaint(QWidget *window)
 {
-    window->installEventFilter(new AfterFirstPaint(window));
+    // Once the frame is done, and what was queued with it too.
+    afterFirstPaint(window, [] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (installItalianQtTexts(*QCoreApplication::instance()))
+                renameTabScrollButtons();
+        });
+    });
 }
 
 } // namespace dimvaro

@@ -3,11 +3,9 @@
 // Quitting right after the window's first painted frame, for the start-up
 // benchmark.
 
+#include "firstpaint.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
 
 namespace dimvaro {
 
@@ -16,31 +14,12 @@ namespace dimvaro {
 // Dimvaro and the empty window it is compared with stop at the same moment.
 inline constexpr const char *quitAfterFirstPaintVariable = "DIMVARO_QUIT_AFTER_FIRST_PAINT";
 
-// Watches a window's paint events. The window's own paint event comes first
-// in a repaint, so a zero timer started from it fires once the whole frame,
-// children included, has been painted and flushed to the screen.
-class FirstPaintQuitter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-        }
-        return false;
-    }
-};
-
 // When quitAfterFirstPaintVariable is set, quits the application right after
 // the window's first frame; otherwise does nothing.
 inline void quitAfterFirstPaintWhenAsked(QWidget *window)
 {
     if (qEnvironmentVariableIsSet(quitAfterFirstPaintVariable))
-        window->installEventFilter(new FirstPaintQuitter(window));
+        afterFirstPaint(window, &QCoreApplication::quit);
 }
 
 } // namespace dimvaro
