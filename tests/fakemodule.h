@@ -20,6 +20,7 @@ public:
     std::function<void(const QString &path)> beforeRead;
     std::function<void(const QString &path, WriteBatch *batch)> beforeWrite;
     std::function<void()> beforeStartBatch;
+    std::function<void(const QString &path)> beforePreview;
     // What a flush answers, given the batch and what the real flush said.
     std::function<bool(WriteBatch &batch, bool flushed)> flushAnswer;
     // Runs in place of a write over many files, given the real module to
@@ -71,7 +72,12 @@ public:
         return m_real->makeLabCopy(request, batch);
     }
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override { return m_real->planLabCopy(request); }
-    ImagePreview preview(const QString &path, QSize box) const override { return m_real->preview(path, box); }
+    ImagePreview preview(const QString &path, QSize box) const override
+    {
+        if (beforePreview)
+            beforePreview(path);
+        return m_real->preview(path, box);
+    }
 
 private:
     const std::shared_ptr<ImageModule> m_real;

@@ -7,6 +7,7 @@
 // dialog on a small screen.
 #include "copytexts.h"
 #include "externaltools.h"
+#include "fakemodule.h"
 #include "frameview.h"
 #include "imagemodule.h"
 #include "mainwindow.h"
@@ -27,10 +28,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 #include <memory>
@@ -96,6 +99,7 @@ private slots:
     void cleanup();
 
     void previewComesOffTheWindowsThread();
+    void closingDoesNotWaitForThePreview();
     void dragMovesTheFrame_data();
     void dragMovesTheFrame();
     void arrowKeysMoveTheFrame_data();
@@ -189,6 +193,29 @@ PrintCopyDialog *TestPrintCopyDialog::openDialog(const QString &name, const Copy
         return nullptr;
     m_dialog->waitForPreview();
     return m_dialog.get();
+}
+
+// A dialog closed while its picture is decoded goes at once; the picture is
+// finished on its thread and let go, reported to no one.
+void TestPrintCopyDialog::closingDoesNotWaitForThePreview()
+{
+    const QString path = m_folder.filePath(u"grid16.jpg"_qs);
+    auto module = std::make_shared<FakeModule>(m_module);
+    QSemaphore decoding, finish;
+    module->beforePreview = [&](const QString &) {
+        decoding.release();
+        finish.acquire();
+    };
+    auto dialog = std::make_unique<PrintCopyDialog>(nullptr, separatorsFor(u','),
+                                                    PrintCopySubject{path, 1600, 1200, m_module->stamp(path)},
+                                                    listed(13, 18, "13×18"), false, module);
+    dialog->resize(800, 600);
+    dialog->show();
+    QVERIFY(decoding.tryAcquire(1, 10000));
+    dialog.reset(); // would wait for ever for the picture held back
+    finish.release();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // nothing left to arrive
 }
 
 void TestPrintCopyDialog::makeFrameSmaller(qint64 side)

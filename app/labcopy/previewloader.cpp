@@ -1,44 +1,61 @@
-// Previews made on threads of their own, the newest reported.
+// Previews made on the application's pool of threads, the newest reported.
 #include "previewloader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <mutex>
 
 namespace dimvaro {
 
-PreviewLoader::PreviewLoader(std::shared_ptr<ImageModule> module, QObject *parent)
-    : QObject(parent), m_module(std::move(module))
+struct PreviewLoader::Owner
 {
+    std::mutex mutex;
+    PreviewLoader *loader = nullptr; // null once it has gone
+};
+
+PreviewLoader::PreviewLoader(std::shared_ptr<ImageModule> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module)), m_owner(std::make_shared<Owner>())
+{
+    m_owner->loader = this;
 }
 
 PreviewLoader::~PreviewLoader()
 {
-    for (const auto &thread : m_threads)
-        thread->wait();
+    // A preview being handed over is posted before this goes on, and the
+    // posted call is dropped with this object.
+    const std::lock_guard lock(m_owner->mutex);
+    m_owner->loader = nullptr;
 }
 
 void PreviewLoader::load(const QString &path, QSize box)
 {
-    // Threads that have ended are let go.
-    m_threads.remove_if([](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
     const int request = ++m_request;
     m_loading = true;
-    auto *thread = QThread::create([this, module = m_module, path, box, request] {
-        const ImagePreview preview = module->preview(path, box);
-        QMetaObject::invokeMethod(this, [this, request, preview] { deliver(request, preview); },
-                                  Qt::QueuedConnection);
-    });
-    thread->setObjectName(QStringLiteral("dimvaro preview"));
-    m_threads.emplace_back(thread);
-    thread->start();
+    m_newest = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start(
+        [owner = m_owner, module = m_module, path, box, request, handedOver = m_newest] {
+            const ImagePreview preview = module->preview(path, box);
+            {
+                const std::lock_guard lock(owner->mutex);
+                if (PreviewLoader *loader = owner->loader) {
+                    QMetaObject::invokeMethod(
+                        loader, [loader, request, preview] { loader->deliver(request, preview); },
+                        Qt::QueuedConnection);
+                }
+            }
+            handedOver->release();
+        });
 }
 
 void PreviewLoader::waitForLoaded()
 {
     if (!m_loading)
         return;
-    m_threads.back()->wait();
+    m_newest->acquire();
+    m_newest->release(); // for a second wait
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 

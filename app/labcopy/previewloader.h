@@ -1,18 +1,18 @@
 #pragma once
 
-// A preview of an image file made on a thread of its own, so that the
+// A preview of an image file made off the window's thread, so that the
 // window stays free while a large file is decoded; the newest asked for is
-// the one shown.
+// the one shown. A dialog that closes does not wait for a preview in hand:
+// it is finished on its thread and let go.
 
 #include "imagemodule.h"
 
 #include <QImage>
 #include <QObject>
 
-#include <list>
 #include <memory>
 
-class QThread;
+class QSemaphore;
 
 namespace dimvaro {
 
@@ -22,7 +22,7 @@ class PreviewLoader : public QObject
 
 public:
     explicit PreviewLoader(std::shared_ptr<ImageModule> module, QObject *parent = nullptr);
-    // Waits for the pictures in hand, and reports none.
+    // Reports nothing more; a preview in hand is finished and let go.
     ~PreviewLoader() override;
 
     // Makes the preview of the file within `box` pixels. A preview asked
@@ -39,10 +39,15 @@ signals:
     void loaded(const QImage &image, bool thumbnail);
 
 private:
+    // What the loader and the threads making its previews share: the
+    // loader, until it goes.
+    struct Owner;
+
     void deliver(int request, const ImagePreview &preview);
 
     const std::shared_ptr<ImageModule> m_module;
-    std::list<std::unique_ptr<QThread>> m_threads;
+    const std::shared_ptr<Owner> m_owner;
+    std::shared_ptr<QSemaphore> m_newest; // released once the newest preview is handed over
     int m_request = 0;
     bool m_loading = false;
 };
