@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
     }
 
     const std::shared_ptr<ImageModule> writer = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    std::vector<double> floor, written, looped;
+    std::vector<double> floor, written, looped, stalls;
     for (int run = 0; run < runs; ++run) {
         QDir(copies).removeRecursively();
         QDir().mkpath(copies);
@@ -112,11 +113,25 @@ int main(int argc, char **argv)
             flushedAll = flushed;
             loop.quit();
         });
+        // A zero timer notes each turn of the event loop while the batch
+        // is written: the longest gap is the longest wait of a window.
+        double longestStallMs = 0;
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+            longestStallMs = std::max(longestStallMs, sinceTurn.nsecsElapsed() / 1e6);
+            sinceTurn.restart();
+        });
         QElapsedTimer timer;
         timer.start();
+        sinceTurn.start();
+        turns.start();
         batch.start(items);
         loop.exec();
+        turns.stop();
         written.push_back(timer.nsecsElapsed() / 1e9);
+        stalls.push_back(longestStallMs);
         if (done != count || !flushedAll) {
             std::fprintf(stderr, "%d of %d files written%s\n", done, count, flushedAll ? "" : ", the folder not flushed");
             return 1;
@@ -156,5 +171,7 @@ int main(int argc, char **argv)
     std::printf("| the writer alone, called in a loop | %.0f ms | %.2f ms |\n", median(looped) * 1000,
                 median(looped) * 1000 / count);
     std::printf("| batch writer / copy | %.2f | |\n", write / copy);
+    std::printf("| longest wait of the event loop while the batch is written | %.1f ms (worst %.1f ms) | |\n",
+                median(stalls), *std::max_element(stalls.begin(), stalls.end()));
     return 0;
 }

@@ -191,38 +191,62 @@ void TestBatchWriter::writing()
 
 void TestBatchWriter::cancelFromTheFirstReport()
 {
-    BatchWriter writer(m_module);
+    // The second file waits for the cancel: it is the one in hand, finished
+    // and reported, and no other is tried.
+    QSemaphore cancelled;
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->beforeWrite = [&](const QString &file, WriteBatch *) {
+        if (file == path(3))
+            cancelled.acquire();
+    };
+    BatchWriter writer(held);
     record(writer);
-    connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
+    connect(&writer, &BatchWriter::fileDone, &writer, [&] {
+        writer.cancel();
+        cancelled.release();
+    });
     QSignalSpy finished(&writer, &BatchWriter::finished);
     writer.start({item(0, 300), item(3, 300), item(2, 240), item(1, 254)});
     QVERIFY(finished.wait());
 
-    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.size(), 2);
     QCOMPARE(m_reports[0].outcome, Outcome::Written);
+    QCOMPARE(m_reports[1].outcome, Outcome::Written);
     QCOMPARE(declared(0), 300.0);
-    for (int i : {1, 2, 3})
+    QCOMPARE(declared(3), 300.0);
+    for (int i : {1, 2})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
-    QCOMPARE(finished[0], (QVariantList{1, 0, 0, 3, true}));
+    QCOMPARE(finished[0], (QVariantList{2, 0, 0, 2, true}));
 }
 
 void TestBatchWriter::fromTheFirstReport_data()
 {
     QTest::addColumn<QString>("action"); // what a slot does on the first report
     QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("written");
 
-    // The writer goes from under its own report: nothing after it.
-    QTest::newRow("destroyed") << "destroy" << 1;
+    // The writer goes from under its own report: the file in hand then is
+    // finished, and nothing is reported after.
+    QTest::newRow("destroyed") << "destroy" << 1 << 2;
     // The report's slot waits for the end: the others come inside it, in order.
-    QTest::newRow("waited for") << "wait" << 4;
+    QTest::newRow("waited for") << "wait" << 4 << 4;
 }
 
 void TestBatchWriter::fromTheFirstReport()
 {
     QFETCH(QString, action);
     QFETCH(int, reports);
+    QFETCH(int, written);
 
-    auto *writer = new BatchWriter(m_module);
+    const QList<int> order{0, 3, 2, 1};
+    // The second file waits for the first report.
+    QSemaphore reported;
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->beforeWrite = [&](const QString &file, WriteBatch *) {
+        if (file == path(order[1]))
+            reported.acquire();
+    };
+    auto *writer = new BatchWriter(held);
     const auto cleanup = qScopeGuard([&] { delete writer; });
     record(*writer);
     int finishedWithin = -1; // the reports when finished came
@@ -230,6 +254,7 @@ void TestBatchWriter::fromTheFirstReport()
     connect(writer, &BatchWriter::fileDone, this, [&](int index) {
         if (index != 0)
             return;
+        reported.release();
         if (action == u"destroy") {
             delete std::exchange(writer, nullptr);
         } else {
@@ -237,7 +262,6 @@ void TestBatchWriter::fromTheFirstReport()
             QVERIFY(!writer->isRunning());
         }
     });
-    const QList<int> order{0, 3, 2, 1};
     QList<BatchItem> items;
     for (int fixture : order)
         items << item(fixture, 301);
@@ -250,8 +274,9 @@ void TestBatchWriter::fromTheFirstReport()
     QCOMPARE(m_reports.size(), reports);
 
     for (int i = 0; i < order.size(); ++i) {
-        if (i < reports) {
+        if (i < reports)
             QCOMPARE(m_reports[i].index, i);
+        if (i < written) {
             QCOMPARE(declared(order[i]), 301.0);
         } else {
             QCOMPARE(bytesOf(path(order[i])), m_original[order[i]]);
@@ -325,13 +350,15 @@ void TestBatchWriter::destroyedWithAFileInHand()
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
     auto slowed = std::make_shared<FakeModule>(m_module);
     slowed->beforeWrite = [&](const QString &file, WriteBatch *) {
-        if (file == path(3)) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
+        if (file == path(3))
             ownerGoing.acquire();
-        }
     };
     auto *writer = new BatchWriter(slowed, owner);
     record(*writer);
+    // Once the first file is reported.
+    connect(writer, &BatchWriter::fileDone, this, [owner] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
+    });
     QSignalSpy destroyed(owner, &QObject::destroyed);
     writer->start({item(0, 300), item(3, 300), item(2, 240), item(1, 254)});
     QVERIFY(destroyed.wait());
@@ -375,7 +402,7 @@ void TestBatchWriter::startWhileRunning()
 void TestBatchWriter::oneBatch_data()
 {
     QTest::addColumn<bool>("flushed"); // what the flush of the batch says
-    QTest::addColumn<bool>("cancel");  // from the first report
+    QTest::addColumn<bool>("cancel");  // from the first report, the second file held until then
 
     QTest::newRow("flushed") << true << false;
     QTest::newRow("not flushed") << false << false;
@@ -393,12 +420,15 @@ void TestBatchWriter::oneBatch()
     std::mutex mutex; // the worker writes, the test reads after the run
     QStringList steps;
     QList<WriteBatch *> batches;
+    QSemaphore reported;
     auto batched = std::make_shared<FakeModule>(m_module);
     batched->beforeStartBatch = [&] {
         const std::lock_guard lock(mutex);
         steps << u"start"_qs;
     };
-    batched->beforeWrite = [&](const QString &, WriteBatch *batch) {
+    batched->beforeWrite = [&](const QString &file, WriteBatch *batch) {
+        if (cancel && file == path(3))
+            reported.acquire();
         const std::lock_guard lock(mutex);
         steps << u"write"_qs;
         batches << batch;
@@ -411,8 +441,12 @@ void TestBatchWriter::oneBatch()
     };
     BatchWriter writer(batched);
     record(writer);
-    if (cancel)
-        connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
+    if (cancel) {
+        connect(&writer, &BatchWriter::fileDone, &writer, [&] {
+            writer.cancel();
+            reported.release();
+        });
+    }
     QSignalSpy finished(&writer, &BatchWriter::finished);
     connect(&writer, &BatchWriter::finished, this, [&] {
         const std::lock_guard lock(mutex);
@@ -421,7 +455,7 @@ void TestBatchWriter::oneBatch()
     writer.start({item(0, 300), item(3, 300), item(1, 254)});
     QVERIFY(finished.wait());
 
-    const int tried = cancel ? 1 : 3;
+    const int tried = cancel ? 2 : 3; // with a cancel, the second file was in hand
     QStringList expected{u"start"_qs};
     for (int i = 0; i < tried; ++i)
         expected << u"write"_qs;

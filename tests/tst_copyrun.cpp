@@ -4,6 +4,7 @@
 // hand before the run, and a run cancelled by Esc.
 #include "copyrun.h"
 #include "externaltools.h"
+#include "fakemodule.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
 #include "mainwindow.h"
@@ -19,10 +20,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace dimvaro;
@@ -275,10 +278,19 @@ void TestCopyRun::oneFileChosenByHand()
     QVERIFY(QImage(QDir(m_photos).filePath(u"b_13x18.jpg"_qs)) == QImage(expected));
 }
 
-// Esc once the first copy is reported: no other is begun, and the rows of
-// the files not tried say so.
+// Esc once the first copy is reported, while the second is held: the copy
+// in hand is finished, no other is begun, and the rows of the files not
+// tried say so.
 void TestCopyRun::cancelledByEscape()
 {
+    QSemaphore pressed;
+    std::atomic_int copies = 0;
+    auto module = std::make_shared<FakeModule>(imageModule({moduleFolder}));
+    module->beforeCopy = [&](const LabCopyRequest &) {
+        if (++copies == 2)
+            pressed.acquire();
+    };
+    m_main->setImageModule(module);
     const QString many = m_root.filePath(u"many"_qs);
     QVERIFY(QDir().mkpath(many));
     for (int i = 1; i <= 6; ++i)
@@ -288,8 +300,10 @@ void TestCopyRun::cancelledByEscape()
     ImageListModel *model = m_list->model();
     int reported = 0;
     const auto connection = connect(model, &QAbstractItemModel::dataChanged, this, [&] {
-        if (++reported == 1)
+        if (++reported == 1) {
             QTest::keyClick(m_list, Qt::Key_Escape);
+            pressed.release();
+        }
     });
     m_list->findChild<QPushButton *>(u"prepareCopies"_qs)->click();
     m_list->copyRun().waitForFinished();
@@ -298,10 +312,10 @@ void TestCopyRun::cancelledByEscape()
     QStringList states;
     for (int row = 0; row < model->rowCount(); ++row)
         states << model->index(row, ImageListModel::State).data().toString();
-    QCOMPARE(states.filter(u"copia «"_qs).size(), 1);
-    QCOMPARE(states.count(u"non provato (annullato)"_qs), 5);
-    QCOMPARE(QDir(many).entryList({u"*_*"_qs}, QDir::Files).size(), 1);
-    QCOMPARE(m_notices, QStringList{u"1 copia fatta; 5 non provate perché le copie sono state annullate."_qs});
+    QCOMPARE(states.filter(u"copia «"_qs).size(), 2);
+    QCOMPARE(states.count(u"non provato (annullato)"_qs), 4);
+    QCOMPARE(QDir(many).entryList({u"*_*"_qs}, QDir::Files).size(), 2);
+    QCOMPARE(m_notices, QStringList{u"2 copie fatte; 4 non provate perché le copie sono state annullate."_qs});
     for (const QString &name : QDir(many).entryList(QDir::Files))
         QFile::remove(QDir(many).filePath(name));
 }

@@ -388,33 +388,47 @@ void TestImageList::namedFilesThatCannotBeRead()
 
 void TestImageList::readingStopsWhenCancelled()
 {
-    // The reader cancels on its third file: that one is finished, and no
-    // other is read.
-    ListReader *reading = nullptr;
+    // The reading is cancelled while its third file is read: that one is
+    // finished, and no other is read.
     QStringList read;
+    QSemaphore third, cancelled;
     auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     module->beforeRead = [&](const QString &path) {
         read << QFileInfo(path).fileName();
-        if (read.size() == 3)
-            reading->cancel();
+        if (read.size() == 3) {
+            third.release();
+            cancelled.acquire();
+        }
     };
     ListReader reader(module);
-    reading = &reader;
+    QList<ListReader::Batch> batches;
+    connect(&reader, &ListReader::read, this, [&](const ListReader::Batch &batch) { batches << batch; });
     reader.add({m_tree});
+    QVERIFY(third.tryAcquire(1, 10000));
+    reader.cancel();
+    cancelled.release();
     reader.waitUntilIdle();
-    const ListReader::Batch batch = reader.take();
     QCOMPARE(read, QStringList({"porto.jpg", "spiaggia.png", "cima 10.png"}));
-    QCOMPARE(batch.files.size(), 3);
-    QVERIFY(!batch.busy);
+    qsizetype files = 0;
+    for (const ListReader::Batch &batch : std::as_const(batches))
+        files += batch.files.size();
+    QCOMPARE(files, 3);
+    QVERIFY(!batches.isEmpty() && !batches.back().busy && batches.back().cancelled);
     // What is named afterwards is read as ever.
+    batches.clear();
     reader.add({m_tree + u"/spiaggia.png"_qs});
     reader.waitUntilIdle();
-    QCOMPARE(reader.take().files.size(), 1);
+    QVERIFY(!batches.isEmpty() && !batches.back().busy && !batches.back().cancelled);
+    files = 0;
+    for (const ListReader::Batch &batch : std::as_const(batches))
+        files += batch.files.size();
+    QCOMPARE(files, 1);
 }
 
 void TestImageList::manyFilesComeInBatches()
 {
-    // Rows are added a batch at a time, not one by one.
+    // Rows are added a batch at a time, not one by one: as many as the
+    // reading hands over, every few dozen milliseconds.
     QTemporaryDir many;
     QFile source(m_tree + u"/monti/icona.gif"_qs);
     for (int i = 0; i < 300; ++i)
@@ -423,7 +437,7 @@ void TestImageList::manyFilesComeInBatches()
     m_list->addPaths({many.path()});
     m_list->finishReading();
     QCOMPARE(m_list->model()->rowCount(), 300);
-    QCOMPARE(inserted.size(), 1);
+    QVERIFY2(inserted.size() < 30, qPrintable(QString::number(inserted.size())));
     QCOMPARE(status(), u"300 immagini");
 }
 
@@ -607,10 +621,17 @@ void TestImageList::writing()
 
 void TestImageList::writingCancelled()
 {
-    // Annulla pressed once the first file is written: the file in hand is
-    // the last.
+    // Annulla pressed once the first file is written, while the second is
+    // held: the file in hand is the last.
+    QSemaphore pressed;
+    auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_main->setImageModule(module);
     QTemporaryDir folder;
     const QStringList paths = listToWrite(folder);
+    module->beforeWrite = [&](const QString &file, WriteBatch *) {
+        if (file == paths[1])
+            pressed.acquire();
+    };
     const QByteArray untouched = bytesOf(paths[2]);
     auto *cancel = m_list->findChild<QPushButton *>(u"cancel"_qs);
     auto *progress = m_list->findChild<QProgressBar *>(u"progress"_qs);
@@ -628,6 +649,7 @@ void TestImageList::writingCancelled()
         progressRoom = progress->contentsRect().width();
         progressText = progress->fontMetrics().horizontalAdvance(progress->text());
         cancel->click();
+        pressed.release();
     });
     m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
         return std::optional(WriteChoice{false, 150.0, false});
@@ -636,10 +658,9 @@ void TestImageList::writingCancelled()
     m_list->finishWriting();
     m_list->finishReading();
     // The rows the run never came to say so.
-    QCOMPARE(column(ImageListModel::State),
-             QStringList({"scritto", "non provato (annullato)", "non provato (annullato)"}));
-    QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "72", "100"}));
-    QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
+    QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "non provato (annullato)"}));
+    QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "150", "100"}));
+    QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 2 file; 1 non provato perché la scrittura è stata annullata."_qs});
     QCOMPARE(bytesOf(paths[2]), untouched);
     QVERIFY2(progressText < progressRoom, qPrintable(u"%1 < %2"_qs.arg(progressText).arg(progressRoom)));
 }

@@ -1,25 +1,20 @@
 #pragma once
 
-// Copies for a print lab made one after another on a thread of their own,
-// so that the window's thread stays free: one for the dialog, as many as a
-// list asks for. Each goes through the image module with all that it
-// guarantees (nothing replaced, nothing left behind on a failure); a run of
-// several is one batch of the writer, whose folders are flushed once, when
-// it ends. A cancel stops between two files: one from a slot of copyDone
-// stops before the next.
+// Copies for a print lab made one after another off the window's thread (a
+// run, run.h): one for the dialog, as many as a list asks for. Each goes
+// through the image module with all that it guarantees (nothing replaced,
+// nothing left behind on a failure); a run of several is one batch of the
+// module, whose folders are flushed once, when it ends. A cancel stops
+// after the copy in hand.
 
 #include "imagemodule.h"
+#include "run.h"
 
 #include <QList>
 #include <QObject>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
-
-class QThread;
 
 namespace dimvaro {
 
@@ -33,24 +28,22 @@ public:
     // more.
     ~CopyWorker() override;
 
-    // Makes the copies in order on a thread of its own, and returns at once.
-    // While a run is going, another is not started.
+    // Makes the copies in order off this thread, and returns at once. While
+    // a run is going, another is not started.
     void start(QList<LabCopyRequest> requests);
     // Stops the run after the copy in hand.
     void cancel();
 
     // From start to the emission of finished.
-    bool isRunning() const { return m_running; }
-    // Blocks until the run has ended, emitting on the way, on this thread,
-    // what is still to come: copyDone for each copy not reported yet, then
-    // finished. Called from a slot of copyDone, it lets the next copy begin
-    // before that slot returns.
+    bool isRunning() const { return m_run.isRunning(); }
+    // Blocks until the run has ended, then emits, on this thread, what is
+    // still to come: copyDone for each copy not reported yet, then finished.
     void waitForFinished();
 
 signals:
     // A copy was tried: index is its place in the list given to start.
-    // Emitted on the thread the worker belongs to, in the order of the list;
-    // the next copy is begun once every slot has returned.
+    // Emitted on the thread the worker belongs to, in the order of the list,
+    // several at a time as the run hands them over.
     void copyDone(int index, const dimvaro::LabCopyResult &result);
     // The run is over: how many copies were made, were refused, and were not
     // tried because of a cancel; and whether the folders written into were
@@ -58,36 +51,15 @@ signals:
     void finished(int made, int refused, int notTried, bool flushed);
 
 private:
-    struct Done
-    {
-        int index = 0;
-        LabCopyResult result;
-    };
-
-    void run(const QList<LabCopyRequest> &requests);
-    // On the owner's thread: reports what the worker has handed over, a copy
-    // (or, waiting, every copy) and the end of the run.
-    void deliver(bool waitForEnd);
+    void onResults();
+    void onRunFinished();
 
     const std::shared_ptr<ImageModule> m_module;
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_cancelled = false;
-
-    // Shared by the two threads, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<Done> m_done; // handed over, not yet reported
-    bool m_taken = true;        // the last copy handed over has been reported
-    bool m_ended = false;       // the worker has left its loop
-    bool m_flushed = true;
-    bool m_stopping = false;    // the worker object is being destroyed
-
-    // The owner's thread only.
-    bool m_running = false;
+    work::Run<LabCopyResult> m_run;
+    std::shared_ptr<std::atomic_bool> m_flushed; // set by the run before it ends
     int m_count = 0;
     int m_made = 0;
     int m_refused = 0;
-    int m_reporting = 0; // depth of copyDone emissions under way
 };
 
 } // namespace dimvaro

@@ -1,9 +1,5 @@
-// Previews made on threads of their own, the newest reported.
+// Previews made off the window's thread, the newest reported.
 #include "previewloader.h"
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QThread>
 
 namespace dimvaro {
 
@@ -12,42 +8,38 @@ PreviewLoader::PreviewLoader(std::shared_ptr<ImageModule> module, QObject *paren
 {
 }
 
-PreviewLoader::~PreviewLoader()
-{
-    for (const auto &thread : m_threads)
-        thread->wait();
-}
+PreviewLoader::~PreviewLoader() = default; // each run waits for its picture
 
 void PreviewLoader::load(const QString &path, QSize box)
 {
-    // Threads that have ended are let go.
-    m_threads.remove_if([](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
-    const int request = ++m_request;
-    m_loading = true;
-    auto *thread = QThread::create([this, module = m_module, path, box, request] {
-        const ImagePreview preview = module->preview(path, box);
-        QMetaObject::invokeMethod(this, [this, request, preview] { deliver(request, preview); },
-                                  Qt::QueuedConnection);
-    });
-    thread->setObjectName(QStringLiteral("dimvaro preview"));
-    m_threads.emplace_back(thread);
-    thread->start();
+    // Runs that have ended are let go; an older one still going is left
+    // to end, unheard.
+    m_runs.remove_if([](const auto &run) { return run->watcher().isFinished(); });
+    for (const auto &run : m_runs)
+        run->watcher().disconnect(this);
+    auto run = std::make_unique<work::Run<ImagePreview>>();
+    connect(&run->watcher(), &QFutureWatcherBase::finished, this, &PreviewLoader::onPreviewMade);
+    run->start(work::eachItem<ImagePreview>(QList<QString>{path},
+                                           [module = m_module, box](const QString &file) {
+                                               return module->preview(file, box);
+                                           }));
+    m_runs.push_back(std::move(run));
 }
 
 void PreviewLoader::waitForLoaded()
 {
-    if (!m_loading)
-        return;
-    m_threads.back()->wait();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (isLoading())
+        m_runs.back()->waitForFinished();
 }
 
-void PreviewLoader::deliver(int request, const ImagePreview &preview)
+void PreviewLoader::onPreviewMade()
 {
-    if (request != m_request)
-        return; // a newer one is on its way
-    m_loading = false;
-    emit loaded(preview.image, preview.thumbnail);
+    work::Run<ImagePreview> &newest = *m_runs.back();
+    if (!newest.isRunning())
+        return;
+    const std::optional<ImagePreview> preview = newest.takeOne();
+    newest.ended();
+    emit loaded(preview ? preview->image : QImage(), preview && preview->thumbnail);
 }
 
 } // namespace dimvaro

@@ -1,18 +1,17 @@
 #pragma once
 
-// A preview of an image file made on a thread of its own, so that the
-// window stays free while a large file is decoded; the newest asked for is
-// the one shown.
+// A preview of an image file made off the window's thread (a run of one
+// item, run.h), so that the window stays free while a large file is
+// decoded; the newest asked for is the one shown.
 
 #include "imagemodule.h"
+#include "run.h"
 
 #include <QImage>
 #include <QObject>
 
 #include <list>
 #include <memory>
-
-class QThread;
 
 namespace dimvaro {
 
@@ -30,7 +29,7 @@ public:
     void load(const QString &path, QSize box);
 
     // Whether the newest preview asked for has not been reported yet.
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return !m_runs.empty() && m_runs.back()->isRunning(); }
     // Blocks until it is made, then reports it.
     void waitForLoaded();
 
@@ -39,12 +38,12 @@ signals:
     void loaded(const QImage &image, bool thumbnail);
 
 private:
-    void deliver(int request, const ImagePreview &preview);
+    void onPreviewMade();
 
     const std::shared_ptr<ImageModule> m_module;
-    std::list<std::unique_ptr<QThread>> m_threads;
-    int m_request = 0;
-    bool m_loading = false;
+    // The runs asked for, the newest last: an older one still decoding is
+    // let finish, its picture dropped.
+    std::list<std::unique_ptr<work::Run<ImagePreview>>> m_runs;
 };
 
 } // namespace dimvaro
