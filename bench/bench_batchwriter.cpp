@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +64,7 @@ struct Set
     Size size;
     QStringList files;
     QString folder;
-    std::vector<double> floor, once, written, ratios, onceRatios;
+    std::vector<double> floor, once, written, ratios, onceRatios, stalls;
 };
 
 int main(int argc, char **argv)
@@ -131,11 +132,25 @@ int main(int argc, char **argv)
                 flushedAll = flushed;
                 loop.quit();
             });
+            // A zero timer notes each turn of the event loop while the batch
+            // is written: the longest gap is the longest wait of a window.
+            double longestStallMs = 0;
+            QElapsedTimer sinceTurn;
+            QTimer turns;
+            turns.setInterval(0);
+            QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+                longestStallMs = std::max(longestStallMs, sinceTurn.nsecsElapsed() / 1e6);
+                sinceTurn.restart();
+            });
             QElapsedTimer timer;
             timer.start();
+            sinceTurn.start();
+            turns.start();
             batch.start(items);
             loop.exec();
+            turns.stop();
             set.written.push_back(timer.nsecsElapsed() / 1e9);
+            set.stalls.push_back(longestStallMs);
             if (done != count || !flushedAll) {
                 std::fprintf(stderr, "%d of %d files written%s\n", done, count,
                              flushedAll ? "" : ", the folder not flushed");
@@ -159,13 +174,15 @@ int main(int argc, char **argv)
         return texts.join(u", "_qs);
     };
     std::printf("| 1 000 JPEGs, median of %d runs | `cp` + `sync` | `cp` + `sync -f` | the batch writer "
-                "| writer / `cp` + `sync`, each run | writer / `cp` + `sync -f`, each run |\n",
+                "| writer / `cp` + `sync`, each run | writer / `cp` + `sync -f`, each run "
+                "| longest wait of the event loop, median (worst) |\n",
                 runs);
-    std::printf("| --- | ---: | ---: | ---: | --- | --- |\n");
+    std::printf("| --- | ---: | ---: | ---: | --- | --- | ---: |\n");
     for (const Set &set : sets) {
-        std::printf("| %s (%.1f MB each) | %.0f ms | %.0f ms | %.0f ms | %s | %s |\n", set.name,
+        std::printf("| %s (%.1f MB each) | %.0f ms | %.0f ms | %.0f ms | %s | %s | %.1f ms (%.1f) |\n", set.name,
                     QFileInfo(set.files.first()).size() / 1e6, median(set.floor) * 1000, median(set.once) * 1000,
-                    median(set.written) * 1000, qPrintable(listed(set.ratios)), qPrintable(listed(set.onceRatios)));
+                    median(set.written) * 1000, qPrintable(listed(set.ratios)), qPrintable(listed(set.onceRatios)),
+                    median(set.stalls), *std::max_element(set.stalls.begin(), set.stalls.end()));
     }
     return 0;
 }

@@ -19,6 +19,7 @@ public:
 
     std::function<void(const QString &path)> beforeRead;
     std::function<void(const QString &path, WriteBatch *batch)> beforeWrite;
+    std::function<void(const LabCopyRequest &request)> beforeCopy;
     std::function<void()> beforeStartBatch;
     std::function<void(const QString &path)> beforePreview;
     // What a flush answers, given the batch and what the real flush said.
@@ -69,6 +70,8 @@ public:
     }
     LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
     {
+        if (beforeCopy)
+            beforeCopy(request);
         return m_real->makeLabCopy(request, batch);
     }
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override { return m_real->planLabCopy(request); }

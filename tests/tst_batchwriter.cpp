@@ -195,7 +195,19 @@ void TestBatchWriter::writing()
 
 void TestBatchWriter::cancelFromTheFirstReport()
 {
-    BatchWriter writer(m_module);
+    // The next file of the group takes its original's place only once the
+    // first report has been seen: a cancel from it leaves the others as
+    // they were, written and checked beside them, and nothing of them.
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                 const FakeModule::FileDone &onDone, const ImageModule &real) {
+        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+            onDone(index, result);
+            while (index == 0 && !isCancelled())
+                QThread::msleep(1);
+        });
+    };
+    BatchWriter writer(held);
     record(writer);
     connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
     QSignalSpy finished(&writer, &BatchWriter::finished);
@@ -208,25 +220,42 @@ void TestBatchWriter::cancelFromTheFirstReport()
     for (int i : {1, 2, 3})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
     QCOMPARE(finished[0], (QVariantList{1, 0, 0, 3, true}));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), fixtureCount);
 }
 
 void TestBatchWriter::fromTheFirstReport_data()
 {
     QTest::addColumn<QString>("action"); // what a slot does on the first report
     QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("written");
 
-    // The writer goes from under its own report: nothing after it.
-    QTest::newRow("destroyed") << "destroy" << 1;
+    // The writer goes from under its own report: the files not yet in
+    // place are left as they were, and nothing is reported after.
+    QTest::newRow("destroyed") << "destroy" << 1 << 1;
     // The report's slot waits for the end: the others come inside it, in order.
-    QTest::newRow("waited for") << "wait" << 4;
+    QTest::newRow("waited for") << "wait" << 4 << 4;
 }
 
 void TestBatchWriter::fromTheFirstReport()
 {
     QFETCH(QString, action);
     QFETCH(int, reports);
+    QFETCH(int, written);
 
-    auto *writer = new BatchWriter(m_module);
+    const QList<int> order{0, 3, 2, 1};
+    // The second file takes its original's place once the first report
+    // has been seen, or the run cancelled by the writer's end.
+    QSemaphore reported;
+    auto held = std::make_shared<FakeModule>(m_module);
+    held->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                 const FakeModule::FileDone &onDone, const ImageModule &real) {
+        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+            onDone(index, result);
+            while (index == 0 && !reported.tryAcquire(1, 1) && !isCancelled()) {
+            }
+        });
+    };
+    auto *writer = new BatchWriter(held);
     const auto cleanup = qScopeGuard([&] { delete writer; });
     record(*writer);
     int finishedWithin = -1; // the reports when finished came
@@ -237,11 +266,11 @@ void TestBatchWriter::fromTheFirstReport()
         if (action == u"destroy") {
             delete std::exchange(writer, nullptr);
         } else {
+            reported.release();
             writer->waitForFinished();
             QVERIFY(!writer->isRunning());
         }
     });
-    const QList<int> order{0, 3, 2, 1};
     QList<BatchItem> items;
     for (int fixture : order)
         items << item(fixture, 301);
@@ -254,8 +283,9 @@ void TestBatchWriter::fromTheFirstReport()
     QCOMPARE(m_reports.size(), reports);
 
     for (int i = 0; i < order.size(); ++i) {
-        if (i < reports) {
+        if (i < reports)
             QCOMPARE(m_reports[i].index, i);
+        if (i < written) {
             QCOMPARE(declared(order[i]), 301.0);
         } else {
             QCOMPARE(bytesOf(path(order[i])), m_original[order[i]]);
@@ -322,37 +352,43 @@ void TestBatchWriter::readOnlyFile()
 
 void TestBatchWriter::destroyedWithAFileInHand()
 {
-    // The owner goes while the first file is being reported, the others
-    // written and checked beside theirs, not yet in place: the first stays
-    // written, the others are left as they were and nothing of them behind.
+    // The owner goes once the first file is reported, the others written
+    // and checked beside theirs, not yet in place: the first stays written,
+    // the others are left as they were and nothing of them behind.
     auto *owner = new QObject;
     QSemaphore ownerGoing;
     connect(owner, &QObject::destroyed, this, [&] { ownerGoing.release(); }, Qt::DirectConnection);
     auto slowed = std::make_shared<FakeModule>(m_module);
     slowed->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                                        const FakeModule::FileDone &onDone, const ImageModule &real) {
+                                   const FakeModule::FileDone &onDone, const ImageModule &real) {
         return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
-            if (index == 0) {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; },
-                                          Qt::QueuedConnection);
-                ownerGoing.acquire();
-            }
             onDone(index, result);
+            if (index == 0) {
+                // The next file is put in place only once the owner has
+                // gone, and its run been cancelled as it went.
+                ownerGoing.acquire();
+                while (!isCancelled())
+                    QThread::msleep(1);
+            }
         });
     };
     auto *writer = new BatchWriter(slowed, owner);
     record(*writer);
+    // Once the first file is reported.
+    connect(writer, &BatchWriter::fileDone, this, [owner] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [owner] { delete owner; }, Qt::QueuedConnection);
+    });
     QSignalSpy destroyed(owner, &QObject::destroyed);
     writer->start({item(0, 300), item(3, 300), item(2, 240), item(1, 254)});
     QVERIFY(destroyed.wait());
 
-    QCOMPARE(m_reports.size(), 0);
+    QCOMPARE(m_reports.size(), 1);
     QCOMPARE(declared(0), 300.0);
     for (int i : {1, 2, 3})
         QCOMPARE(bytesOf(path(i)), m_original[i]);
     // Nothing of the run is left to arrive.
     QCoreApplication::processEvents();
-    QCOMPARE(m_reports.size(), 0);
+    QCOMPARE(m_reports.size(), 1);
     // Nor is anything left beside the files.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), fixtureCount);
 }
@@ -388,7 +424,7 @@ void TestBatchWriter::startWhileRunning()
 void TestBatchWriter::oneBatch_data()
 {
     QTest::addColumn<bool>("flushed"); // what the flush of the batch says
-    QTest::addColumn<bool>("cancel");  // from the first report
+    QTest::addColumn<bool>("cancel");  // from the first report, the second file held until then
 
     QTest::newRow("flushed") << true << false;
     QTest::newRow("not flushed") << false << false;
@@ -404,6 +440,7 @@ void TestBatchWriter::oneBatch()
     QFETCH(bool, cancel);
     std::mutex mutex; // the worker writes, the test reads after the run
     QStringList steps;
+    QSemaphore reported;
     auto batched = std::make_shared<FakeModule>(m_module);
     batched->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
                                         const FakeModule::FileDone &onDone, const ImageModule &real) {
@@ -411,15 +448,25 @@ void TestBatchWriter::oneBatch()
             const std::lock_guard lock(mutex);
             steps << u"run"_qs;
         }
-        const bool done = real.writeMany(requests, isCancelled, onDone);
+        // With a cancel from the first report, the next file is put in
+        // place only once the cancel has come.
+        const bool done = real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+            onDone(index, result);
+            if (cancel && index == 0)
+                reported.acquire();
+        });
         const std::lock_guard lock(mutex);
         steps << u"returned"_qs;
         return done && flushed;
     };
     BatchWriter writer(batched);
     record(writer);
-    if (cancel)
-        connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);
+    if (cancel) {
+        connect(&writer, &BatchWriter::fileDone, &writer, [&] {
+            writer.cancel();
+            reported.release();
+        });
+    }
     QSignalSpy finished(&writer, &BatchWriter::finished);
     connect(&writer, &BatchWriter::finished, this, [&] {
         const std::lock_guard lock(mutex);

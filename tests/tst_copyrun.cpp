@@ -4,6 +4,7 @@
 // hand before the run, and a run cancelled by Esc.
 #include "copyrun.h"
 #include "externaltools.h"
+#include "fakemodule.h"
 #include "imagelistmodel.h"
 #include "imagelistwindow.h"
 #include "mainwindow.h"
@@ -19,10 +20,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace dimvaro;
@@ -273,11 +276,19 @@ void TestCopyRun::oneFileChosenByHand()
     QVERIFY(QImage(QDir(m_photos).filePath(u"b_13x18.jpg"_qs)) == QImage(expected));
 }
 
-// Esc once the first copy is reported: the copy made beside it on the
-// second thread, if it was begun, is finished and reported, no other is
-// begun, and the rows of the files not tried say so.
+// Esc once the first copy is reported, while the second is held: the copies
+// in hand (the second, and the third begun beside it on the other thread
+// before the Esc came) are finished and reported, no other is begun, and
+// the rows of the files not tried say so.
 void TestCopyRun::cancelledByEscape()
 {
+    QSemaphore pressed;
+    auto module = std::make_shared<FakeModule>(imageModule({moduleFolder}));
+    module->beforeCopy = [&](const LabCopyRequest &request) {
+        if (request.path.endsWith(u"/p2.jpg"))
+            pressed.acquire();
+    };
+    m_main->setImageModule(module);
     const QString many = m_root.filePath(u"many"_qs);
     QVERIFY(QDir().mkpath(many));
     for (int i = 1; i <= 6; ++i)
@@ -287,8 +298,10 @@ void TestCopyRun::cancelledByEscape()
     ImageListModel *model = m_list->model();
     int reported = 0;
     const auto connection = connect(model, &QAbstractItemModel::dataChanged, this, [&] {
-        if (++reported == 1)
+        if (++reported == 1) {
             QTest::keyClick(m_list, Qt::Key_Escape);
+            pressed.release();
+        }
     });
     m_list->findChild<QPushButton *>(u"prepareCopies"_qs)->click();
     m_list->copyRun().waitForFinished();
@@ -298,14 +311,14 @@ void TestCopyRun::cancelledByEscape()
     for (int row = 0; row < model->rowCount(); ++row)
         states << model->index(row, ImageListModel::State).data().toString();
     const qsizetype made = states.filter(u"copia «"_qs).size();
-    QVERIFY2(made == 1 || made == 2, qPrintable(states.join(u" | "_qs)));
+    QVERIFY2(made == 2 || made == 3, qPrintable(states.join(u" | "_qs)));
     // The copies made are the first in the list's order, each said on its row.
     for (qsizetype row = 0; row < made; ++row)
         QVERIFY2(states[row].contains(u"copia «"_qs), qPrintable(states[row]));
     QCOMPARE(states.count(u"non provato (annullato)"_qs), 6 - made);
     QCOMPARE(QDir(many).entryList({u"*_*"_qs}, QDir::Files).size(), made);
-    QCOMPARE(m_notices, QStringList{made == 1 ? u"1 copia fatta; 5 non provate perché le copie sono state annullate."_qs
-                                              : u"2 copie fatte; 4 non provate perché le copie sono state annullate."_qs});
+    QCOMPARE(m_notices, QStringList{u"%1 copie fatte; %2 non provate perché le copie sono state annullate."_qs
+                                        .arg(made).arg(6 - made)});
     for (const QString &name : QDir(many).entryList(QDir::Files))
         QFile::remove(QDir(many).filePath(name));
 }

@@ -388,33 +388,47 @@ void TestImageList::namedFilesThatCannotBeRead()
 
 void TestImageList::readingStopsWhenCancelled()
 {
-    // The reader cancels on its third file: that one is finished, and no
-    // other is read.
-    ListReader *reading = nullptr;
+    // The reading is cancelled while its third file is read: that one is
+    // finished, and no other is read.
     QStringList read;
+    QSemaphore third, cancelled;
     auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
     module->beforeRead = [&](const QString &path) {
         read << QFileInfo(path).fileName();
-        if (read.size() == 3)
-            reading->cancel();
+        if (read.size() == 3) {
+            third.release();
+            cancelled.acquire();
+        }
     };
     ListReader reader(module);
-    reading = &reader;
+    QList<ListReader::Batch> batches;
+    connect(&reader, &ListReader::read, this, [&](const ListReader::Batch &batch) { batches << batch; });
     reader.add({m_tree});
+    QVERIFY(third.tryAcquire(1, 10000));
+    reader.cancel();
+    cancelled.release();
     reader.waitUntilIdle();
-    const ListReader::Batch batch = reader.take();
     QCOMPARE(read, QStringList({"porto.jpg", "spiaggia.png", "cima 2.png"}));
-    QCOMPARE(batch.files.size(), 3);
-    QVERIFY(!batch.busy);
+    qsizetype files = 0;
+    for (const ListReader::Batch &batch : std::as_const(batches))
+        files += batch.files.size();
+    QCOMPARE(files, 3);
+    QVERIFY(!batches.isEmpty() && !batches.back().busy && batches.back().cancelled);
     // What is named afterwards is read as ever.
+    batches.clear();
     reader.add({m_tree + u"/spiaggia.png"_qs});
     reader.waitUntilIdle();
-    QCOMPARE(reader.take().files.size(), 1);
+    QVERIFY(!batches.isEmpty() && !batches.back().busy && !batches.back().cancelled);
+    files = 0;
+    for (const ListReader::Batch &batch : std::as_const(batches))
+        files += batch.files.size();
+    QCOMPARE(files, 1);
 }
 
 void TestImageList::manyFilesComeInBatches()
 {
-    // Rows are added a batch at a time, not one by one.
+    // Rows are added a batch at a time, not one by one: as many as the
+    // reading hands over, every few dozen milliseconds.
     QTemporaryDir many;
     QFile source(m_tree + u"/monti/icona.gif"_qs);
     for (int i = 0; i < 300; ++i)
@@ -423,7 +437,7 @@ void TestImageList::manyFilesComeInBatches()
     m_list->addPaths({many.path()});
     m_list->finishReading();
     QCOMPARE(m_list->model()->rowCount(), 300);
-    QCOMPARE(inserted.size(), 1);
+    QVERIFY2(inserted.size() < 30, qPrintable(QString::number(inserted.size())));
     QCOMPARE(status(), u"300 immagini");
 }
 
@@ -607,10 +621,22 @@ void TestImageList::writing()
 
 void TestImageList::writingCancelled()
 {
-    // Annulla pressed once the first file is written: the file in hand is
-    // the last.
+    // Annulla pressed once the first file is written, the others written
+    // and checked beside theirs, not yet in place: they are left as they
+    // were.
+    auto module = std::make_shared<FakeModule>(imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)}));
+    m_main->setImageModule(module);
     QTemporaryDir folder;
     const QStringList paths = listToWrite(folder);
+    module->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                                   const FakeModule::FileDone &onDone, const ImageModule &real) {
+        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+            onDone(index, result);
+            while (index == 0 && !isCancelled())
+                QThread::msleep(1);
+        });
+    };
+    const QByteArray second = bytesOf(paths[1]);
     const QByteArray untouched = bytesOf(paths[2]);
     auto *cancel = m_list->findChild<QPushButton *>(u"cancel"_qs);
     auto *progress = m_list->findChild<QProgressBar *>(u"progress"_qs);
@@ -640,6 +666,7 @@ void TestImageList::writingCancelled()
              QStringList({"scritto", "non provato (annullato)", "non provato (annullato)"}));
     QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "72", "100"}));
     QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 1 file; 2 non provati perché la scrittura è stata annullata."_qs});
+    QCOMPARE(bytesOf(paths[1]), second);
     QCOMPARE(bytesOf(paths[2]), untouched);
     QVERIFY2(progressText < progressRoom, qPrintable(u"%1 < %2"_qs.arg(progressText).arg(progressRoom)));
 }

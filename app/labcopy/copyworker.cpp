@@ -1,191 +1,89 @@
-// The copies made on two threads of their own and reported on the owner's,
-// one at a time, in the order asked.
+// The copies made off the window's thread and reported on it in order.
 #include "copyworker.h"
 
 #include <QPointer>
-#include <QThread>
 
-#include <algorithm>
-#include <utility>
+#include <future>
 
 namespace dimvaro {
-
-namespace {
-
-// The threads a run of several copies is made on: one copy's work (reading
-// the original, cutting, checking) overlaps the other's wait for the disk.
-constexpr int copyThreads = 2;
-
-// How far the copies made may run ahead of those reported: the copy at
-// `index` is begun once every one before index - 1 has been reported, so
-// that a cancel from a report leaves at most the copy after it in hand.
-constexpr int aheadOfReports = 2;
-
-} // namespace
 
 CopyWorker::CopyWorker(std::shared_ptr<ImageModule> module, QObject *parent)
     : QObject(parent), m_module(std::move(module))
 {
+    connect(&m_run.watcher(), &QFutureWatcherBase::resultsReadyAt, this, &CopyWorker::onResults);
+    connect(&m_run.watcher(), &QFutureWatcherBase::finished, this, &CopyWorker::onRunFinished);
 }
 
-CopyWorker::~CopyWorker()
-{
-    if (m_threads.empty())
-        return;
-    m_cancelled = true;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    for (const auto &thread : m_threads)
-        thread->wait();
-}
+CopyWorker::~CopyWorker() = default; // the run waits for the copy in hand
 
 void CopyWorker::start(QList<LabCopyRequest> requests)
 {
-    if (m_running) {
+    if (m_run.isRunning()) {
         qWarning("dimvaro: copies are being made already; these are left alone");
         return;
     }
-    // The threads of the last run have left their loops (it was reported
-    // to its end).
-    m_threads.clear();
-    m_running = true;
-    m_cancelled = false;
     m_count = int(requests.size());
-    m_next = m_made = m_refused = 0;
-    const int threads = std::clamp(m_count, 1, copyThreads);
-    {
-        const std::lock_guard lock(m_mutex);
-        m_batch = m_count > 1 ? m_module->startBatch() : nullptr;
-        m_requests = std::move(requests);
-        m_done.assign(std::size_t(m_count), std::nullopt);
-        m_begun = m_taken = 0;
-        m_working = threads;
-        m_ended = false;
-        m_flushed = true;
-    }
-    for (int i = 0; i < threads; ++i) {
-        m_threads.emplace_back(QThread::create([this] { work(); }));
-        m_threads.back()->setObjectName(QStringLiteral("dimvaro copies"));
-        m_threads.back()->start();
-    }
+    m_made = m_refused = 0;
+    auto flushed = std::make_shared<std::atomic_bool>(true);
+    m_flushed = flushed;
+    m_run.start([module = m_module, requests = std::move(requests), flushed](work::Sink<LabCopyResult> &sink) {
+        const std::shared_ptr<WriteBatch> batch = requests.size() > 1 ? module->startBatch() : nullptr;
+        const auto make = [&](qsizetype i) {
+            return std::async(std::launch::async, [&, i] { return module->makeLabCopy(requests[i], batch.get()); });
+        };
+        // The copy after the one in hand is made beside it, and kept until
+        // its turn; a cancel lets both be finished, and both are reported.
+        std::future<LabCopyResult> next;
+        for (qsizetype i = 0; i < requests.size() && (next.valid() || !sink.cancelled()); ++i) {
+            std::future<LabCopyResult> current = next.valid() ? std::move(next) : make(i);
+            if (i + 1 < requests.size() && !sink.cancelled())
+                next = make(i + 1);
+            sink.put(current.get());
+        }
+        // Whatever stopped the run, what was made reaches the disk before
+        // the run is over.
+        *flushed = !batch || module->flushBatch(*batch);
+    });
 }
 
 void CopyWorker::cancel()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_cancelled = true;
-    }
-    m_changed.notify_all();
+    m_run.cancel();
 }
 
 void CopyWorker::waitForFinished()
 {
-    if (!m_running)
-        return;
-    if (m_reporting > 0) {
-        // Called from a slot of copyDone, whose return the workers wait for.
-        {
-            const std::lock_guard lock(m_mutex);
-            m_taken = m_next;
-        }
-        m_changed.notify_all();
-    }
-    deliver(true);
+    m_run.waitForFinished();
 }
 
-// A worker's thread.
-void CopyWorker::work()
+void CopyWorker::onResults()
 {
-    for (;;) {
-        int index = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] {
-                return m_stopping || m_cancelled || m_begun >= m_count || m_begun < m_taken + aheadOfReports;
-            });
-            if (m_stopping || m_cancelled || m_begun >= m_count)
-                break;
-            index = m_begun++;
-        }
-        LabCopyResult result = m_module->makeLabCopy(m_requests[index], m_batch.get());
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done[std::size_t(index)] = std::move(result);
-        }
-        m_changed.notify_all();
-        QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        if (--m_working > 0)
-            return;
-    }
-    // The last to leave: whatever stopped the run, what was made reaches the
-    // disk before the run is over.
-    const bool flushed = !m_batch || m_module->flushBatch(*m_batch);
-    {
-        const std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_flushed = flushed;
-    }
-    m_changed.notify_all();
-    QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-}
-
-// The owner's thread. A worker posts a call for each copy and the last one
-// for the end; a call reports every copy ready in order (a copy made before
-// the one ahead of it waits for that one's call), and finds nothing to do
-// where another went before it.
-void CopyWorker::deliver(bool waitForEnd)
-{
-    if (!m_running)
-        return;
     const QPointer<CopyWorker> alive(this);
-    for (;;) {
-        std::optional<LabCopyResult> done;
-        bool ended = false, flushed = true;
-        const int index = m_next;
-        {
-            std::unique_lock lock(m_mutex);
-            const auto ready = [&] { return (index < m_count && m_done[std::size_t(index)]) || m_ended; };
-            if (waitForEnd)
-                m_changed.wait(lock, ready);
-            if (index < m_count)
-                done = std::exchange(m_done[std::size_t(index)], std::nullopt);
-            ended = m_ended;
-            flushed = m_flushed;
-        }
-        if (!done) {
-            if (ended && m_running) {
-                for (const auto &thread : m_threads)
-                    thread->wait();
-                m_running = false;
-                emit finished(m_made, m_refused, m_count - m_made - m_refused, flushed);
-            }
+    while (m_run.isRunning()) {
+        const int index = m_run.taken();
+        const std::optional<LabCopyResult> result = m_run.takeOne();
+        if (!result)
             return;
-        }
-        m_next = index + 1;
-        if (done->copy)
+        if (result->copy)
             ++m_made;
         else
             ++m_refused;
-        ++m_reporting;
-        emit copyDone(index, *done);
+        emit copyDone(index, *result);
         if (!alive)
             return; // a slot destroyed the worker
-        --m_reporting;
-        if (!m_running)
-            return; // a slot waited for the end
-        {
-            const std::lock_guard lock(m_mutex);
-            m_taken = m_next;
-        }
-        m_changed.notify_all();
     }
+}
+
+void CopyWorker::onRunFinished()
+{
+    if (!m_run.isRunning())
+        return;
+    const QPointer<CopyWorker> alive(this);
+    onResults();
+    if (!alive || !m_run.isRunning())
+        return;
+    m_run.ended();
+    emit finished(m_made, m_refused, m_count - m_made - m_refused, m_flushed->load());
 }
 
 } // namespace dimvaro

@@ -1,138 +1,66 @@
-// The batch of files written on a thread of its own, handed back to the
-// owner's thread one file at a time.
+// The batch of files written off the window's thread, reported on it in
+// order.
 #include "batchwriter.h"
 
 #include <QPointer>
-#include <QThread>
-
-#include <utility>
 
 namespace dimvaro {
 
 BatchWriter::BatchWriter(std::shared_ptr<ImageModule> module, QObject *parent)
     : QObject(parent), m_module(std::move(module))
 {
+    connect(&m_run.watcher(), &QFutureWatcherBase::resultsReadyAt, this, &BatchWriter::onResults);
+    connect(&m_run.watcher(), &QFutureWatcherBase::finished, this, &BatchWriter::onRunFinished);
 }
 
-BatchWriter::~BatchWriter()
-{
-    if (!m_thread)
-        return;
-    m_cancelled = true;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_thread->wait();
-}
+BatchWriter::~BatchWriter() = default; // the run waits for the file in hand
 
 void BatchWriter::start(QList<BatchItem> items)
 {
-    if (m_thread) {
+    if (m_run.isRunning()) {
         qWarning("dimvaro: a batch of files is being written already; these are left alone");
         return;
     }
-    ++m_run;
     m_items = int(items.size());
     m_written = m_alreadySo = m_failed = 0;
-    m_cancelled = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_done.reset();
-        m_taken = true;
-        m_ended = false;
-        m_flushed = true;
-    }
-    m_thread.reset(QThread::create([this, items = std::move(items)] { run(items); }));
-    m_thread->setObjectName(QStringLiteral("dimvaro batch writer"));
-    m_thread->start();
+    auto flushed = std::make_shared<std::atomic_bool>(true);
+    m_flushed = flushed;
+    m_run.start([module = m_module, items = std::move(items), flushed](work::Sink<WriteResult> &sink) {
+        // The files go to the module in one run over many: written in
+        // groups, each group's new files flushed together before any takes
+        // its original's place, each reported once it has. Whatever stops
+        // the run, what was written reaches the disk before it is over.
+        std::vector<ResolutionRequest> requests;
+        requests.reserve(std::size_t(items.size()));
+        for (const BatchItem &item : items)
+            requests.push_back({item.path, item.dotsPerInch, item.listedAs});
+        if (!requests.empty()) {
+            *flushed = module->writeMany(
+                requests, [&sink] { return sink.cancelled(); },
+                [&sink](int, const WriteResult &result) { sink.put(result); });
+        }
+    });
 }
 
 void BatchWriter::cancel()
 {
-    m_cancelled = true;
-}
-
-bool BatchWriter::isRunning() const
-{
-    return m_thread != nullptr;
+    m_run.cancel();
 }
 
 void BatchWriter::waitForFinished()
 {
-    if (!m_thread)
-        return;
-    if (m_reporting > 0) {
-        // Called from a slot of fileDone, whose return the worker waits for.
-        {
-            const std::lock_guard lock(m_mutex);
-            m_taken = true;
-        }
-        m_changed.notify_all();
-    }
-    deliver(true);
+    m_run.waitForFinished();
 }
 
-// The worker's thread.
-void BatchWriter::run(const QList<BatchItem> &items)
+void BatchWriter::onResults()
 {
-    // Each file handed over as the writer reports it; the writer goes on
-    // once it has been reported, so that a cancel from the report stops
-    // before the next file is put in place.
-    const auto handOver = [this](int index, const WriteResult &result) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = Done{index, result};
-            m_taken = false;
-        }
-        m_changed.notify_all();
-        QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_taken || m_stopping; });
-    };
-    std::vector<ResolutionRequest> requests;
-    requests.reserve(std::size_t(items.size()));
-    for (const BatchItem &item : items)
-        requests.push_back({item.path, item.dotsPerInch, item.listedAs});
-    // What was written reaches the disk before the run is over, however it stopped.
-    bool flushed = true;
-    if (!requests.empty())
-        flushed = m_module->writeMany(requests, [this] { return m_cancelled.load(); }, handOver);
-    {
-        const std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_flushed = flushed;
-    }
-    m_changed.notify_all();
-    QMetaObject::invokeMethod(this, [this] { deliver(false); }, Qt::QueuedConnection);
-}
-
-// The owner's thread. The worker posts a call for each file and one for its
-// end; a call finds nothing to do where waitForFinished went before it.
-void BatchWriter::deliver(bool waitForEnd)
-{
-    if (!m_thread)
-        return;
     const QPointer<BatchWriter> alive(this);
-    const int run = m_run;
-    for (;;) {
-        std::optional<Done> done;
-        bool ended = false, flushed = true;
-        {
-            std::unique_lock lock(m_mutex);
-            if (waitForEnd)
-                m_changed.wait(lock, [this] { return m_done || m_ended; });
-            done = std::exchange(m_done, std::nullopt);
-            ended = m_ended;
-            flushed = m_flushed;
-        }
-        if (!done) {
-            if (ended)
-                finish(flushed);
+    while (m_run.isRunning()) {
+        const int index = m_run.taken();
+        std::optional<WriteResult> result = m_run.takeOne();
+        if (!result)
             return;
-        }
-        switch (done->result.outcome) {
+        switch (result->outcome) {
         case WriteResult::Outcome::Written:
             ++m_written;
             break;
@@ -143,31 +71,23 @@ void BatchWriter::deliver(bool waitForEnd)
             ++m_failed;
             break;
         }
-        ++m_reporting;
-        emit fileDone(done->index, done->result);
-        // A slot may have destroyed the writer, or waited for the run's end
-        // and started another.
+        emit fileDone(index, *result);
         if (!alive)
-            return;
-        --m_reporting;
-        if (m_run != run || !m_thread)
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_taken = true;
-        }
-        m_changed.notify_all();
-        if (!waitForEnd)
-            return;
+            return; // a slot destroyed the writer
     }
 }
 
-void BatchWriter::finish(bool flushed)
+void BatchWriter::onRunFinished()
 {
-    m_thread->wait();
-    m_thread.reset();
+    if (!m_run.isRunning())
+        return;
+    const QPointer<BatchWriter> alive(this);
+    onResults();
+    if (!alive || !m_run.isRunning())
+        return;
+    m_run.ended();
     const int notTried = m_items - m_written - m_alreadySo - m_failed;
-    emit finished(m_written, m_alreadySo, m_failed, notTried, flushed);
+    emit finished(m_written, m_alreadySo, m_failed, notTried, m_flushed->load());
 }
 
 } // namespace dimvaro

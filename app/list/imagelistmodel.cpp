@@ -73,12 +73,6 @@ void ImageListModel::addFiles(const QList<ListedFile> &files)
             // The same file once: its row takes what was read now.
             Row &old = m_rows[std::size_t(*listed)];
             row.path = old.path; // as listed, and as counted among the names
-            if (file.again) {
-                // Read again after a write: the row still says what it did.
-                row.written = old.written;
-                row.refusal = old.refusal;
-                row.readFailure = old.readFailure;
-            }
             old = std::move(row);
             firstChanged = std::min(firstChanged, *listed);
             lastChanged = std::max(lastChanged, *listed);

@@ -56,8 +56,7 @@ public:
 
     // Adds the files of a batch, each file once: a file already listed
     // takes its row again with what was read now, what became of it when
-    // written forgotten (unless it was read again after that write, which
-    // it then keeps). New rows are added at the end, all in one go.
+    // written forgotten. New rows are added at the end, all in one go.
     void addFiles(const QList<ListedFile> &files);
     // Removes rows of the model, in any order.
     void removeModelRows(QList<int> rows);

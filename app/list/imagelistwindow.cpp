@@ -54,10 +54,6 @@ namespace dimvaro {
 
 namespace {
 
-// How often the window takes what the reading thread has read: rows come
-// in batches, a few dozen times a second at most.
-constexpr int pollMilliseconds = 40;
-
 // The choices of "Mostra", in the order of Shown.
 constexpr const char *shownCaptions[] = {"tutte", "solo insufficiente", "insufficiente o sufficiente",
                                          "non leggibili"};
@@ -207,9 +203,6 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs,
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    m_poll = new QTimer(this);
-    m_poll->setInterval(pollMilliseconds);
-    connect(m_poll, &QTimer::timeout, this, &ImageListWindow::takeReadFiles);
     connect(m_formats, &QComboBox::currentIndexChanged, this, &ImageListWindow::onFormatChosen);
     connect(m_customSides, &CustomSidesEntry::edited, this, &ImageListWindow::onCustomSidesEdited);
     connect(m_shown, &QComboBox::currentIndexChanged, this, &ImageListWindow::onShownChosen);
@@ -336,11 +329,15 @@ void ImageListWindow::addPaths(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    if (!m_reading)
+    if (!m_reading) {
         m_reading = std::make_unique<ListReader>(m_module);
+        connect(m_reading.get(), &ListReader::read, this, &ImageListWindow::onFilesRead);
+    }
+    if (!isReading())
+        m_progress->setValue(0);
     m_readingCancelled = false;
     m_reading->add(paths);
-    startReading();
+    updateActions();
     updateStatus();
 }
 
@@ -350,7 +347,6 @@ void ImageListWindow::clear()
     // is not wanted any more.
     m_writes->stop();
     m_reading.reset();
-    m_poll->stop();
     showProgress(false, m_progress->format());
     m_model->clear();
     forgetLeftOut();
@@ -359,25 +355,13 @@ void ImageListWindow::clear()
     releaseFreedMemory();
 }
 
-void ImageListWindow::startReading()
-{
-    if (!m_poll->isActive()) {
-        m_poll->start();
-        m_progress->setValue(0);
-    }
-    updateActions();
-}
-
 bool ImageListWindow::isReading() const
 {
-    return m_poll->isActive();
+    return m_reading && m_reading->isBusy();
 }
 
-void ImageListWindow::takeReadFiles()
+void ImageListWindow::onFilesRead(const ListReader::Batch &batch)
 {
-    if (!m_reading)
-        return;
-    ListReader::Batch batch = m_reading->take();
     const int before = m_model->rowCount();
     m_model->addFiles(batch.files);
     // The columns fit what the first rows hold; later, the user's widths stand.
@@ -397,8 +381,6 @@ void ImageListWindow::takeReadFiles()
         m_progress->setValue(int(std::min(batch.done, batch.total)));
         showProgress(batch.busy && (m_progress->isVisible() || batch.total > 50), QStringLiteral("Lettura: %v di %m"));
     }
-    if (!batch.busy)
-        m_poll->stop();
     updateStatus();
     updateActions();
 }
@@ -407,8 +389,7 @@ void ImageListWindow::finishReading()
 {
     if (!m_reading)
         return;
-    m_reading->waitUntilIdle();
-    takeReadFiles();
+    m_reading->waitUntilIdle(); // what is read comes on the way
 }
 
 void ImageListWindow::showProgress(bool shown, const QString &format)

@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagemodule.h"
+#include "listreader.h"
 #include "listsortmodel.h"
 #include "writedialog.h"
 
@@ -32,7 +33,6 @@ namespace dimvaro {
 class CopyRun;
 class CustomSidesEntry;
 class ImageListModel;
-class ListReader;
 class ListView;
 class StatusLine;
 class WriteRun;
@@ -65,9 +65,6 @@ public:
 
     // Whether files are being read.
     bool isReading() const;
-    // Takes what the reading thread has read so far into the list: the
-    // window does it on its own every few milliseconds while reading.
-    void takeReadFiles();
     // Waits until everything named is read, and lists it.
     void finishReading();
 
@@ -136,7 +133,6 @@ protected:
 
 private:
     void createKeys();
-    void startReading();
     void onFormatChosen(int index);
     void onCustomSidesEdited();
     void onShownChosen(int index);
@@ -153,6 +149,7 @@ private:
     void onHelpKey();
     void onSave();
     void onCancelReading();
+    void onFilesRead(const ListReader::Batch &batch);
     void onWrite();
     void onPrepareCopies();
     void onWritingStarted(int files);
@@ -206,7 +203,6 @@ private:
     StatusLine *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
-    QTimer *m_poll = nullptr;
     QAction *m_openAction = nullptr;
     QAction *m_showInFolderAction = nullptr;
     QAction *m_copyPathAction = nullptr;
