@@ -419,9 +419,12 @@ void TestFileCommands::interrupted()
     QFETCH(int, signal);
     QFETCH(bool, write);
     QDir::setCurrent(m_folder->path());
-    // 200 copies of one image, and what --set-dpi 300 makes of it; listed,
-    // one photo whose EXIF the reader goes through, named 5000 times.
-    const int count = write ? 200 : 5000;
+    // 600 copies of one image, and what --set-dpi 300 makes of it: files
+    // are written in groups of up to 256, put in place at the end of each,
+    // so the first line comes once the first group is, and the signal finds
+    // the second being written; listed, one photo whose EXIF the reader
+    // goes through, named 5000 times.
+    const int count = write ? 600 : 5000;
     const QString original = write ? u"scansione.jpg"_qs : QStringLiteral(IMAGES_DIR "/exif-only.jpg");
     const QByteArray before = bytesOf(original);
     QVERIFY(QFile::copy(original, u"prova.jpg"_qs));
