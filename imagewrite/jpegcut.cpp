@@ -120,42 +120,45 @@ bool jpegCodingCutsLosslessly(const QByteArray &head)
                   == 0;
 }
 
-std::optional<LosslessCut> cutLosslessly(const QByteArray &jpeg, const PixelRect &stored, bool progressive)
+namespace {
+
+// The transform run over every coefficient of `jpeg`, summed up as it goes:
+// false where TurboJPEG cannot read the file or warns about it.
+bool transformDigesting(const QByteArray &jpeg, tjtransform transform, TurboBuffer &out, Digest &digest)
 {
     TurboHandle turbo(tjInitTransform());
     if (!turbo.handle)
-        return std::nullopt;
-    Digest digest;
-    tjtransform transform{};
-    transform.r = {int(stored.x), int(stored.y), int(stored.width), int(stored.height)};
+        return false;
     transform.op = TJXOP_NONE;
-    // Every marker is copied: only TJXOPT_COPYNONE would leave them out.
-    transform.options = TJXOPT_CROP | (progressive ? TJXOPT_PROGRESSIVE : 0);
     transform.data = &digest;
     transform.customFilter = digestRow;
+    return tjTransform(turbo.handle, bytesOf(jpeg), static_cast<unsigned long>(jpeg.size()), 1, &out.data, &out.size,
+                       &transform, TJFLAG_STOPONWARNING)
+           == 0;
+}
+
+} // namespace
+
+std::optional<LosslessCut> cutLosslessly(const QByteArray &jpeg, const PixelRect &stored, bool progressive)
+{
+    tjtransform transform{};
+    transform.r = {int(stored.x), int(stored.y), int(stored.width), int(stored.height)};
+    // Every marker is copied: only TJXOPT_COPYNONE would leave them out.
+    transform.options = TJXOPT_CROP | (progressive ? TJXOPT_PROGRESSIVE : 0);
+    Digest digest;
     TurboBuffer out;
-    if (tjTransform(turbo.handle, bytesOf(jpeg), static_cast<unsigned long>(jpeg.size()), 1, &out.data, &out.size,
-                    &transform, TJFLAG_STOPONWARNING)
-        != 0)
+    if (!transformDigesting(jpeg, transform, out, digest))
         return std::nullopt;
     return LosslessCut{QByteArray(reinterpret_cast<const char *>(out.data), qsizetype(out.size)), digest.value};
 }
 
 std::optional<CoefficientDigest> coefficientDigest(const QByteArray &jpeg)
 {
-    TurboHandle turbo(tjInitTransform());
-    if (!turbo.handle)
-        return std::nullopt;
-    Digest digest;
     tjtransform transform{};
-    transform.op = TJXOP_NONE;
     transform.options = TJXOPT_NOOUTPUT;
-    transform.data = &digest;
-    transform.customFilter = digestRow;
+    Digest digest;
     TurboBuffer out;
-    if (tjTransform(turbo.handle, bytesOf(jpeg), static_cast<unsigned long>(jpeg.size()), 1, &out.data, &out.size,
-                    &transform, TJFLAG_STOPONWARNING)
-        != 0)
+    if (!transformDigesting(jpeg, transform, out, digest))
         return std::nullopt;
     return digest.value;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's dialogs: the error message, the question before a file is
-// written, the notice after, and the file dialog of Ctrl+O. The window
+// The windows' dialogs: the error message, the question before a file is
+// written, the notice after, and the file dialog of Ctrl+O. Each window
 // holds them as functions, which tests replace with their own.
 
 #include <QString>
