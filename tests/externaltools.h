@@ -6,7 +6,10 @@
 // CI (the environment variable CI set) every one must be there, and a missing
 // one fails the test instead.
 
+#include <QByteArray>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QString>
 #include <QTest>
 
@@ -31,6 +34,19 @@ inline QString whyNotInstalled(const ExternalTool &tool)
         return {};
     return QStringLiteral("%1 is not installed, no %2 on the PATH (Debian package %3, which tools/setup.sh installs)")
         .arg(QString::fromLatin1(tool.name), QString::fromLatin1(tool.program), QString::fromLatin1(tool.package));
+}
+
+// Runs `program`, found on the PATH, to its end: true when it exited with
+// status 0. Its standard output goes to `output` where one is given.
+inline bool runTool(const char *program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QString::fromLatin1(program)), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
 }
 
 inline bool runningUnderCi()

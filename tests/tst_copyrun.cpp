@@ -34,18 +34,6 @@ namespace {
 
 const QString moduleFolder = QStringLiteral(DIMVARO_IMAGE_READER_DIR);
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-bool run(const char *program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool(program), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // 600 × 400 with detail everywhere.
 const QStringList picture{u"-size"_qs, u"600x400"_qs, u"gradient:navy-orange"_qs, u"-attenuate"_qs, u"0.4"_qs,
                           u"+noise"_qs, u"Gaussian"_qs};
@@ -95,10 +83,10 @@ void TestCopyRun::initTestCase()
     m_photos = m_root.filePath(u"foto"_qs);
     QVERIFY(QDir().mkpath(m_photos));
     const QDir photos(m_photos);
-    QVERIFY(run("convert", picture + QStringList{u"-sampling-factor"_qs, u"1x1"_qs, photos.filePath(u"a.jpg"_qs)}));
+    QVERIFY(runTool("convert", picture + QStringList{u"-sampling-factor"_qs, u"1x1"_qs, photos.filePath(u"a.jpg"_qs)}));
     QVERIFY(QFile::copy(photos.filePath(u"a.jpg"_qs), photos.filePath(u"b.jpg"_qs)));
-    QVERIFY(run("convert", picture + QStringList{photos.filePath(u"c.png"_qs)}));
-    QVERIFY(run("convert", picture + QStringList{u"-sampling-factor"_qs, u"3x1"_qs, photos.filePath(u"odd.jpg"_qs)}));
+    QVERIFY(runTool("convert", picture + QStringList{photos.filePath(u"c.png"_qs)}));
+    QVERIFY(runTool("convert", picture + QStringList{u"-sampling-factor"_qs, u"3x1"_qs, photos.filePath(u"odd.jpg"_qs)}));
 }
 
 void TestCopyRun::init()
@@ -231,7 +219,7 @@ void TestCopyRun::copiesMade()
     const int x = onGrid((600 - size.width()) / 2, 600 - size.width());
     const int y = atTheTop ? 0 : onGrid((400 - size.height()) / 2, 400 - size.height());
     const QString expected = m_root.filePath(u"expected.jpg"_qs);
-    QVERIFY(run("jpegtran", {u"-crop"_qs, u"%1x%2+%3+%4"_qs.arg(size.width()).arg(size.height()).arg(x).arg(y),
+    QVERIFY(runTool("jpegtran", {u"-crop"_qs, u"%1x%2+%3+%4"_qs.arg(size.width()).arg(size.height()).arg(x).arg(y),
                              u"-outfile"_qs, expected, QDir(m_photos).filePath(u"a.jpg"_qs)}));
     QVERIFY(QImage(copy) == QImage(expected));
 }
@@ -271,7 +259,7 @@ void TestCopyRun::oneFileChosenByHand()
     // At the top, centred across on the grid.
     const QString expected = m_root.filePath(u"expected.jpg"_qs);
     const int x = onGrid((600 - chosen.width()) / 2, 600 - chosen.width());
-    QVERIFY(run("jpegtran", {u"-crop"_qs, u"%1x%2+%3+0"_qs.arg(chosen.width()).arg(chosen.height()).arg(x),
+    QVERIFY(runTool("jpegtran", {u"-crop"_qs, u"%1x%2+%3+0"_qs.arg(chosen.width()).arg(chosen.height()).arg(x),
                              u"-outfile"_qs, expected, QDir(m_photos).filePath(u"b.jpg"_qs)}));
     QVERIFY(QImage(QDir(m_photos).filePath(u"b_13x18.jpg"_qs)) == QImage(expected));
 }

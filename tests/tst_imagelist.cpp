@@ -150,6 +150,8 @@ private slots:
 private:
     void makeList(QChar decimal);
     QStringList listToWrite(QTemporaryDir &folder);
+    // Scrivi la risoluzione… pressed, 150 dpi chosen for the rows selected.
+    void startWritingAt150();
     QStringList column(int column) const;
     QString status() const;
 
@@ -529,6 +531,14 @@ void TestImageList::saveFails()
 
 // Three images listed in this order: uno.png 3000 × 2000 at 300 dpi,
 // due.jpg 1200 × 1800 at 72, tre.png 900 × 600 at 100.
+void TestImageList::startWritingAt150()
+{
+    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
+        return std::optional(WriteChoice{false, 150.0, false});
+    });
+    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+}
+
 QStringList TestImageList::listToWrite(QTemporaryDir &folder)
 {
     const QStringList paths{folder.filePath(u"uno.png"_qs), folder.filePath(u"due.jpg"_qs),
@@ -655,10 +665,7 @@ void TestImageList::writingCancelled()
         progressText = progress->fontMetrics().horizontalAdvance(progress->text());
         cancel->click();
     });
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     m_list->finishWriting();
     m_list->finishReading();
     // The rows the run never came to say so.
@@ -684,10 +691,7 @@ void TestImageList::writingNotFlushed()
     m_main->setImageModule(module);
     QTemporaryDir folder;
     listToWrite(folder);
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     m_list->finishWriting();
     m_list->finishReading();
     QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));
@@ -705,10 +709,7 @@ void TestImageList::changedOrReadOnlyFilesAreRefused()
     QVERIFY(QFile::setPermissions(paths[2], QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray changed = bytesOf(paths[1]);
     const QByteArray readOnly = bytesOf(paths[2]);
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     m_list->finishWriting();
     m_list->finishReading();
     QCOMPARE(column(ImageListModel::State),
@@ -725,10 +726,7 @@ void TestImageList::answeringNoWritesNothing()
     const QStringList paths = listToWrite(folder);
     const QByteArray before = bytesOf(paths[0]);
     m_answer = false;
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     QVERIFY(!m_list->isWriting());
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_notices.isEmpty());
@@ -741,10 +739,7 @@ void TestImageList::closingWhileWritingFinishesTheFileInHand()
     QTemporaryDir folder;
     const QStringList paths = listToWrite(folder);
     m_list->show();
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     QVERIFY(m_list->close());
     QVERIFY(!m_list->isWriting());
     // Each file whole: read as it was or as it was to be.
@@ -1067,10 +1062,7 @@ void TestImageList::listedAgainIsReadAgain()
     m_list->addPaths({folder.path()});
     m_list->finishReading();
     QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine");
-    m_list->setWriteChooser([](QWidget *, const WriteOffer &, Separators) {
-        return std::optional(WriteChoice{false, 150.0, false});
-    });
-    m_list->findChild<QPushButton *>(u"write"_qs)->click();
+    startWritingAt150();
     m_list->finishWriting();
     m_list->finishReading();
     QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));

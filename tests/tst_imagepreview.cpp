@@ -15,18 +15,6 @@ using namespace dimvaro;
 
 namespace {
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-bool run(const char *program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool(program), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // The picture as it is seen: 240 × 160, red at the top left, green at the
 // top right, blue at the bottom left, yellow at the bottom right.
 const QStringList seenPicture{u"-size"_qs, u"240x160"_qs, u"xc:yellow"_qs, u"-fill"_qs, u"red"_qs, u"-draw"_qs,
@@ -137,14 +125,14 @@ void TestImagePreview::asSeen()
     const QDir folder(m_folder.path());
     const QString path = folder.filePath(name.section(u':', -1));
     const QString target = name.contains(u':') ? name.section(u':', 0, 0) + u':' + path : path;
-    QVERIFY(run("convert", seenPicture + storedAs(orientation) + options + QStringList{target}));
+    QVERIFY(runTool("convert", seenPicture + storedAs(orientation) + options + QStringList{target}));
     if (orientation != 0)
-        QVERIFY(run("exiftool", {u"-q"_qs, u"-overwrite_original"_qs, u"-n"_qs,
+        QVERIFY(runTool("exiftool", {u"-q"_qs, u"-overwrite_original"_qs, u"-n"_qs,
                                  u"-Orientation=%1"_qs.arg(orientation), path}));
     QString file = path;
     if (!heifOptions.isEmpty()) {
         file = path + u".heic"_qs;
-        QVERIFY(run("heif-enc", heifOptions.split(u' ') + QStringList{u"-o"_qs, file, path}));
+        QVERIFY(runTool("heif-enc", heifOptions.split(u' ') + QStringList{u"-o"_qs, file, path}));
     }
 
     const ImagePreview preview = previewImage(file, QSize(120, 120));
@@ -166,7 +154,7 @@ void TestImagePreview::noPreview()
     // image: no picture, nothing else.
     const QString psd = QDir(m_folder.path()).filePath(u"a.psd"_qs);
     if (whyNotInstalled(imageMagickProgram).isEmpty()) {
-        QVERIFY(run("convert", seenPicture + QStringList{psd}));
+        QVERIFY(runTool("convert", seenPicture + QStringList{psd}));
         QVERIFY(previewImage(psd, QSize(120, 120)).image.isNull());
     }
     const QString text = QDir(m_folder.path()).filePath(u"a.txt"_qs);

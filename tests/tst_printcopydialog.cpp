@@ -46,22 +46,6 @@ namespace {
 
 const QString moduleFolder = QStringLiteral(DIMVARO_IMAGE_READER_DIR);
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-bool run(const char *program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(tool(program), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -152,7 +136,7 @@ void TestPrintCopyDialog::initTestCase()
     const QStringList picture{u"-size"_qs, u"1600x1200"_qs, u"gradient:navy-orange"_qs, u"-attenuate"_qs,
                               u"0.4"_qs, u"+noise"_qs, u"Gaussian"_qs, u"-quality"_qs, u"90"_qs};
     for (const auto &[name, sampling] : {std::pair{"grid16.jpg", "2x2"}, {"grid8.jpg", "1x1"}, {"odd.jpg", "3x1"}}) {
-        QVERIFY(run("convert", picture + QStringList{u"-sampling-factor"_qs, QString::fromLatin1(sampling),
+        QVERIFY(runTool("convert", picture + QStringList{u"-sampling-factor"_qs, QString::fromLatin1(sampling),
                                                      m_folder.filePath(QString::fromLatin1(name))}));
     }
 }
@@ -553,14 +537,14 @@ void TestPrintCopyDialog::savedCopyIsJpegtransCut()
     QCOMPARE(bytesOf(m_folder.filePath(name)), original);
 
     const QString expected = m_folder.filePath(u"expected_jpegtran.jpg"_qs);
-    QVERIFY(run("jpegtran", {u"-crop"_qs, u"%1x%2+%3+%4"_qs.arg(frame.width).arg(frame.height).arg(frame.x).arg(frame.y),
+    QVERIFY(runTool("jpegtran", {u"-crop"_qs, u"%1x%2+%3+%4"_qs.arg(frame.width).arg(frame.height).arg(frame.x).arg(frame.y),
                              u"-copy"_qs, u"all"_qs, u"-outfile"_qs, expected, m_folder.filePath(name)}));
     const QImage made(copy), cutByJpegtran(expected);
     QCOMPARE(made.size(), QSize(int(frame.width), int(frame.height)));
     QVERIFY(made == cutByJpegtran);
 
     QByteArray density;
-    QVERIFY(run("exiftool", {u"-s3"_qs, u"-n"_qs, u"-JFIF:XResolution"_qs, u"-JFIF:ResolutionUnit"_qs, copy}, &density));
+    QVERIFY(runTool("exiftool", {u"-s3"_qs, u"-n"_qs, u"-JFIF:XResolution"_qs, u"-JFIF:ResolutionUnit"_qs, copy}, &density));
     QCOMPARE(QString::fromLatin1(density).split(u'\n', Qt::SkipEmptyParts), (QStringList{dpi, u"1"_qs}));
     // Said in the dialog, and in the notice.
     QVERIFY2(label("result").contains(QFileInfo(copy).fileName()), qPrintable(label("result")));
