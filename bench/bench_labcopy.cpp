@@ -7,11 +7,11 @@
 // off, since the program's start (Qt, Exiv2) is not the copy's.
 //
 // Then 100 photos of 6 megapixels (3000 x 2000, made the same way) copied
-// for A4 as the list makes them, on its worker's two threads, against a
-// loop of `jpegtran -crop ... -copy all` over the same photos and a `sync`
-// of the cuts, and against the same copies made one after another (as the
-// list made them on one thread): each run a child process, the three
-// alternated.
+// for A4 as the list makes them, by its worker (two at a time, in groups
+// flushed at once), against a loop of `jpegtran -crop ... -copy all` over
+// the same photos and a `sync` of the cuts, and against the same run of
+// copies made one at a time (the same groups, on one thread): each run a
+// child process, the three alternated.
 //
 //   bench_labcopy [RUNS [LIST_RUNS]]   # 5 and 3 by default; LIST_RUNS 0 leaves the list out
 #include "copyworker.h"
@@ -102,20 +102,22 @@ int listRun(const QString &folder)
     return status;
 }
 
-// The same copies one after another on one thread, in one batch of the
-// writer, as the list made them before it had two.
+// The same run of copies made one at a time: the same groups, each
+// flushed at once, on one thread.
 int oneAfterAnother(const QString &folder)
 {
-    const std::shared_ptr<ImageModule> writer = imageModule({QStringLiteral(DIMVARO_IMAGE_READER_DIR)});
-    if (!writer)
-        return 1;
-    const std::shared_ptr<WriteBatch> batch = writer->startBatch();
+    const QList<LabCopyRequest> listed = listRequests(folder);
+    const std::vector<LabCopyRequest> requests(listed.cbegin(), listed.cend());
+    LabCopyLimits oneAtATime;
+    oneAtATime.atOnce = 1;
     int lossless = 0;
-    for (const LabCopyRequest &each : listRequests(folder)) {
-        const LabCopyResult result = writer->makeLabCopy(each, batch.get());
-        lossless += result.copy && result.copy->encoding == CopyEncoding::Lossless;
-    }
-    return writer->flushBatch(*batch) && lossless == listPhotos ? 0 : 1;
+    const bool flushed = makeLabCopies(
+        requests, {},
+        [&](int, const LabCopyResult &result) {
+            lossless += result.copy && result.copy->encoding == CopyEncoding::Lossless;
+        },
+        oneAtATime);
+    return flushed && lossless == listPhotos ? 0 : 1;
 }
 
 void removeCopies(const QString &folder)
@@ -231,8 +233,8 @@ int main(int argc, char **argv)
                 *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()));
     std::printf("| --- | ---: |\n");
     std::printf("| a loop of `jpegtran -crop ... -copy all`, then `sync` of the cuts | %.0f ms |\n", loopMs);
-    std::printf("| the list's copies, on two threads | %.0f ms |\n", listMs);
-    std::printf("| the same copies one after another, one thread | %.0f ms |\n", singleMs);
+    std::printf("| the list's copies, two at a time, in groups | %.0f ms |\n", listMs);
+    std::printf("| the same copies one at a time, in the same groups | %.0f ms |\n", singleMs);
     std::printf("| two threads / jpegtran | %.2f |\n", listMs / loopMs);
     std::printf("| one thread / jpegtran | %.2f |\n", singleMs / loopMs);
     return 0;

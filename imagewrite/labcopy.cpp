@@ -2,7 +2,8 @@
 // worked out, the new file's bytes made (a JPEG cut without decoding, or
 // pixels re-encoded) with their metadata made true and the resolution
 // written as the resolution writer plans it, then the new file made without
-// a name, flushed, read back, checked and linked under a name no file has.
+// a name, read back and checked, flushed (with the others of its group)
+// and linked under a name no file has.
 #include "labcopy.h"
 
 #include "heif.h"
@@ -21,6 +22,7 @@
 #include "replacefile.h"
 #include "resolution.h"
 #include "target.h"
+#include "writebatch.h"
 #include "writertesting.h"
 
 #include <QColorSpace>
@@ -31,8 +33,11 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -533,7 +538,25 @@ LabCopyResult planLabCopy(const LabCopyRequest &request)
     return {layout.copy, std::nullopt, std::nullopt};
 }
 
-LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
+namespace {
+
+// A copy made, written and checked, nameless in its folder until it is
+// linked: what it is, and what to name it by.
+struct Prepared
+{
+    LabCopy copy;
+    QString folderPath;
+    QString originalName;
+    QString suffix;
+    std::unique_ptr<ReplaceFile> file;
+    qint64 bytes = 0;
+};
+
+// Makes the copy's new file, writes it and checks it; flushes it to the
+// disk too, unless `flush` leaves that to the caller. The result when the
+// copy goes no further; empty when `prepared` is to be linked.
+std::optional<LabCopyResult> prepare(const LabCopyRequest &request, WriteBatch *batch, ReplaceFile::Flush flush,
+                                     Prepared &prepared)
 {
     Original original;
     if (auto refused = openOriginal(request, original))
@@ -573,44 +596,149 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch)
         return refusedWith(*plan.refusal);
     const QByteArray file = applied(made.bytes, plan.changes);
     // The coefficients of what is written, decoded (which takes as long as
-    // the cut) while the file is written and flushed: those cut, or no copy.
+    // the cut) while the file is written: those cut, or no copy.
     QFuture<bool> sameCoefficients = QtConcurrent::run([&] {
         return !made.coefficients || coefficientDigest(file) == made.coefficients;
     });
     const auto waitForCoefficients = qScopeGuard([&] { sameCoefficients.waitForFinished(); });
 
-    ReplaceFile copy(ReplaceFile::NewFile{layout.folderPath}, batch);
+    prepared.file = std::make_unique<ReplaceFile>(ReplaceFile::NewFile{layout.folderPath}, batch);
+    ReplaceFile &copy = *prepared.file;
     if (const auto refusal = copy.open())
         return refusedWith(*refusal);
     if (const auto refusal = copy.write(file))
         return refusedWith(*refusal);
     imagewrite_testing::runBeforeCheck(copy.descriptor());
-    // Read back and checked in another thread while this one waits for the disk.
+    // Read back and checked in another thread while this one waits for the
+    // disk, when it flushes the file itself.
     QFuture<bool> good =
         QtConcurrent::run([&] { return checked(copy.descriptor(), file, *target, plan, layout.copy); });
     const auto waitForIt = qScopeGuard([&] { good.waitForFinished(); });
-    if (const auto refusal = copy.finish())
+    if (const auto refusal = copy.finish(flush))
         return refusedWith(*refusal);
     if (!good.result() || !sameCoefficients.result())
         return refusedWith(Refusal::CheckFailed);
 
-    const QString chosen = request.name;
-    const QString originalName = QFileInfo(original.path).fileName();
+    prepared.copy = layout.copy;
+    prepared.folderPath = layout.folderPath;
+    prepared.originalName = QFileInfo(original.path).fileName();
+    prepared.suffix = layout.suffix;
+    prepared.bytes = file.size();
+    return std::nullopt;
+}
+
+// Links the new file, on the disk already, under the first name free.
+LabCopyResult link(const LabCopyRequest &request, Prepared &prepared)
+{
+    const QString &chosen = request.name;
     const auto names = [&](int attempt) -> QByteArray {
         if (attempt > 9999)
             return {};
         if (chosen.isEmpty())
-            return QFile::encodeName(labCopyName(originalName, request.format, layout.suffix, attempt));
+            return QFile::encodeName(labCopyName(prepared.originalName, request.format, prepared.suffix, attempt));
         if (attempt == 1)
             return QFile::encodeName(chosen);
         const QFileInfo info(chosen);
         const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
         return QFile::encodeName(info.completeBaseName() + u" (%1)"_qs.arg(attempt) + suffix);
     };
-    if (const auto refusal = copy.commitAsNew(names))
+    if (const auto refusal = prepared.file->commitAsNew(names))
         return refusedWith(*refusal);
-    layout.copy.path = QDir(layout.folderPath).filePath(QFile::decodeName(copy.name()));
-    return {layout.copy, std::nullopt, std::nullopt};
+    prepared.copy.path = QDir(prepared.folderPath).filePath(QFile::decodeName(prepared.file->name()));
+    return {prepared.copy, std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+LabCopyResult makeLabCopy(const LabCopyRequest &request)
+{
+    LabCopyResult result;
+    makeLabCopies({request}, {}, [&](int, const LabCopyResult &made) { result = made; });
+    return result;
+}
+
+bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                   const std::function<void(int index, const LabCopyResult &result)> &onDone,
+                   const LabCopyLimits &limits)
+{
+    // A copy begun: its result, or its new file ready to be linked.
+    struct Member
+    {
+        int index = 0;
+        std::optional<LabCopyResult> result;
+        std::unique_ptr<Prepared> prepared;
+    };
+    WriteBatch batch;
+    // A run of one flushes its copy as it is checked, as a run of many
+    // cannot: its group's flush waits for the copies after it.
+    const ReplaceFile::Flush flush = requests.size() == 1 ? ReplaceFile::Flush::Now : ReplaceFile::Flush::Later;
+    const auto begin = [&](std::size_t index) {
+        return std::async(std::launch::async, [&, index] {
+            Member member{int(index), std::nullopt, std::make_unique<Prepared>()};
+            member.result = prepare(requests[index], &batch, flush, *member.prepared);
+            if (member.result)
+                member.prepared.reset(); // nothing of it left behind
+            return member;
+        });
+    };
+    // The copies in hand, in order: the one waited for, and those begun
+    // beside it, each kept until its turn.
+    std::deque<std::future<Member>> inHand;
+    std::size_t next = 0;
+    const auto fill = [&] {
+        while (int(inHand.size()) < std::max(1, limits.atOnce) && next < requests.size()
+               && !(isCancelled && isCancelled()))
+            inHand.push_back(begin(next++));
+    };
+    bool flushed = true;
+    for (fill(); !inHand.empty(); fill()) {
+        std::vector<Member> group;
+        std::vector<int> newFiles;
+        qint64 bytes = 0;
+        // The group: the copies in hand and those begun as each is done,
+        // until it is full (the copy begun beside the last goes into the
+        // next) or none is left to begin.
+        while (!inHand.empty()) {
+            Member member = inHand.front().get();
+            inHand.pop_front();
+            if (member.prepared && flush == ReplaceFile::Flush::Later) {
+                newFiles.push_back(member.prepared->file->descriptor());
+                bytes += member.prepared->bytes;
+            }
+            group.push_back(std::move(member));
+            // Refused copies count too, so that their reports do not wait
+            // behind a long run of them.
+            if (int(group.size()) >= std::max(1, limits.group.files) || bytes >= limits.group.bytes)
+                break;
+            fill();
+        }
+
+        // Every copy of the group on the disk before any is linked: a power
+        // cut until then leaves none of them, and after, each whole.
+        if (const auto refusal = newFiles.empty() ? std::nullopt : flushTogether(newFiles)) {
+            for (Member &member : group) {
+                if (member.prepared) {
+                    member.prepared.reset();
+                    member.result = refusedWith(*refusal);
+                }
+            }
+        }
+        // Then each linked under its name and reported, in order: a cancel
+        // meanwhile stops what is begun after, not these.
+        for (Member &member : group) {
+            if (member.prepared) {
+                member.result = link(requests[std::size_t(member.index)], *member.prepared);
+                member.prepared.reset();
+            }
+            if (onDone)
+                onDone(member.index, *member.result);
+        }
+        group.clear();
+        // Each folder linked into flushed once for the group.
+        if (!batch.flush())
+            flushed = false;
+    }
+    return flushed;
 }
 
 } // namespace dimvaro

@@ -21,14 +21,15 @@
 // orientation, ICC profile, EXIF, XMP and IPTC are kept where its type
 // holds them (copymetadata.h); every field that declares a resolution says the copy's, as the
 // resolution writer makes them (resolutionwriter.h). The new file is made
-// without a name in its folder, flushed, read back and checked (its size,
-// its resolution, and for a cut without decoding its coefficients), then
-// linked under a name no file has: nothing is replaced, and on any failure
-// nothing is left behind.
+// without a name in its folder, read back and checked (its size, its
+// resolution, and for a cut without decoding its coefficients), flushed,
+// then linked under a name no file has: nothing is replaced, and on any
+// failure nothing is left behind.
 //
-// One copy at a time; a caller with many files (a list, the command line)
-// calls once per file, with a batch that flushes each folder once, and may
-// stop between two files.
+// A caller with many files (a list, the command line) hands them over in
+// one run (makeLabCopies), which makes them two at a time and pays for the
+// disk once a group of copies rather than once a copy, as the resolution
+// writer's run over many files does; a single copy is a run of one.
 
 #include "cropframe.h"
 #include "imageheader.h"
@@ -37,7 +38,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace dimvaro {
 
@@ -116,9 +119,39 @@ struct LabCopyResult
 // coding.
 LabCopyResult planLabCopy(const LabCopyRequest &request);
 
-// Makes the copy; with a batch, one of a run of copies, whose folders are
-// flushed when the batch is.
-LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch = nullptr);
+// Makes the copy: a run of one (below), its file and its folder flushed
+// before it returns.
+LabCopyResult makeLabCopy(const LabCopyRequest &request);
+
+// How a run of copies goes: how many are made at once (a copy's cut and
+// its check take a core each, and a copy waits for the disk about as long
+// as it works), and how many copies a group holds before it is flushed, at
+// most: so many files, or so many bytes of copies (until it is linked, a
+// nameless copy holds its place on the disk, and its report waits for the
+// group's).
+struct LabCopyLimits
+{
+    int atOnce = 2;
+    GroupLimits group{16, qint64(64) << 20};
+};
+
+// Makes the copy of each request, as makeLabCopy does and with the same
+// promise for each, paying for the disk once a group rather than once a
+// copy: the copies of a group are made (several at once), written and
+// checked without a name, flushed to the disk together, then each linked
+// under its name in the order of the requests, then each folder linked
+// into flushed once. A power cut before the links leaves no copy, and
+// after, each copy whole or none. A group's flush that fails refuses every
+// copy of the group with the reason, and none is linked. onDone has each
+// copy's result, in the order of the requests, once it is linked (or once
+// it is refused, in its turn). isCancelled is asked before each copy is
+// begun, and only then: once it is true no more copies are begun, the
+// copies in hand (begun already) are finished, flushed, linked and
+// reported, and the run ends; copies not begun are not reported. False when
+// a folder could not be flushed to the disk.
+bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                   const std::function<void(int index, const LabCopyResult &result)> &onDone,
+                   const LabCopyLimits &limits = {});
 
 // The copy's file name: the original's name, an underscore and the format
 // ("foto_20x30.jpg", "foto_A4.jpg"; sides typed by hand in centimetres,

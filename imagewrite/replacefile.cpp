@@ -508,6 +508,8 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
 std::optional<Refusal> ReplaceFile::finish(Flush flush)
 {
     if (m_original < 0) {
+        if (flush == Flush::Later)
+            return std::nullopt;
         if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
             return writeRefusal(errno);
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 // The image module with a test's hand in it: every call goes to the real
 // module (the one in the build tree, say), and a hook the test sets runs
-// first, on the thread that makes the call, to note it, hold it back or
-// change what a flush answers.
+// first, on the thread that makes the call, to note it or hold it back, or
+// runs in the call's place and passes it on.
 
 #include "imagemodule.h"
 
@@ -19,17 +19,19 @@ public:
 
     std::function<void(const QString &path)> beforeRead;
     std::function<void(const QString &path, WriteBatch *batch)> beforeWrite;
-    std::function<void(const LabCopyRequest &request)> beforeCopy;
-    std::function<void()> beforeStartBatch;
     std::function<void(const QString &path)> beforePreview;
-    // What a flush answers, given the batch and what the real flush said.
-    std::function<bool(WriteBatch &batch, bool flushed)> flushAnswer;
     // Runs in place of a write over many files, given the real module to
     // pass the call on to.
     using FileDone = std::function<void(int index, const WriteResult &result)>;
     std::function<bool(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
                        const FileDone &onDone, const ImageModule &real)>
         writeManyInstead;
+    // Runs in place of copies for a print lab, given the real module to
+    // pass the call on to.
+    using CopyDone = std::function<void(int index, const LabCopyResult &result)>;
+    std::function<bool(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                       const CopyDone &onDone, const ImageModule &real)>
+        makeLabCopiesInstead;
 
     ImageRead read(const QString &path) const override
     {
@@ -57,22 +59,12 @@ public:
     {
         return m_real->check(path, dotsPerInch, openedAs);
     }
-    std::shared_ptr<WriteBatch> startBatch() const override
+    bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                       const CopyDone &onDone) const override
     {
-        if (beforeStartBatch)
-            beforeStartBatch();
-        return m_real->startBatch();
-    }
-    bool flushBatch(WriteBatch &batch) const override
-    {
-        const bool flushed = m_real->flushBatch(batch);
-        return flushAnswer ? flushAnswer(batch, flushed) : flushed;
-    }
-    LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
-    {
-        if (beforeCopy)
-            beforeCopy(request);
-        return m_real->makeLabCopy(request, batch);
+        if (makeLabCopiesInstead)
+            return makeLabCopiesInstead(requests, isCancelled, onDone, *m_real);
+        return m_real->makeLabCopies(requests, isCancelled, onDone);
     }
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override { return m_real->planLabCopy(request); }
     ImagePreview preview(const QString &path, QSize box) const override

@@ -264,17 +264,25 @@ void TestCopyRun::oneFileChosenByHand()
     QVERIFY(QImage(QDir(m_photos).filePath(u"b_13x18.jpg"_qs)) == QImage(expected));
 }
 
-// Esc once the first copy is reported, while the second is held: the copies
-// in hand (the second, and the third begun beside it on the other thread
-// before the Esc came) are finished and reported, no other is begun, and
-// the rows of the files not tried say so.
+// Esc while the copies are being made, as the module asks whether to begin
+// the third: the copies in hand (the first, and the second begun beside it
+// on the other thread) are finished, linked and reported, no other is
+// begun, and the rows of the files not tried say so.
 void TestCopyRun::cancelledByEscape()
 {
-    QSemaphore pressed;
+    QSemaphore asked, pressed;
     auto module = std::make_shared<FakeModule>(imageModule({moduleFolder}));
-    module->beforeCopy = [&](const LabCopyRequest &request) {
-        if (request.path.endsWith(u"/p2.jpg"))
-            pressed.acquire();
+    module->makeLabCopiesInstead = [&](const std::vector<LabCopyRequest> &requests,
+                                       const std::function<bool()> &isCancelled, const FakeModule::CopyDone &onDone,
+                                       const ImageModule &real) {
+        int asks = 0;
+        return real.makeLabCopies(requests, [&] {
+            if (++asks == 3) {
+                asked.release();
+                pressed.tryAcquire(1, 20000);
+            }
+            return isCancelled();
+        }, onDone);
     };
     m_main->setImageModule(module);
     const QString many = m_root.filePath(u"many"_qs);
@@ -284,22 +292,17 @@ void TestCopyRun::cancelledByEscape()
     listFolder(many);
     m_list->copyRun().setChooser([](CopyRunDialog &dialog) { return std::optional(dialog.choice()); });
     ImageListModel *model = m_list->model();
-    int reported = 0;
-    const auto connection = connect(model, &QAbstractItemModel::dataChanged, this, [&] {
-        if (++reported == 1) {
-            QTest::keyClick(m_list, Qt::Key_Escape);
-            pressed.release();
-        }
-    });
     m_list->findChild<QPushButton *>(u"prepareCopies"_qs)->click();
+    QVERIFY(asked.tryAcquire(1, 20000));
+    QTest::keyClick(m_list, Qt::Key_Escape);
+    pressed.release();
     m_list->copyRun().waitForFinished();
-    disconnect(connection);
 
     QStringList states;
     for (int row = 0; row < model->rowCount(); ++row)
         states << model->index(row, ImageListModel::State).data().toString();
     const qsizetype made = states.filter(u"copia «"_qs).size();
-    QVERIFY2(made == 2 || made == 3, qPrintable(states.join(u" | "_qs)));
+    QVERIFY2(made == 2, qPrintable(states.join(u" | "_qs)));
     // The copies made are the first in the list's order, each said on its row.
     for (qsizetype row = 0; row < made; ++row)
         QVERIFY2(states[row].contains(u"copia «"_qs), qPrintable(states[row]));

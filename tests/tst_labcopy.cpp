@@ -6,6 +6,10 @@
 // sizes, the orientation, the ICC profile and no thumbnail, and the print
 // size worked out from them is the format's within a tenth of a millimetre.
 // The original stays as it was, and nothing but the copy is left behind.
+// A run of copies flushes its group's copies to the disk before it links
+// any (the system's calls as strace sees them), and a copy that fails, or
+// a group's flush that does, or a cancel, leaves no more than the copies
+// made.
 #include "asnobody.h"
 #include "externaltools.h"
 #include "labcopy.h"
@@ -17,11 +21,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +98,10 @@ QString identify(const QString &format, const QString &path)
 {
     return QString::fromUtf8(run(u"identify"_qs, {u"-format"_qs, format, path}).out).trimmed();
 }
+
+// What the child run of groupSystemCallOrder is told: the originals, then
+// the folders the copies go into, one for each, with a newline between.
+constexpr char tracedCopies[] = "DIMVARO_TEST_TRACED_COPIES";
 
 const QString srgbProfile = u"/usr/share/color/icc/ghostscript/srgb.icc"_qs;
 
@@ -211,8 +223,14 @@ private slots:
     void readOnlyFolder();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void groupSystemCallOrder();
+    void groupFailures_data();
+    void groupFailures();
 
 private:
+    // Five copies of one JPEG, foto0.jpg to foto4.jpg; empty on a failure.
+    QStringList makeFive();
+
     std::unique_ptr<QTemporaryDir> m_folder;
     QString path(const QString &name) const { return m_folder->filePath(name); }
 };
@@ -229,6 +247,7 @@ void TestLabCopy::init()
 void TestLabCopy::cleanup()
 {
     imagewrite_testing::failAt(Step::None, 0);
+    imagewrite_testing::beforeCheck({});
 }
 
 void TestLabCopy::jpegWithoutLoss_data()
@@ -738,6 +757,219 @@ void TestLabCopy::failureLeavesNothing()
     QCOMPARE(result.refusal, refusal);
     QCOMPARE(entries(m_folder->path()), QStringList{u"foto.jpg"_qs});
     QCOMPARE(contents(original), before);
+}
+
+QStringList TestLabCopy::makeFive()
+{
+    const QString first = path(u"foto0.jpg"_qs);
+    if (!makeJpeg(first, 320, 240, u"2x2,1x1,1x1"_qs, false, 1))
+        return {};
+    QStringList files{first};
+    for (int i = 1; i < 5; ++i) {
+        files << path(u"foto%1.jpg"_qs.arg(i));
+        if (!QFile::copy(first, files.back()))
+            return {};
+    }
+    return files;
+}
+
+// Five copies in one run, three into one folder and two into another, as
+// strace sees the system's calls: the new files flushed to the disk (one
+// syncfs for the group, no fsync of a copy of its own) before the first is
+// linked under its name, and each folder flushed after the last link into
+// it.
+void TestLabCopy::groupSystemCallOrder()
+{
+    // Under strace, this same test makes the copies it is told and ends.
+    if (qEnvironmentVariableIsSet(tracedCopies)) {
+        const QStringList told = qEnvironmentVariable(tracedCopies).split(u'\n');
+        std::vector<LabCopyRequest> requests;
+        for (qsizetype i = 0; i < told.size() / 2; ++i) {
+            requests.push_back(request(told[i], 10, 15, u"10×15"_qs));
+            requests.back().folder = told[told.size() / 2 + i];
+        }
+        int made = 0;
+        QVERIFY(makeLabCopies(requests, {}, [&](int, const LabCopyResult &result) { made += bool(result.copy); }));
+        QCOMPARE(made, int(requests.size()));
+        return;
+    }
+    REQUIRE_TOOL(straceProgram);
+    const QStringList files = makeFive();
+    QVERIFY(!files.isEmpty());
+    const QString uno = QDir(m_folder->path()).canonicalPath() + u"/uno"_qs;
+    const QString due = QDir(m_folder->path()).canonicalPath() + u"/due"_qs;
+    QVERIFY(QDir().mkdir(uno) && QDir().mkdir(due));
+    const QStringList folders{uno, uno, uno, due, due};
+    const QString log = path(u"strace.log"_qs);
+    QProcess traced;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(tracedCopies), (files + folders).join(u'\n'));
+    // LeakSanitizer cannot run under a tracer (tools/sanitize.sh).
+    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_qs);
+    environment.insert(u"ASAN_OPTIONS"_qs, sanitizer + (sanitizer.isEmpty() ? u""_qs : u":"_qs) + u"detect_leaks=0"_qs);
+    traced.setProcessEnvironment(environment);
+    // -y: each descriptor with the path it is open at, so that a folder's
+    // flush is told from a file's.
+    traced.start(QStandardPaths::findExecutable(u"strace"_qs),
+                 {u"-f"_qs, u"-qq"_qs, u"-y"_qs, u"-s"_qs, u"512"_qs, u"-o"_qs, log, u"-e"_qs,
+                  u"trace=fsync,fdatasync,syncfs,sync,linkat"_qs, QCoreApplication::applicationFilePath(),
+                  u"groupSystemCallOrder"_qs});
+    QVERIFY(traced.waitForFinished(120000));
+    QVERIFY2(traced.exitStatus() == QProcess::NormalExit && traced.exitCode() == 0,
+             (traced.readAllStandardOutput() + traced.readAllStandardError()).constData());
+
+    // The calls in order: "flush" for a new file's (or its file system's),
+    // "folder <path>" for a folder's, "link <folder>" for a link.
+    QStringList calls;
+    const QRegularExpression call(u"^\\d+\\s+(\\w+)\\((.*)$"_qs);
+    const QRegularExpression descriptor(u"^\\d+<([^>]*)>"_qs);
+    const QRegularExpression linkInto(u"^[^,]+, \"[^\"]*\", \\d+<([^>]*)>"_qs);
+    for (const QByteArray &line : contents(log).split('\n')) {
+        const auto match = call.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(1), arguments = match.captured(2);
+        if (name == u"linkat") {
+            calls << u"link "_qs + linkInto.match(arguments).captured(1);
+        } else if (name == u"sync") {
+            calls << u"sync"_qs;
+        } else {
+            const QString open = descriptor.match(arguments).captured(1);
+            calls << (name == u"fsync" && (open == uno || open == due) ? u"folder "_qs + open : u"flush "_qs + name);
+        }
+    }
+    const QString seen = calls.join(u" | "_qs);
+    QCOMPARE(calls.filter(u"link "_qs).size(), 5);
+    QCOMPARE(calls.count(u"flush syncfs"_qs), 1);
+    QCOMPARE(calls.filter(u"flush "_qs).size(), 1); // no copy flushed alone
+    QVERIFY2(!calls.contains(u"sync"_qs), qPrintable(seen));
+    qsizetype firstLink = -1, lastFlush = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith(u"link ") && firstLink < 0)
+            firstLink = i;
+        if (calls[i].startsWith(u"flush "))
+            lastFlush = i;
+    }
+    QVERIFY2(lastFlush >= 0 && lastFlush < firstLink, qPrintable(seen));
+    for (const QString &folder : {uno, due}) {
+        const qsizetype lastLink = calls.lastIndexOf(u"link "_qs + folder);
+        QVERIFY2(lastLink >= 0 && calls.indexOf(u"folder "_qs + folder, lastLink) > lastLink, qPrintable(seen));
+    }
+    QCOMPARE(entries(uno), (QStringList{u"foto0_10x15.jpg"_qs, u"foto1_10x15.jpg"_qs, u"foto2_10x15.jpg"_qs}));
+    QCOMPARE(entries(due), (QStringList{u"foto3_10x15.jpg"_qs, u"foto4_10x15.jpg"_qs}));
+}
+
+void TestLabCopy::groupFailures_data()
+{
+    QTest::addColumn<QString>("fault"); // what goes wrong
+    QTest::addColumn<int>("at");        // for whom, or when
+    QTest::addColumn<int>("groupFiles");
+    QTest::addColumn<QList<int>>("made"); // the copies made; the others refused, or not tried
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<Refusal>("refusal"); // of a copy not made
+
+    QTest::newRow("a file that is no image, in the middle")
+        << u"no image"_qs << 2 << 16 << QList{0, 1, 3, 4} << 5 << Refusal::NotAReadableImage;
+    QTest::newRow("a copy spoilt before its check, in the middle")
+        << u"spoilt"_qs << 2 << 16 << QList{0, 1, 3, 4} << 5 << Refusal::CheckFailed;
+    QTest::newRow("the group's flush fails")
+        << u"flush"_qs << 0 << 16 << QList<int>{} << 5 << Refusal::WriteError;
+    QTest::newRow("the second group's flush fails")
+        << u"flush"_qs << 2 << 2 << QList{0, 1, 4} << 5 << Refusal::WriteError;
+    // A cancel as the third copy would be begun: the first, and the second
+    // begun beside it, are in hand.
+    QTest::newRow("a cancel before the third copy")
+        << u"cancel"_qs << 3 << 16 << QList{0, 1} << 2 << Refusal::WriteError;
+    // In groups of two, the third copy is begun while the first group is
+    // flushed: in hand when the cancel comes, it is made in a group of its
+    // own.
+    QTest::newRow("a cancel after the first group")
+        << u"cancel"_qs << 4 << 2 << QList{0, 1, 2} << 3 << Refusal::WriteError;
+}
+
+// A run of five copies of which some fail: the others are made whole (the
+// pixels of jpegtran's cut of the same part), each reported in order, and
+// nothing but the copies made is left in the folder.
+void TestLabCopy::groupFailures()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, at);
+    QFETCH(int, groupFiles);
+    QFETCH(QList<int>, made);
+    QFETCH(int, reports);
+    QFETCH(Refusal, refusal);
+    const QStringList files = makeFive();
+    QVERIFY(!files.isEmpty());
+    if (fault == u"no image") {
+        QFile text(files[at]);
+        QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write("1920 x 1080\n");
+    }
+    std::map<QString, QByteArray> before;
+    for (const QString &file : files)
+        before[file] = contents(file);
+
+    LabCopyLimits limits;
+    limits.group.files = groupFiles;
+    std::atomic_int checks = 0;
+    if (fault == u"spoilt") {
+        // One at a time, so that the copies are checked in order.
+        limits.atOnce = 1;
+        imagewrite_testing::beforeCheck([&](int descriptor) {
+            if (checks++ == at) {
+                const char junk = 'x';
+                QCOMPARE(::pwrite(descriptor, &junk, 1, 1000), ssize_t(1));
+            }
+        });
+    }
+    if (fault == u"flush" && at == 0)
+        imagewrite_testing::failAt(Step::SyncFile, EIO);
+    std::vector<LabCopyRequest> requests;
+    for (const QString &file : files) {
+        requests.push_back(request(file, 10, 15, u"10×15"_qs));
+        requests.back().position = {FrameAnchor::At, 0, 0};
+    }
+    int asks = 0;
+    QList<int> reported;
+    QList<LabCopyResult> results;
+    makeLabCopies(
+        requests, [&] { return fault == u"cancel" && ++asks >= at; },
+        [&](int index, const LabCopyResult &result) {
+            reported << index;
+            results << result;
+            if (fault == u"flush" && at > 0 && reported.size() == at)
+                imagewrite_testing::failAt(Step::SyncFile, EIO);
+        },
+        limits);
+
+    QCOMPARE(reported.size(), reports);
+    QStringList expected;
+    for (const QString &file : files)
+        expected << QFileInfo(file).fileName();
+    for (int i = 0; i < reported.size(); ++i) {
+        QCOMPARE(reported[i], i);
+        if (!made.contains(i)) {
+            QVERIFY(!results[i].copy);
+            QCOMPARE(results[i].refusal, refusal);
+            continue;
+        }
+        QVERIFY2(results[i].copy, results[i].refusal ? qPrintable(QString::number(int(*results[i].refusal))) : "");
+        const QString copy = results[i].copy->path;
+        QCOMPARE(copy, path(u"foto%1_10x15.jpg"_qs.arg(i)));
+        expected << QFileInfo(copy).fileName();
+        // The cut at the corner, as jpegtran makes it from the original.
+        const QString cut = path(u"jpegtran.jpg"_qs);
+        QCOMPARE(run(u"jpegtran"_qs, {u"-crop"_qs, identify(u"%wx%h+0+0"_qs, copy), u"-copy"_qs, u"all"_qs,
+                                      u"-outfile"_qs, cut, files[i]})
+                     .status,
+                 0);
+        QCOMPARE(differingPixels(cut, copy), u"0"_qs);
+        QVERIFY(QFile::remove(cut));
+    }
+    expected.sort();
+    QCOMPARE(entries(m_folder->path()), expected);
+    for (const QString &file : files)
+        QCOMPARE(contents(file), before[file]);
 }
 
 QTEST_GUILESS_MAIN(TestLabCopy)

@@ -222,35 +222,45 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageModul
 int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageModule &module,
                QTextStream &out, QTextStream &err, const Interruption &interrupted)
 {
-    const std::shared_ptr<WriteBatch> batch = module.startBatch();
-    const auto flushed = [&] {
-        if (!batch || module.flushBatch(*batch))
+    const auto number = [](double value) { return shortTwoDecimals(value, pointSeparators).value_or(QString()); };
+    // The copies made in groups, each group's copies flushed together and
+    // its folders once; a line for each copy as it is linked.
+    bool flushed = true;
+    const auto run = [&](const QStringList &paths, const std::function<bool()> &stop, const FileDone &done) {
+        std::vector<LabCopyRequest> requests;
+        for (const QString &path : paths) {
+            requests.push_back(request);
+            requests.back().path = path;
+        }
+        flushed = module.makeLabCopies(requests, stop, [&](int index, const LabCopyResult &result) {
+            done(index, [&] {
+                const QString &file = paths[index];
+                if (!result.copy) {
+                    err << file << ": copia non fatta, " << notCopiedText(result) << '\n';
+                    return false;
+                }
+                const LabCopy &copy = *result.copy;
+                const CopyGeometry &g = copy.geometry;
+                // The copy as a script finds it: in the folder named, or
+                // beside the file as named.
+                const QString name = QFileInfo(copy.path).fileName();
+                const QString folder = request.folder.isEmpty() ? QFileInfo(file).path() : request.folder;
+                const QString named =
+                    folder == u"." && request.folder.isEmpty() ? name : QDir(folder).filePath(name);
+                out << file << ": " << named << ", " << g.width << " × " << g.height << " pixel, "
+                    << number(g.resolution.value()) << " dpi, " << number(g.printWidthCm) << " × "
+                    << number(g.printHeightCm) << " cm, "
+                    << (copy.encoding == CopyEncoding::Lossless ? "senza perdita" : "ricodificata") << '\n';
+                return true;
+            });
+        });
+    };
+    return eachFileInRun(files, out, err, interrupted, run, [&] {
+        if (flushed)
             return true;
         err << "Attenzione: " << notFlushedText() << ".\n";
         return false;
-    };
-    const auto number = [](double value) { return shortTwoDecimals(value, pointSeparators).value_or(QString()); };
-    return eachFile(files, out, err, interrupted, [&](const QString &file) {
-        LabCopyRequest one = request;
-        one.path = file;
-        const LabCopyResult result = module.makeLabCopy(one, batch.get());
-        if (!result.copy) {
-            err << file << ": copia non fatta, " << notCopiedText(result) << '\n';
-            return false;
-        }
-        const LabCopy &copy = *result.copy;
-        const CopyGeometry &g = copy.geometry;
-        // The copy as a script finds it: in the folder named, or beside the
-        // file as named.
-        const QString name = QFileInfo(copy.path).fileName();
-        const QString folder = request.folder.isEmpty() ? QFileInfo(file).path() : request.folder;
-        const QString named = folder == u"." && request.folder.isEmpty() ? name : QDir(folder).filePath(name);
-        out << file << ": " << named << ", " << g.width << " × " << g.height << " pixel, "
-            << number(g.resolution.value()) << " dpi, " << number(g.printWidthCm) << " × "
-            << number(g.printHeightCm) << " cm, "
-            << (copy.encoding == CopyEncoding::Lossless ? "senza perdita" : "ricodificata") << '\n';
-        return true;
-    }, flushed);
+    });
 }
 
 } // namespace dimvaro

@@ -55,9 +55,11 @@ int setResolution(const QStringList &files, double dotsPerInch, const ImageModul
 // or re-encoded:
 //     foto.jpg: foto_A4.jpg, 2844 × 4022 pixel, 344 dpi, 21 × 29.7 cm, senza perdita
 // or on `err` why no copy was made. A JPEG that cannot be cut without loss
-// is refused. The copies are made in one batch, each folder flushed once,
-// as --set-dpi does. Exit status 1 when any copy was not made or a folder
-// not flushed, else 0.
+// is refused. The copies are made in groups, as --set-dpi writes: a
+// group's copies flushed to the disk together, then each linked and its
+// line out, then each folder flushed once; a signal stops after the copies
+// in hand, which are finished and said. Exit status 1 when any copy was not
+// made or a folder not flushed, else 0.
 int copyForLab(const QStringList &files, const LabCopyRequest &request, const ImageModule &module,
                QTextStream &out, QTextStream &err, const Interruption &interrupted = {});
 

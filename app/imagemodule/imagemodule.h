@@ -48,11 +48,9 @@ public:
     virtual std::optional<FileStamp> stamp(const QString &path) const = 0;
 
     // Writes a resolution into a file, as writeResolution does; a written
-    // file's result carries its header as read back. A run over many files
-    // starts a batch and writes each file in it, so that each folder is
-    // flushed once, by flushBatch, rather than after each file
-    // (writebatch.h); a single write gives no batch, and its folder is
-    // flushed before it returns.
+    // file's result carries its header as read back. The program gives no
+    // batch (many files go to writeMany): the folder is flushed before it
+    // returns.
     virtual WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
                               WriteBatch *batch) const = 0;
     // Writes a resolution into many files, as writeResolutions does: a group
@@ -65,14 +63,13 @@ public:
     // image data (refusalBeforeWriting); empty where it would write.
     virtual std::optional<WriteResult> check(const QString &path, double dotsPerInch,
                                              const std::optional<FileStamp> &openedAs) const = 0;
-    // A new batch; null where the module cannot be loaded.
-    virtual std::shared_ptr<WriteBatch> startBatch() const = 0;
-    // Flushes the folders written into: false when one could not be.
-    virtual bool flushBatch(WriteBatch &batch) const = 0;
-
-    // A copy for a print lab, as makeLabCopy makes it (in a batch, for a run
-    // over many files), and what it would be, as planLabCopy says.
-    virtual LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const = 0;
+    // Copies for a print lab, one or many, as makeLabCopies makes them: two
+    // at a time, a group of copies flushed to the disk at once, then linked
+    // and reported one by one, in order, each folder flushed once a group (a
+    // single copy is flushed as it is made); false when a folder could not be
+    // flushed. And what a copy would be, as planLabCopy says.
+    virtual bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                               const std::function<void(int index, const LabCopyResult &result)> &onDone) const = 0;
     virtual LabCopyResult planLabCopy(const LabCopyRequest &request) const = 0;
 
     // A small picture of an image file, as previewImage makes it: the image
@@ -85,7 +82,7 @@ public:
 // imageModuleFolders(). Where it cannot be loaded, a warning says why, once,
 // and every call answers that the module is missing: a read says
 // moduleMissing, a write, a check and a copy fail with no refusal
-// (moduleMissing() below), a batch is null, a preview null.
+// (moduleMissing() below), a preview is null.
 std::shared_ptr<ImageModule> imageModule(QStringList folders = {});
 
 // Whether a result is the missing module's: the writer itself always says

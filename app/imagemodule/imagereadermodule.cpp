@@ -3,7 +3,6 @@
 // behind them, in a library of its own that the program loads only when it
 // first needs one of them (imagemodule.h).
 #include "imagemodule.h"
-#include "writebatch.h"
 
 namespace {
 
@@ -38,14 +37,10 @@ public:
         return refusalBeforeWriting(path, dotsPerInch, openedAs);
     }
 
-    // The batch is made, and in the end destroyed, by the module's code.
-    std::shared_ptr<WriteBatch> startBatch() const override { return std::make_shared<WriteBatch>(); }
-
-    bool flushBatch(WriteBatch &batch) const override { return batch.flush(); }
-
-    LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
+    bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                       const std::function<void(int index, const LabCopyResult &result)> &onDone) const override
     {
-        return dimvaro::makeLabCopy(request, batch);
+        return dimvaro::makeLabCopies(requests, isCancelled, onDone);
     }
 
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override { return dimvaro::planLabCopy(request); }

@@ -54,22 +54,14 @@ public:
         return module ? module->check(path, dotsPerInch, openedAs) : std::optional<WriteResult>(WriteResult{});
     }
 
-    std::shared_ptr<WriteBatch> startBatch() const override
+    bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
+                       const std::function<void(int index, const LabCopyResult &result)> &onDone) const override
     {
-        const ImageModule *module = loaded();
-        return module ? module->startBatch() : nullptr;
-    }
-
-    bool flushBatch(WriteBatch &batch) const override
-    {
-        // A batch comes only from a module that was loaded.
-        return loaded()->flushBatch(batch);
-    }
-
-    LabCopyResult makeLabCopy(const LabCopyRequest &request, WriteBatch *batch) const override
-    {
-        const ImageModule *module = loaded();
-        return module ? module->makeLabCopy(request, batch) : LabCopyResult{};
+        if (const ImageModule *module = loaded())
+            return module->makeLabCopies(requests, isCancelled, onDone);
+        for (int i = 0; i < int(requests.size()) && !(isCancelled && isCancelled()); ++i)
+            onDone(i, LabCopyResult{});
+        return true;
     }
 
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override
@@ -109,8 +101,7 @@ private:
     }
 
     const QStringList m_folders;
-    // Loaded once and never unloaded: the module's objects (a batch, the
-    // interface) live in it.
+    // Loaded once and never unloaded: the module's interface lives in it.
     mutable std::once_flag m_tried;
     mutable QLibrary m_library;
     mutable const ImageModule *m_module = nullptr;

@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-#include <future>
+#include <vector>
 
 namespace dimvaro {
 
@@ -27,22 +27,17 @@ void CopyWorker::start(QList<LabCopyRequest> requests)
     auto flushed = std::make_shared<std::atomic_bool>(true);
     m_flushed = flushed;
     m_run.start([module = m_module, requests = std::move(requests), flushed](work::Sink<LabCopyResult> &sink) {
-        const std::shared_ptr<WriteBatch> batch = requests.size() > 1 ? module->startBatch() : nullptr;
-        const auto make = [&](qsizetype i) {
-            return std::async(std::launch::async, [&, i] { return module->makeLabCopy(requests[i], batch.get()); });
-        };
-        // The copy after the one in hand is made beside it, and kept until
-        // its turn; a cancel lets both be finished, and both are reported.
-        std::future<LabCopyResult> next;
-        for (qsizetype i = 0; i < requests.size() && (next.valid() || !sink.cancelled()); ++i) {
-            std::future<LabCopyResult> current = next.valid() ? std::move(next) : make(i);
-            if (i + 1 < requests.size() && !sink.cancelled())
-                next = make(i + 1);
-            sink.put(current.get());
+        // The copies go to the module in one run: made two at a time, in
+        // groups whose copies are flushed to the disk together before any
+        // is linked under its name, each reported once it is. A cancel
+        // stops before the next copy is begun; the copies in hand are
+        // finished and reported, and reach the disk before the run is over.
+        const std::vector<LabCopyRequest> asked(requests.cbegin(), requests.cend());
+        if (!asked.empty()) {
+            *flushed = module->makeLabCopies(
+                asked, [&sink] { return sink.cancelled(); },
+                [&sink](int, const LabCopyResult &result) { sink.put(result); });
         }
-        // Whatever stopped the run, what was made reaches the disk before
-        // the run is over.
-        *flushed = !batch || module->flushBatch(*batch);
     });
 }
 

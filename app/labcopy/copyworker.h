@@ -1,12 +1,13 @@
 #pragma once
 
 // Copies for a print lab made off the window's thread (a run, run.h): one
-// for the dialog, as many as a list asks for, two at a time (a copy waits
-// for the disk about as long as it works). Each goes through the image
-// module with all that it guarantees (nothing replaced, nothing left behind
-// on a failure); a run of several is one batch of the module, whose folders
-// are flushed once, when it ends. They are reported in the order asked. A
-// cancel stops after the copies in hand, which are finished and reported.
+// for the dialog, as many as a list asks for. They go to the image module
+// in one run (makeLabCopies), with all that it guarantees (nothing
+// replaced, nothing left behind on a failure): made two at a time, in
+// groups flushed to the disk at once, each group's folders flushed once; a
+// single copy is flushed as it is made. They are reported in the order
+// asked, a group at a time. A cancel stops after the copies in hand, which
+// are finished and reported.
 
 #include "imagemodule.h"
 #include "run.h"
