@@ -697,17 +697,20 @@ void TestFileCommands::copyForLabInterrupted()
 // as jpegtran's cut of the same part) and no hidden file is left. The
 // photos are portraits taller than 2:3, cut at the top: the part is the
 // image's whole width at the top corner (moved onto the grid of blocks by
-// less than one, from 0), whatever resolution is chosen.
+// less than one, from 0), whatever resolution is chosen. The copies are
+// made in groups, whose lines come together once the group is flushed:
+// 48 photos make three groups, and the kill comes while the first is made,
+// as its copies are linked, and while the next ones are made.
 void TestFileCommands::copyForLabKilled_data()
 {
     QTest::addColumn<int>("lines"); // the copies said before the kill
     QTest::addColumn<int>("after"); // microseconds after that
 
-    QTest::newRow("while the first is made") << 0 << 150000;
+    QTest::newRow("while the first group is made") << 0 << 150000;
     QTest::newRow("right after the first line") << 1 << 0;
-    QTest::newRow("shortly after the first line") << 1 << 20000;
-    QTest::newRow("after the second line") << 2 << 60000;
-    QTest::newRow("after the fourth line") << 4 << 5000;
+    QTest::newRow("shortly after the first line") << 1 << 60000;
+    QTest::newRow("right after the second group's first line") << 17 << 0;
+    QTest::newRow("shortly after the second group's first line") << 17 << 60000;
 }
 
 void TestFileCommands::copyForLabKilled()
@@ -719,7 +722,7 @@ void TestFileCommands::copyForLabKilled()
     const QByteArray original = cutfiles::encoded(cutfiles::noise({1600, 2600}), "jpeg", false, 90);
     const QByteArray originalHash = QCryptographicHash::hash(original, QCryptographicHash::Sha256);
     QStringList files;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 48; ++i) {
         files << u"ritratto%1.jpg"_qs.arg(i);
         QFile file(files.back());
         QVERIFY(file.open(QIODevice::WriteOnly));
