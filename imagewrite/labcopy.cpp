@@ -714,7 +714,11 @@ bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::funct
         }
 
         // Every copy of the group on the disk before any is linked: a power
-        // cut until then leaves none of them, and after, each whole.
+        // cut until then leaves none of them, and after, each whole. The
+        // next copies are begun first, to be made while the disk is waited
+        // for.
+        if (int(group.size()) >= std::max(1, limits.group.files) || bytes >= limits.group.bytes)
+            fill();
         if (const auto refusal = newFiles.empty() ? std::nullopt : flushTogether(newFiles)) {
             for (Member &member : group) {
                 if (member.prepared) {

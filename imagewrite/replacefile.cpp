@@ -322,6 +322,19 @@ bool cannotExchange(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
+// Starts writing the new file's bytes back to the disk, without waiting
+// for them: the group's flush then finds them on their way, or there. A
+// system that cannot is no failure: the flush writes them all the same.
+std::optional<Refusal> startWriteBack(int file)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+#endif
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Refusal> flushTogether(const std::vector<int> &descriptors)
@@ -509,7 +522,7 @@ std::optional<Refusal> ReplaceFile::finish(Flush flush)
 {
     if (m_original < 0) {
         if (flush == Flush::Later)
-            return std::nullopt;
+            return startWriteBack(m_file);
         if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
             return writeRefusal(errno);
         return std::nullopt;
@@ -526,7 +539,7 @@ std::optional<Refusal> ReplaceFile::finish(Flush flush)
     if (reached(Step::ChangeMode) || ::fchmod(m_file, original.st_mode & 07777) != 0)
         return writeRefusal(errno);
     if (flush == Flush::Later)
-        return std::nullopt;
+        return startWriteBack(m_file);
     if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
         return writeRefusal(errno);
     return std::nullopt;

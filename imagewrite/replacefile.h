@@ -90,9 +90,9 @@ public:
     // ends before them.
     std::optional<Refusal> copy(QFile &from, qint64 start, qint64 end);
     // Gives it the old file's extended attributes and permissions, and
-    // flushes it to the disk; with Flush::Later, leaves the flush to the
-    // caller, who flushes it (a group of them at once: syncfs) before
-    // commit().
+    // flushes it to the disk; with Flush::Later, only starts writing it
+    // back and leaves the flush to the caller, who flushes it (a group of
+    // them at once: syncfs) before commit().
     enum class Flush { Now, Later };
     std::optional<Refusal> finish(Flush flush = Flush::Now);
     // The new file, open for reading and writing: to check it.
