@@ -206,7 +206,7 @@ void TestImageList::makeList(QChar decimal)
     m_main->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
         qFatal("no dialog expected");
     });
-    m_list = m_main->imageList();
+    m_list = dynamic_cast<ImageListWindow *>(m_main->imageList());
 }
 
 QStringList TestImageList::column(int column) const
