@@ -151,7 +151,7 @@ int main(int argc, char *argv[])
     QFile note(QDir(holiday.path()).filePath(QStringLiteral("appunti.txt")));
     note.open(QIODevice::WriteOnly);
     window.openImages({holiday.path()});
-    dimvaro::ImageListWindow *list = window.imageList();
+    auto *list = dynamic_cast<dimvaro::ImageListWindow *>(window.imageList());
     list->finishReading();
     list->findChild<QComboBox *>(QStringLiteral("formats"))->setCurrentText(QStringLiteral("20×30"));
     list->view()->sortByColumn(dimvaro::ImageListModel::Fit, Qt::DescendingOrder);
@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
     window.findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("A4"));
     window.openImage(photo);
     window.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
-    dimvaro::PrintCopyDialog *dialog = window.printCopyDialog();
+    auto *dialog = qobject_cast<dimvaro::PrintCopyDialog *>(window.printCopyDialog());
     if (!dialog) {
         err << "the dialog Prepara per la stampa did not open\n";
         return 1;

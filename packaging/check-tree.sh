@@ -51,6 +51,12 @@ check_layout() {
     modules=("$root"/lib/*/dimvaro/*dimvaro_imagereader.so "$root"/lib/dimvaro/*dimvaro_imagereader.so)
     shopt -u nullglob
     [ ${#modules[@]} -eq 1 ] || fail "expected one image reader module under lib/, found: ${modules[*]}"
+    # So are the list window and the copies' dialog.
+    local windows
+    shopt -s nullglob
+    windows=("$root"/lib/*/dimvaro/*dimvaro_windows.so "$root"/lib/dimvaro/*dimvaro_windows.so)
+    shopt -u nullglob
+    [ ${#windows[@]} -eq 1 ] || fail "expected one windows' module under lib/, found: ${windows[*]}"
     # The listings are read whole before grep looks: grep -q stops at the
     # first match, and under pipefail the writer's SIGPIPE would fail the check.
     local needed
@@ -70,6 +76,11 @@ opens_image() {
              timeout 30 "$root/bin/dimvaro" "$image" 2>&1 >/dev/null) || fail "bin/dimvaro $image failed: $errors"
     ! grep -q 'image reader' <<<"$errors" || fail "bin/dimvaro: $errors"
     echo "opens: $(basename "$image") through the installed image reader"
+    # Two images open the list window, from the installed windows' module.
+    errors=$(cd "$work" && DIMVARO_QUIT_AFTER_FIRST_PAINT=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
+             timeout 30 "$root/bin/dimvaro" "$image" "$image" 2>&1 >/dev/null) || fail "bin/dimvaro (list) failed: $errors"
+    ! grep -q "module" <<<"$errors" || fail "bin/dimvaro: $errors"
+    echo "opens: the list of two images through the installed windows' module"
     # And writes into a copy of it from the command line, with no display,
     # through the same module.
     local copy="$work/copy-$(basename "$image")" listed

@@ -96,7 +96,7 @@ void TestCopyRun::init()
     m_notices.clear();
     m_main = std::make_unique<MainWindow>(separatorsFor(u','));
     m_main->setImageModule(imageModule({moduleFolder}));
-    m_list = m_main->imageList();
+    m_list = dynamic_cast<ImageListWindow *>(m_main->imageList());
     Dialogs dialogs;
     dialogs.notify = [this](QWidget *, const QString &message) { m_notices << message; };
     m_list->copyRun().setDialogs(dialogs);

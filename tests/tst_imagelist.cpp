@@ -206,7 +206,7 @@ void TestImageList::makeList(QChar decimal)
     m_main->setFileChooser([](QWidget *, const QString &, const QString &) -> QStringList {
         qFatal("no dialog expected");
     });
-    m_list = m_main->imageList();
+    m_list = dynamic_cast<ImageListWindow *>(m_main->imageList());
 }
 
 QStringList TestImageList::column(int column) const
@@ -616,7 +616,6 @@ void TestImageList::writing()
     QVERIFY(write->isEnabled());
     write->click();
     m_list->finishWriting();
-    m_list->finishReading();
 
     QCOMPARE(offered.selectedRows, selected.size());
     QCOMPARE(offered.allRows, 3);
@@ -667,7 +666,6 @@ void TestImageList::writingCancelled()
     });
     startWritingAt150();
     m_list->finishWriting();
-    m_list->finishReading();
     // The rows the run never came to say so.
     QCOMPARE(column(ImageListModel::State),
              QStringList({"scritto", "non provato (annullato)", "non provato (annullato)"}));
@@ -693,7 +691,6 @@ void TestImageList::writingNotFlushed()
     listToWrite(folder);
     startWritingAt150();
     m_list->finishWriting();
-    m_list->finishReading();
     QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));
     QCOMPARE(column(ImageListModel::Declared), QStringList({"150", "150", "150"}));
     QCOMPARE(m_notices, QStringList{u"Risoluzione scritta in 3 file.\n\nAttenzione: le cartelle dei file scritti non "
@@ -711,7 +708,6 @@ void TestImageList::changedOrReadOnlyFilesAreRefused()
     const QByteArray readOnly = bytesOf(paths[2]);
     startWritingAt150();
     m_list->finishWriting();
-    m_list->finishReading();
     QCOMPARE(column(ImageListModel::State),
              QStringList({"scritto", "non scritto: il file è cambiato dopo l'apertura",
                           "non scritto: il file è di sola lettura"}));
@@ -1064,7 +1060,6 @@ void TestImageList::listedAgainIsReadAgain()
     QCOMPARE(status(), u"3 immagini · 1 file lasciato fuori perché non è un'immagine");
     startWritingAt150();
     m_list->finishWriting();
-    m_list->finishReading();
     QCOMPARE(column(ImageListModel::State), QStringList({"scritto", "scritto", "scritto"}));
     // Another program changes one of them meanwhile.
     writeImage(paths[1], {1000, 1500}, 3937, "JPEG"); // 100 dpi

@@ -516,7 +516,7 @@ void TestOpenImage::droppingSeveralFilesListsThem()
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     // The list shows them, and has the keyboard; the page stays as it was.
-    ImageListWindow *list = m_window->imageList();
+    auto *list = dynamic_cast<ImageListWindow *>(m_window->imageList());
     QVERIFY(QTest::qWaitForWindowActive(list));
     list->finishReading();
     QCOMPARE(list->model()->rowCount(), 2);

@@ -636,7 +636,7 @@ void TestPrintCopyDialog::openedFromThePage()
     QVERIFY2(button->toolTip().contains(u"«grid8.jpg»") && button->toolTip().contains(u"Ctrl+R"),
              qPrintable(button->toolTip()));
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    PrintCopyDialog *dialog = window.printCopyDialog();
+    auto *dialog = qobject_cast<PrintCopyDialog *>(window.printCopyDialog());
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), u"Prepara per la stampa"_qs);
@@ -655,11 +655,11 @@ void TestPrintCopyDialog::openedFromThePage()
     window.findChild<QPushButton *>(u"Command3"_qs)->click();
     button->click();
     QVERIFY(window.printCopyDialog());
-    QVERIFY(window.printCopyDialog()->request().turned);
-    QCOMPARE(window.printCopyDialog()->findChild<QComboBox *>(u"formats"_qs)->currentText(), u"10 × 15 cm"_qs);
-    const PixelRect frame = window.printCopyDialog()->plan().copy->geometry.frame;
+    QVERIFY(qobject_cast<PrintCopyDialog *>(window.printCopyDialog())->request().turned);
+    QCOMPARE(qobject_cast<PrintCopyDialog *>(window.printCopyDialog())->findChild<QComboBox *>(u"formats"_qs)->currentText(), u"10 × 15 cm"_qs);
+    const PixelRect frame = qobject_cast<PrintCopyDialog *>(window.printCopyDialog())->plan().copy->geometry.frame;
     QVERIFY(frame.width < frame.height);
-    window.printCopyDialog()->waitForPreview();
+    qobject_cast<PrintCopyDialog *>(window.printCopyDialog())->waitForPreview();
 }
 
 // The real message boxes: titled as the dialog, the question's default

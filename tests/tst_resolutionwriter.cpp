@@ -20,9 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -72,22 +70,6 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
 // A small picture with some detail, so that the image data is more than a flat colour.
 QImage picture()
 {
@@ -102,7 +84,7 @@ QImage picture()
 QStringList exiftoolLines(const QString &path)
 {
     QByteArray output;
-    if (!run(tool("exiftool"), {u"-a"_qs, u"-G1"_qs, u"-s"_qs, u"-n"_qs, u"-m"_qs, path}, &output))
+    if (!runTool("exiftool", {u"-a"_qs, u"-G1"_qs, u"-s"_qs, u"-n"_qs, u"-m"_qs, path}, &output))
         return {};
     QStringList lines;
     for (const QByteArray &line : output.split('\n')) {
@@ -310,7 +292,7 @@ QByteArray imageDataOf(const QByteArray &file)
 QStringList pixelSignatures(const QString &path)
 {
     QByteArray output;
-    if (!run(tool("convert"), {path, u"-format"_qs, u"%#\\n"_qs, u"info:"_qs}, &output))
+    if (!runTool("convert", {path, u"-format"_qs, u"%#\\n"_qs, u"info:"_qs}, &output))
         return {};
     return QString::fromLatin1(output).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -462,7 +444,7 @@ QList<QByteArray> jpegPieces(const QByteArray &jpeg)
 QJsonObject exiftoolFields(const QString &path)
 {
     QByteArray output;
-    if (!run(tool("exiftool"), {u"-j"_qs, u"-G1"_qs, u"-n"_qs, u"-XMP:all"_qs, u"-EXIF:all"_qs, u"-JFIF:all"_qs,
+    if (!runTool("exiftool", {u"-j"_qs, u"-G1"_qs, u"-n"_qs, u"-XMP:all"_qs, u"-EXIF:all"_qs, u"-JFIF:all"_qs,
                                 u"-Warning"_qs, path},
              &output))
         return {};
@@ -718,12 +700,12 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
         const QString psd = folder + u"/.source.psd"_qs;
         const auto edit = [&](const QString &file) {
             return exiftool.isEmpty()
-                   || run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{file});
+                   || runTool("exiftool", QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{file});
         };
         const auto convert = [&] {
             if (!fromPsd)
-                return run(tool("convert"), {source, image});
-            return run(tool("convert"), {source, psd}) && run(tool("convert"), {psd + u"[0]"_qs, image})
+                return runTool("convert", {source, image});
+            return runTool("convert", {source, psd}) && runTool("convert", {psd + u"[0]"_qs, image})
                    && QFile::remove(psd);
         };
         if (!picture().save(source) || (fromJpeg && !edit(source)) || !convert() || !QFile::remove(source)
@@ -744,7 +726,7 @@ QString TestResolutionWriter::make(const QByteArray &format, int dotsPerMetre, Q
     if (!QImageWriter(path, format).write(image))
         return {};
     if (!exiftool.isEmpty()
-        && !run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}))
+        && !runTool("exiftool", QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}))
         return {};
     if (record || attributes) {
         QByteArray jpeg = contents(path);
@@ -897,7 +879,7 @@ void TestResolutionWriter::written()
     if (format == "jpeg") {
         // ImageMagick, which reads JFIF and EXIF but never XMP, sees it too.
         QByteArray density;
-        QVERIFY(run(tool("convert"), {path, u"-format"_qs, u"%x"_qs, u"info:"_qs}, &density));
+        QVERIFY(runTool("convert", {path, u"-format"_qs, u"%x"_qs, u"info:"_qs}, &density));
         QCOMPARE(density.trimmed().toDouble(), read.toDouble());
     }
     QCOMPARE(header->width, headerBefore->width);
@@ -1013,14 +995,14 @@ void TestResolutionWriter::boxedWritten()
     const QString path = make(format, 0, format.startsWith("magick") ? exiftool : QStringList());
     QVERIFY(!path.isEmpty());
     if (!format.startsWith("magick") && !exiftool.isEmpty())
-        QVERIFY(run(tool("exiftool"), QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}));
+        QVERIFY(runTool("exiftool", QStringList{u"-q"_qs, u"-overwrite_original"_qs} + exiftool + QStringList{path}));
     // The pixels as decoded apart from the program: by ImageMagick through
     // libheif, or by djxl.
     const auto pixels = [&] {
         if (!jxl)
             return pixelSignatures(path);
         const QString decoded = path + u".png"_qs;
-        const bool ok = run(tool("djxl"), {path, decoded});
+        const bool ok = runTool("djxl", {path, decoded});
         const QStringList signature = ok ? pixelSignatures(decoded) : QStringList();
         QFile::remove(decoded);
         return signature;

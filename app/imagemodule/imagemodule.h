@@ -94,6 +94,12 @@ bool moduleMissing(const LabCopyResult &result);
 // tree, and on Windows), or where an install puts it.
 QStringList imageModuleFolders();
 
+// Loads the library `name` (without "lib" and ".so") from the first of
+// `folders` that has it, for good, and gives its function `entry`; null
+// where none can be loaded, said on standard error as the module `what`.
+QFunctionPointer loadModuleEntry(const QStringList &folders, const char *name, const char *entry,
+                                 const char *what);
+
 // The module's one entry point: the interface, owned by the module and
 // alive as long as the library is loaded.
 inline constexpr char imageModuleLibraryName[] = "dimvaro_imagereader";

@@ -86,24 +86,15 @@ private:
 
     const ImageModule *load() const
     {
-        const QStringList folders = m_folders.isEmpty() ? imageModuleFolders() : m_folders;
-        QStringList errors;
-        for (const QString &folder : folders) {
-            m_library.setFileName(QDir(folder).filePath(QLatin1String(imageModuleLibraryName)));
-            if (m_library.load()) {
-                if (const auto factory = reinterpret_cast<ImageModuleFactory>(m_library.resolve(imageModuleFactoryName)))
-                    return factory();
-            }
-            errors << m_library.errorString();
-        }
-        qWarning("dimvaro: cannot load the image module: %s", qPrintable(errors.join(QLatin1String("; "))));
-        return nullptr;
+        const auto factory = reinterpret_cast<ImageModuleFactory>(
+            loadModuleEntry(m_folders.isEmpty() ? imageModuleFolders() : m_folders, imageModuleLibraryName,
+                            imageModuleFactoryName, "the image module"));
+        return factory ? factory() : nullptr;
     }
 
     const QStringList m_folders;
     // Loaded once and never unloaded: the module's interface lives in it.
     mutable std::once_flag m_tried;
-    mutable QLibrary m_library;
     mutable const ImageModule *m_module = nullptr;
 };
 
@@ -122,6 +113,24 @@ bool moduleMissing(const WriteResult &result)
 bool moduleMissing(const LabCopyResult &result)
 {
     return !result.copy && !result.refusal;
+}
+
+QFunctionPointer loadModuleEntry(const QStringList &folders, const char *name, const char *entry,
+                                 const char *what)
+{
+    QStringList errors;
+    for (const QString &folder : folders) {
+        // Left loaded when the QLibrary goes: the module's code and objects
+        // live in it.
+        QLibrary library(QDir(folder).filePath(QLatin1String(name)));
+        if (library.load()) {
+            if (const QFunctionPointer function = library.resolve(entry))
+                return function;
+        }
+        errors << library.errorString();
+    }
+    qWarning("dimvaro: cannot load %s: %s", what, qPrintable(errors.join(QLatin1String("; "))));
+    return nullptr;
 }
 
 QStringList imageModuleFolders()

@@ -20,6 +20,7 @@
 #include "dialogs.h"
 #include "handframe.h"
 #include "imagemodule.h"
+#include "laterwindows.h"
 
 #include <QDialog>
 
@@ -40,16 +41,6 @@ namespace dimvaro {
 class CopyWorker;
 class FrameView;
 class PreviewLoader;
-
-// The image a copy is made of.
-struct PrintCopySubject
-{
-    QString path; // absolute
-    qint64 width = 0; // as seen
-    qint64 height = 0;
-    // What the file was when it was opened: a file changed since is refused.
-    std::optional<FileStamp> stamp;
-};
 
 class PrintCopyDialog : public QDialog
 {

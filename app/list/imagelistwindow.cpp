@@ -2,6 +2,7 @@
 // the keys and the rows' menu, drops, and what each control sets going.
 #include "imagelistwindow.h"
 
+#include "applicationwindow.h"
 #include "copyrun.h"
 #include "customsides.h"
 #include "droppedfiles.h"
@@ -90,6 +91,7 @@ ImageListWindow::ImageListWindow(Separators separators, const Dialogs &dialogs,
       m_chooseFolder(&defaultFolder),
       m_showFiles(&showInFileManager)
 {
+    presentAsApplicationWindow<ImageListWindow>();
     setObjectName(QStringLiteral("ImageList"));
     setWindowTitle(QStringLiteral("Elenco immagini"));
     setWindowIcon(logoIcon());
@@ -300,6 +302,11 @@ void ImageListWindow::setFolderChooser(FolderChooser chooser)
 void ImageListWindow::setFileShower(FileShower shower)
 {
     m_showFiles = std::move(shower);
+}
+
+void ImageListWindow::setRowOpener(RowOpener open)
+{
+    m_openRow = std::move(open);
 }
 
 void ImageListWindow::setImageModule(std::shared_ptr<ImageModule> module)
@@ -608,8 +615,8 @@ void ImageListWindow::onWritingFinished()
 
 void ImageListWindow::onRowActivated(const QModelIndex &index)
 {
-    if (index.isValid())
-        emit openRequested(index.data(ImageListModel::PathRole).toString());
+    if (index.isValid() && m_openRow)
+        m_openRow(index.data(ImageListModel::PathRole).toString());
 }
 
 void ImageListWindow::onOpenKey()

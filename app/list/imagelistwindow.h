@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagemodule.h"
+#include "laterwindows.h"
 #include "listreader.h"
 #include "listsortmodel.h"
 #include "writedialog.h"
@@ -37,7 +38,7 @@ class ListView;
 class StatusLine;
 class WriteRun;
 
-class ImageListWindow : public QWidget
+class ImageListWindow : public QWidget, public ImageList
 {
     Q_OBJECT
 
@@ -49,7 +50,7 @@ public:
     // Lists files and folders, a folder with the images in it and in its
     // subfolders; a file listed already is read again and its row told
     // anew.
-    void addPaths(const QStringList &paths);
+    void addPaths(const QStringList &paths) override;
 
     // Empties the list, as closing the window does: the reading stops, the
     // rows and what they cost go.
@@ -57,11 +58,11 @@ public:
 
     // Shows the window beside `window` (the main one) where it is not
     // shown yet, and brings it forward.
-    void showBeside(const QWidget *window);
+    void showBeside(const QWidget *window) override;
 
     // How the window reads, writes and copies images: the main window's
     // image module.
-    void setImageModule(std::shared_ptr<ImageModule> module);
+    void setImageModule(std::shared_ptr<ImageModule> module) override;
 
     // Whether files are being read.
     bool isReading() const;
@@ -76,16 +77,9 @@ public:
     void setShown(Shown shown);
 
     // The format a file of the list is judged by, as the page "Da pixel a
-    // dpi" takes it: an index into printFormats(), where 0 (Personalizzato)
-    // comes with the sides of the user's own as they lie on that image.
-    // None without a format, or for a file not listed as an image.
-    struct PrintChoice
-    {
-        int formatIndex = 0;
-        double widthCm = 0;
-        double heightCm = 0;
-    };
-    std::optional<PrintChoice> printChoiceFor(const QString &path) const;
+    // dpi" takes it (laterwindows.h).
+    using PrintChoice = ListPrintChoice;
+    std::optional<PrintChoice> printChoiceFor(const QString &path) const override;
 
     // The selected rows (all of them shown where none is selected) as
     // tab-separated text, a header line first: what Ctrl+C copies.
@@ -120,10 +114,12 @@ public:
     using FileShower = std::function<void(const QStringList &paths)>;
     void setFileShower(FileShower shower);
 
-signals:
-    // A row was opened (double-click, Enter or Apri): the main window
-    // shows it.
-    void openRequested(const QString &path);
+    // What shows the image of a row opened (double-click, Enter or Apri):
+    // the main window's.
+    using RowOpener = LaterWindows::RowOpener;
+    void setRowOpener(RowOpener open);
+
+    QWidget *widget() override { return this; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -173,6 +169,7 @@ private:
     SavePathChooser m_chooseSavePath;
     FolderChooser m_chooseFolder;
     FileShower m_showFiles;
+    RowOpener m_openRow;
     std::unique_ptr<ListReader> m_reading;
     int m_readableRows = 0; // as the status line last counted them
     // What the walks left out, each once however often it was dropped.

@@ -2,12 +2,12 @@
 // the keys, drops and Ctrl+O, focus order and accessible names.
 #include "mainwindow.h"
 
+#include "applicationwindow.h"
 #include "cmtopixelspage.h"
 #include "controlfactory.h"
 #include "controlinventory.h"
 #include "droppedfiles.h"
 #include "help.h"
-#include "imagelistwindow.h"
 #include "instructionspage.h"
 #include "lightpalette.h"
 #include "logo.h"
@@ -20,8 +20,6 @@
 #include "windowfonts.h"
 #include "writecommand.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,23 +36,6 @@
 
 namespace dimvaro {
 namespace {
-
-// Qt presents a plain widget as a "filler" to assistive technology even
-// when it is a window; the program's window and its list are application
-// windows, named by their captions.
-void presentAsApplicationWindow()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
-            QWidget *window = qobject_cast<MainWindow *>(object);
-            if (!window)
-                window = qobject_cast<ImageListWindow *>(object);
-            return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 
 // The pages' places on the tab strip.
 constexpr int cmToPixelsIndex = 0;
@@ -86,7 +67,7 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     setPalette(lightPalette());
     setFont(windowFont());
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
-    presentAsApplicationWindow();
+    presentAsApplicationWindow<MainWindow>();
 
     // The window's own controls first, the tab strip beneath the others;
     // then the pages', which lie on the window over the tab strip.
@@ -104,7 +85,8 @@ MainWindow::MainWindow(Separators separators, QWidget *parent)
     for (const Page *shown : std::initializer_list<Page *>{m_cmToPixels, m_pixelsToCm, m_printFormat})
         connect(shown, &Page::changed, m_writeCommand.get(), &WriteCommand::update);
     m_printCopyCommand = std::make_unique<PrintCopyCommand>(findChild<QPushButton *>(QStringLiteral("Command5")),
-                                                            this, separators, m_opened, *m_printFormat, m_module);
+                                                            this, separators, m_dialogs, m_opened, *m_printFormat,
+                                                            m_module);
     connect(m_printFormat, &Page::changed, m_printCopyCommand.get(), &PrintCopyCommand::update);
 
     // Fitted once the controls exist: looked up any earlier, before a
@@ -171,7 +153,7 @@ void MainWindow::setImageModule(std::shared_ptr<ImageModule> module)
         m_list->setImageModule(m_module);
 }
 
-PrintCopyDialog *MainWindow::printCopyDialog() const
+QDialog *MainWindow::printCopyDialog() const
 {
     return m_printCopyCommand->dialog();
 }
@@ -216,16 +198,23 @@ void MainWindow::openImages(const QStringList &paths)
         openImage(paths.front());
         return;
     }
-    ImageListWindow *list = imageList();
+    ImageList *list = imageList();
+    if (!list) {
+        if (m_dialogs.reportError)
+            m_dialogs.reportError(this, QStringLiteral("L'elenco delle immagini non si apre: il modulo che lo mostra "
+                                                       "non si carica."));
+        return;
+    }
     list->addPaths(paths);
     list->showBeside(this);
 }
 
-ImageListWindow *MainWindow::imageList()
+ImageList *MainWindow::imageList()
 {
     if (!m_list) {
-        m_list = new ImageListWindow(m_separators, m_dialogs, m_module, this);
-        connect(m_list, &ImageListWindow::openRequested, this, &MainWindow::onListRowOpened);
+        if (const LaterWindows *windows = laterWindows())
+            m_list = windows->makeImageList(m_separators, m_dialogs, m_module,
+                                            std::bind_front(&MainWindow::onListRowOpened, this), this);
     }
     return m_list;
 }

@@ -8,6 +8,7 @@
 #include "conversions.h"
 #include "dialogs.h"
 #include "imagemodule.h"
+#include "laterwindows.h"
 #include "openedimage.h"
 
 #include <QWidget>
@@ -21,12 +22,10 @@ class QTabWidget;
 namespace dimvaro {
 
 class CmToPixelsPage;
-class ImageListWindow;
 class InstructionsPage;
 class Page;
 class PixelsToCmPage;
 class PrintCopyCommand;
-class PrintCopyDialog;
 class PrintFormatPage;
 class WriteCommand;
 
@@ -55,8 +54,9 @@ public:
     // when it is open already.
     void openImages(const QStringList &paths);
 
-    // The list window, made when first asked for and shown by openImages.
-    ImageListWindow *imageList();
+    // The list window, made when first asked for and shown by openImages;
+    // null where its module cannot be loaded.
+    ImageList *imageList();
 
     // How the window reports what it cannot use: a command's entries, or an
     // image. By default a modal message box; tests put their own here.
@@ -84,7 +84,7 @@ public:
     void setFileChooser(FileChooser chooser);
 
     // The dialog "Prepara per la stampa" while it is open.
-    PrintCopyDialog *printCopyDialog() const;
+    QDialog *printCopyDialog() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -126,7 +126,7 @@ private:
     InstructionsPage *m_instructions = nullptr;
     std::unique_ptr<WriteCommand> m_writeCommand;
     std::unique_ptr<PrintCopyCommand> m_printCopyCommand;
-    ImageListWindow *m_list = nullptr; // a window of its own, a child of this one
+    ImageList *m_list = nullptr; // a window of its own, a child of this one
 };
 
 } // namespace dimvaro

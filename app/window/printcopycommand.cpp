@@ -2,19 +2,20 @@
 #include "printcopycommand.h"
 
 #include "page.h"
-#include "printcopydialog.h"
 #include "printformatpage.h"
 
+#include <QDialog>
 #include <QPushButton>
 
 namespace dimvaro {
 
 PrintCopyCommand::PrintCopyCommand(QPushButton *button, QWidget *window, Separators separators,
-                                   const OpenedImage &opened, const PrintFormatPage &page,
+                                   const Dialogs &dialogs, const OpenedImage &opened, const PrintFormatPage &page,
                                    const std::shared_ptr<ImageModule> &module)
     : m_button(button),
       m_window(window),
       m_separators(separators),
+      m_dialogs(dialogs),
       m_opened(opened),
       m_page(page),
       m_module(module)
@@ -68,7 +69,14 @@ void PrintCopyCommand::open()
     // Sides typed the other way round from the image's shape keep their way.
     const PrintSides asImage = sidesTurnedTo(format->firstCm, format->secondCm, subject.width, subject.height);
     const bool turned = asImage.widthCm != format->firstCm;
-    m_dialog = new PrintCopyDialog(m_window, m_separators, subject, *format, turned, m_module);
+    const LaterWindows *windows = laterWindows();
+    if (!windows) {
+        if (m_dialogs.reportError)
+            m_dialogs.reportError(m_window, QStringLiteral("La finestra Prepara per la stampa non si apre: il modulo "
+                                                           "che la mostra non si carica."));
+        return;
+    }
+    m_dialog = windows->makePrintCopyDialog(m_window, m_separators, subject, *format, turned, m_module);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->open();
 }

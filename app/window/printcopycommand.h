@@ -8,8 +8,10 @@
 #include "conversions.h"
 #include "imagemodule.h"
 #include "openedimage.h"
-#include "printcopydialog.h"
+#include "dialogs.h"
+#include "laterwindows.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
@@ -24,8 +26,9 @@ class PrintCopyCommand : public QObject
     Q_OBJECT
 
 public:
-    PrintCopyCommand(QPushButton *button, QWidget *window, Separators separators, const OpenedImage &opened,
-                     const PrintFormatPage &page, const std::shared_ptr<ImageModule> &module);
+    PrintCopyCommand(QPushButton *button, QWidget *window, Separators separators, const Dialogs &dialogs,
+                     const OpenedImage &opened, const PrintFormatPage &page,
+                     const std::shared_ptr<ImageModule> &module);
 
     // Enables the button, or disables it, and says why in its tooltip.
     void update();
@@ -34,7 +37,7 @@ public:
     void press();
 
     // The dialog while it is open.
-    PrintCopyDialog *dialog() const { return m_dialog; }
+    QDialog *dialog() const { return m_dialog; }
 
 private:
     void open();
@@ -42,10 +45,11 @@ private:
     QPushButton *const m_button;
     QWidget *const m_window;
     const Separators m_separators;
+    const Dialogs &m_dialogs;
     const OpenedImage &m_opened;
     const PrintFormatPage &m_page;
     const std::shared_ptr<ImageModule> &m_module; // the window's, as it is when the dialog opens
-    QPointer<PrintCopyDialog> m_dialog;
+    QPointer<QDialog> m_dialog;
 };
 
 } // namespace dimvaro
