@@ -695,20 +695,27 @@ bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::funct
         std::vector<Member> group;
         std::vector<int> newFiles;
         qint64 bytes = 0;
+        std::chrono::steady_clock::time_point first;
+        // Refused copies count too, so that their reports do not wait
+        // behind a long run of them.
+        const auto full = [&] {
+            return int(group.size()) >= std::max(1, limits.group.files) || bytes >= limits.group.bytes
+                || std::chrono::steady_clock::now() - first >= limits.reportWithin;
+        };
         // The group: the copies in hand and those begun as each is done,
         // until it is full (the copy begun beside the last goes into the
         // next) or none is left to begin.
         while (!inHand.empty()) {
             Member member = inHand.front().get();
             inHand.pop_front();
+            if (group.empty())
+                first = std::chrono::steady_clock::now();
             if (member.prepared && flush == ReplaceFile::Flush::Later) {
                 newFiles.push_back(member.prepared->file->descriptor());
                 bytes += member.prepared->bytes;
             }
             group.push_back(std::move(member));
-            // Refused copies count too, so that their reports do not wait
-            // behind a long run of them.
-            if (int(group.size()) >= std::max(1, limits.group.files) || bytes >= limits.group.bytes)
+            if (full())
                 break;
             fill();
         }
@@ -717,8 +724,7 @@ bool makeLabCopies(const std::vector<LabCopyRequest> &requests, const std::funct
         // cut until then leaves none of them, and after, each whole. The
         // next copies are begun first, to be made while the disk is waited
         // for.
-        if (int(group.size()) >= std::max(1, limits.group.files) || bytes >= limits.group.bytes)
-            fill();
+        fill();
         if (const auto refusal = newFiles.empty() ? std::nullopt : flushTogether(newFiles)) {
             for (Member &member : group) {
                 if (member.prepared) {

@@ -38,6 +38,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -127,12 +128,14 @@ LabCopyResult makeLabCopy(const LabCopyRequest &request);
 // its check take a core each, and a copy waits for the disk about as long
 // as it works), and how many copies a group holds before it is flushed, at
 // most: so many files, or so many bytes of copies (until it is linked, a
-// nameless copy holds its place on the disk, and its report waits for the
-// group's).
+// nameless copy holds its place on the disk), or those made within so long
+// of its first (its report waits for the group's: a list's rows and the
+// command line's lines come at least this often).
 struct LabCopyLimits
 {
     int atOnce = 2;
     GroupLimits group{16, qint64(64) << 20};
+    std::chrono::milliseconds reportWithin{500};
 };
 
 // Makes the copy of each request, as makeLabCopy does and with the same

@@ -18,7 +18,6 @@ public:
     explicit FakeModule(std::shared_ptr<ImageModule> real) : m_real(std::move(real)) {}
 
     std::function<void(const QString &path)> beforeRead;
-    std::function<void(const QString &path, WriteBatch *batch)> beforeWrite;
     std::function<void(const QString &path)> beforePreview;
     // Runs in place of a write over many files, given the real module to
     // pass the call on to.
@@ -40,12 +39,9 @@ public:
         return m_real->read(path);
     }
     std::optional<FileStamp> stamp(const QString &path) const override { return m_real->stamp(path); }
-    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
-                      WriteBatch *batch) const override
+    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) const override
     {
-        if (beforeWrite)
-            beforeWrite(path, batch);
-        return m_real->write(path, dotsPerInch, openedAs, batch);
+        return m_real->write(path, dotsPerInch, openedAs);
     }
     bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
                    const FileDone &onDone) const override

@@ -226,6 +226,8 @@ private slots:
     void groupSystemCallOrder();
     void groupFailures_data();
     void groupFailures();
+    void groupClosedInTime_data();
+    void groupClosedInTime();
 
 private:
     // Five copies of one JPEG, foto0.jpg to foto4.jpg; empty on a failure.
@@ -789,7 +791,10 @@ void TestLabCopy::groupSystemCallOrder()
             requests.back().folder = told[told.size() / 2 + i];
         }
         int made = 0;
-        QVERIFY(makeLabCopies(requests, {}, [&](int, const LabCopyResult &result) { made += bool(result.copy); }));
+        LabCopyLimits oneGroup; // however slowly the copies are made under strace
+        oneGroup.reportWithin = std::chrono::hours(1);
+        QVERIFY(makeLabCopies(
+            requests, {}, [&](int, const LabCopyResult &result) { made += bool(result.copy); }, oneGroup));
         QCOMPARE(made, int(requests.size()));
         return;
     }
@@ -859,6 +864,47 @@ void TestLabCopy::groupSystemCallOrder()
     QCOMPARE(entries(due), (QStringList{u"foto3_10x15.jpg"_qs, u"foto4_10x15.jpg"_qs}));
 }
 
+// A group is closed once its first copy was made so long ago, so that a
+// copy's report does not wait behind every copy after it; given time, the
+// group takes them all.
+void TestLabCopy::groupClosedInTime_data()
+{
+    QTest::addColumn<int>("withinMs");
+    QTest::addColumn<bool>("reportedBeforeLastBegun");
+    QTest::newRow("at once") << 0 << true;
+    QTest::newRow("within an hour") << 3600000 << false;
+}
+
+void TestLabCopy::groupClosedInTime()
+{
+    QFETCH(int, withinMs);
+    QFETCH(bool, reportedBeforeLastBegun);
+    const QStringList files = makeFive();
+    QVERIFY(!files.isEmpty());
+    std::vector<LabCopyRequest> requests;
+    for (const QString &file : files.mid(0, 3))
+        requests.push_back(request(file, 10, 15, u"10×15"_qs));
+    LabCopyLimits limits;
+    limits.atOnce = 1;
+    limits.reportWithin = std::chrono::milliseconds(withinMs);
+    QStringList events;
+    int made = 0;
+    QVERIFY(makeLabCopies(
+        requests,
+        [&] {
+            events << u"begun"_qs;
+            return false;
+        },
+        [&](int index, const LabCopyResult &result) {
+            made += bool(result.copy);
+            events << u"done %1"_qs.arg(index);
+        },
+        limits));
+    QCOMPARE(made, 3);
+    QCOMPARE(events.count(u"begun"_qs), 3);
+    QCOMPARE(events.indexOf(u"done 0"_qs) < events.lastIndexOf(u"begun"_qs), reportedBeforeLastBegun);
+}
+
 void TestLabCopy::groupFailures_data()
 {
     QTest::addColumn<QString>("fault"); // what goes wrong
@@ -911,6 +957,7 @@ void TestLabCopy::groupFailures()
 
     LabCopyLimits limits;
     limits.group.files = groupFiles;
+    limits.reportWithin = std::chrono::hours(1);
     std::atomic_int checks = 0;
     if (fault == u"spoilt") {
         // One at a time, so that the copies are checked in order.

@@ -47,12 +47,11 @@ public:
     // What the file is now, as stampOf tells, to know it again.
     virtual std::optional<FileStamp> stamp(const QString &path) const = 0;
 
-    // Writes a resolution into a file, as writeResolution does; a written
-    // file's result carries its header as read back. The program gives no
-    // batch (many files go to writeMany): the folder is flushed before it
-    // returns.
-    virtual WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
-                              WriteBatch *batch) const = 0;
+    // Writes a resolution into a file, as writeResolution does, its folder
+    // flushed before it returns (many files go to writeMany); a written
+    // file's result carries its header as read back.
+    virtual WriteResult write(const QString &path, double dotsPerInch,
+                              const std::optional<FileStamp> &openedAs) const = 0;
     // Writes a resolution into many files, as writeResolutions does: a group
     // of new files flushed to the disk at once, then put in place and
     // reported one by one, in order, each folder flushed once a group; false

@@ -19,10 +19,9 @@ public:
 
     std::optional<FileStamp> stamp(const QString &path) const override { return stampOf(path); }
 
-    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
-                      WriteBatch *batch) const override
+    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) const override
     {
-        return writeResolution(path, dotsPerInch, openedAs, batch);
+        return writeResolution(path, dotsPerInch, openedAs);
     }
 
     bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,

@@ -30,11 +30,10 @@ public:
         return module ? module->stamp(path) : std::nullopt;
     }
 
-    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs,
-                      WriteBatch *batch) const override
+    WriteResult write(const QString &path, double dotsPerInch, const std::optional<FileStamp> &openedAs) const override
     {
         const ImageModule *module = loaded();
-        return module ? module->write(path, dotsPerInch, openedAs, batch) : WriteResult{};
+        return module ? module->write(path, dotsPerInch, openedAs) : WriteResult{};
     }
 
     bool writeMany(const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,

@@ -156,7 +156,7 @@ void WriteCommand::write()
     if (!m_dialogs.ask || !m_dialogs.ask(m_window, question))
         return;
 
-    const WriteResult result = m_module->write(m_opened.path(), *dotsPerInch, m_opened.stamp(), nullptr);
+    const WriteResult result = m_module->write(m_opened.path(), *dotsPerInch, m_opened.stamp());
     switch (result.outcome) {
     case WriteResult::Outcome::Failed:
         reportNotWritten(result);
