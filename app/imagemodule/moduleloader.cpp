@@ -11,6 +11,17 @@
 namespace dimvaro {
 namespace {
 
+// The missing module's answer to a run over many files: each one, until a
+// cancel, the missing module's result.
+template<typename Result>
+bool eachMissing(std::size_t count, const std::function<bool()> &isCancelled,
+                 const std::function<void(int index, const Result &result)> &onDone)
+{
+    for (int i = 0; i < int(count) && !(isCancelled && isCancelled()); ++i)
+        onDone(i, Result{});
+    return true;
+}
+
 // The module's interface once loaded; until then, and for good where it
 // cannot be, the missing module's answers.
 class ModuleOnDemand final : public ImageModule
@@ -41,9 +52,7 @@ public:
     {
         if (const ImageModule *module = loaded())
             return module->writeMany(requests, isCancelled, onDone);
-        for (int i = 0; i < int(requests.size()) && !(isCancelled && isCancelled()); ++i)
-            onDone(i, WriteResult{});
-        return true;
+        return eachMissing(requests.size(), isCancelled, onDone);
     }
 
     std::optional<WriteResult> check(const QString &path, double dotsPerInch,
@@ -58,9 +67,7 @@ public:
     {
         if (const ImageModule *module = loaded())
             return module->makeLabCopies(requests, isCancelled, onDone);
-        for (int i = 0; i < int(requests.size()) && !(isCancelled && isCancelled()); ++i)
-            onDone(i, LabCopyResult{});
-        return true;
+        return eachMissing(requests.size(), isCancelled, onDone);
     }
 
     LabCopyResult planLabCopy(const LabCopyRequest &request) const override

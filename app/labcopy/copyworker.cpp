@@ -1,8 +1,7 @@
 // The copies made off the window's thread and reported on it in order.
 #include "copyworker.h"
 
-#include <QPointer>
-
+#include <functional>
 #include <vector>
 
 namespace dimvaro {
@@ -53,32 +52,22 @@ void CopyWorker::waitForFinished()
 
 void CopyWorker::onResults()
 {
-    const QPointer<CopyWorker> alive(this);
-    while (m_run.isRunning()) {
-        const int index = m_run.taken();
-        const std::optional<LabCopyResult> result = m_run.takeOne();
-        if (!result)
-            return;
-        if (result->copy)
-            ++m_made;
-        else
-            ++m_refused;
-        emit copyDone(index, *result);
-        if (!alive)
-            return; // a slot destroyed the worker
-    }
+    m_run.handEach(this, std::bind_front(&CopyWorker::report, this));
 }
 
 void CopyWorker::onRunFinished()
 {
-    if (!m_run.isRunning())
-        return;
-    const QPointer<CopyWorker> alive(this);
-    onResults();
-    if (!alive || !m_run.isRunning())
-        return;
-    m_run.ended();
-    emit finished(m_made, m_refused, m_count - m_made - m_refused, m_flushed->load());
+    if (m_run.endWith(this, std::bind_front(&CopyWorker::report, this)))
+        emit finished(m_made, m_refused, m_count - m_made - m_refused, m_flushed->load());
+}
+
+void CopyWorker::report(int index, const LabCopyResult &result)
+{
+    if (result.copy)
+        ++m_made;
+    else
+        ++m_refused;
+    emit copyDone(index, result);
 }
 
 } // namespace dimvaro

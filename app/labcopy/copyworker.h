@@ -55,6 +55,8 @@ signals:
 private:
     void onResults();
     void onRunFinished();
+    // Counts a copy's result, and says it.
+    void report(int index, const LabCopyResult &result);
 
     const std::shared_ptr<ImageModule> m_module;
     work::Run<LabCopyResult> m_run;

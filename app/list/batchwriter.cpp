@@ -2,7 +2,7 @@
 // order.
 #include "batchwriter.h"
 
-#include <QPointer>
+#include <functional>
 
 namespace dimvaro {
 
@@ -54,40 +54,31 @@ void BatchWriter::waitForFinished()
 
 void BatchWriter::onResults()
 {
-    const QPointer<BatchWriter> alive(this);
-    while (m_run.isRunning()) {
-        const int index = m_run.taken();
-        std::optional<WriteResult> result = m_run.takeOne();
-        if (!result)
-            return;
-        switch (result->outcome) {
-        case WriteResult::Outcome::Written:
-            ++m_written;
-            break;
-        case WriteResult::Outcome::AlreadySo:
-            ++m_alreadySo;
-            break;
-        case WriteResult::Outcome::Failed:
-            ++m_failed;
-            break;
-        }
-        emit fileDone(index, *result);
-        if (!alive)
-            return; // a slot destroyed the writer
-    }
+    m_run.handEach(this, std::bind_front(&BatchWriter::report, this));
 }
 
 void BatchWriter::onRunFinished()
 {
-    if (!m_run.isRunning())
-        return;
-    const QPointer<BatchWriter> alive(this);
-    onResults();
-    if (!alive || !m_run.isRunning())
-        return;
-    m_run.ended();
-    const int notTried = m_items - m_written - m_alreadySo - m_failed;
-    emit finished(m_written, m_alreadySo, m_failed, notTried, m_flushed->load());
+    if (m_run.endWith(this, std::bind_front(&BatchWriter::report, this))) {
+        const int notTried = m_items - m_written - m_alreadySo - m_failed;
+        emit finished(m_written, m_alreadySo, m_failed, notTried, m_flushed->load());
+    }
+}
+
+void BatchWriter::report(int index, const WriteResult &result)
+{
+    switch (result.outcome) {
+    case WriteResult::Outcome::Written:
+        ++m_written;
+        break;
+    case WriteResult::Outcome::AlreadySo:
+        ++m_alreadySo;
+        break;
+    case WriteResult::Outcome::Failed:
+        ++m_failed;
+        break;
+    }
+    emit fileDone(index, result);
 }
 
 } // namespace dimvaro

@@ -72,6 +72,8 @@ signals:
 private:
     void onResults();
     void onRunFinished();
+    // Counts a file's result, and says it.
+    void report(int index, const WriteResult &result);
 
     const std::shared_ptr<ImageModule> m_module;
     work::Run<WriteResult> m_run;

@@ -222,16 +222,36 @@ public:
             taken.append(future.resultAt(m_taken));
         return taken;
     }
-    // The next result not taken yet, if one has come.
-    std::optional<Result> takeOne()
+    // Hands each result come since the last call to `each(index, result)`,
+    // one at a time and in order, while the run goes. A handler may cancel
+    // or end the run, or destroy `owner` (the object the run belongs to):
+    // then nothing more is handed, and the run is not touched again. False
+    // when `owner` was destroyed.
+    template<typename Each>
+    bool handEach(const QObject *owner, Each each)
     {
+        const QPointer<const QObject> alive(owner);
         const QFuture<Result> future = m_watcher.future();
-        if (m_taken >= future.resultCount())
-            return std::nullopt;
-        return future.resultAt(m_taken++);
+        while (m_running && m_taken < future.resultCount()) {
+            const int index = m_taken;
+            const Result result = future.resultAt(m_taken++);
+            each(index, result);
+            if (!alive)
+                return false;
+        }
+        return true;
     }
-    // How many results have been taken.
-    int taken() const { return m_taken; }
+    // At the run's finished signal: hands over what is left, as handEach
+    // does, and ends the run. True when `owner` is still there and the run
+    // was going until now, so that the owner may say it is over.
+    template<typename Each>
+    bool endWith(const QObject *owner, Each each)
+    {
+        if (!m_running || !handEach(owner, each) || !m_running)
+            return false;
+        ended();
+        return true;
+    }
 
     // Blocks until the run has ended, delivering on the way, on this thread,
     // each batch of results as it comes, then finished: for the tests, and
