@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     const QString copies = dir.filePath(u"copies"_qs);
-    Set sets[] = {{"1 megapixel", megapixel, {}, {}, {}, {}, {}, {}, {}}, {"0.17 megapixel", Size{410, 410}, {}, {}, {}, {}, {}, {}, {}}};
+    Set sets[] = {{"1 megapixel", megapixel, {}, {}, {}, {}, {}, {}, {}, {}},
+                  {"0.17 megapixel", Size{410, 410}, {}, {}, {}, {}, {}, {}, {}, {}}};
     for (Set &set : sets) {
         set.folder = dir.filePath(QString::fromLatin1(set.name).replace(u' ', u'-'));
         QDir().mkpath(set.folder);
@@ -132,14 +133,20 @@ int main(int argc, char **argv)
                 flushedAll = flushed;
                 loop.quit();
             });
-            // A zero timer notes each turn of the event loop while the batch
-            // is written: the longest gap is the longest wait of a window.
+            // A timer due every millisecond notes the turns of the event loop
+            // while the batch is written: the longest gap, less the interval,
+            // is the longest wait of a window. (A zero timer would keep the
+            // loop spinning, a core's worth of work that a window waiting
+            // for input does not do, taken from the writer on a machine of
+            // two.)
+            constexpr int tickMs = 1;
             double longestStallMs = 0;
             QElapsedTimer sinceTurn;
             QTimer turns;
-            turns.setInterval(0);
+            turns.setTimerType(Qt::PreciseTimer);
+            turns.setInterval(tickMs);
             QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
-                longestStallMs = std::max(longestStallMs, sinceTurn.nsecsElapsed() / 1e6);
+                longestStallMs = std::max(longestStallMs, sinceTurn.nsecsElapsed() / 1e6 - tickMs);
                 sinceTurn.restart();
             });
             QElapsedTimer timer;
