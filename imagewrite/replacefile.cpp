@@ -325,14 +325,13 @@ bool cannotExchange(int error)
 // Starts writing the new file's bytes back to the disk, without waiting
 // for them: the group's flush then finds them on their way, or there. A
 // system that cannot is no failure: the flush writes them all the same.
-std::optional<Refusal> startWriteBack(int file)
+void startWriteBack(int file)
 {
 #ifdef Q_OS_LINUX
     ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
     Q_UNUSED(file);
 #endif
-    return std::nullopt;
 }
 
 } // namespace
@@ -521,8 +520,10 @@ std::optional<Refusal> ReplaceFile::copy(QFile &from, qint64 start, qint64 end)
 std::optional<Refusal> ReplaceFile::finish(Flush flush)
 {
     if (m_original < 0) {
-        if (flush == Flush::Later)
-            return startWriteBack(m_file);
+        if (flush == Flush::Later) {
+            startWriteBack(m_file);
+            return std::nullopt;
+        }
         if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
             return writeRefusal(errno);
         return std::nullopt;
@@ -538,8 +539,10 @@ std::optional<Refusal> ReplaceFile::finish(Flush flush)
     // After the owner and the ACL, with the set-ID and sticky bits.
     if (reached(Step::ChangeMode) || ::fchmod(m_file, original.st_mode & 07777) != 0)
         return writeRefusal(errno);
-    if (flush == Flush::Later)
-        return startWriteBack(m_file);
+    if (flush == Flush::Later) {
+        startWriteBack(m_file);
+        return std::nullopt;
+    }
     if (reached(Step::SyncFile) || ::fsync(m_file) != 0)
         return writeRefusal(errno);
     return std::nullopt;
