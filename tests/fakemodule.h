@@ -7,6 +7,8 @@
 
 #include "imagemodule.h"
 
+#include <QThread>
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,21 @@ public:
     std::function<bool(const std::vector<LabCopyRequest> &requests, const std::function<bool()> &isCancelled,
                        const CopyDone &onDone, const ImageModule &real)>
         makeLabCopiesInstead;
+
+    // Holds a write over many files after its first report until the run
+    // is cancelled: a cancel from that report finds the rest of the group
+    // not yet in place.
+    void holdWritesAfterFirstReport()
+    {
+        writeManyInstead = [](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
+                              const FileDone &onDone, const ImageModule &real) {
+            return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
+                onDone(index, result);
+                while (index == 0 && !isCancelled())
+                    QThread::msleep(1);
+            });
+        };
+    }
 
     ImageRead read(const QString &path) const override
     {

@@ -199,14 +199,7 @@ void TestBatchWriter::cancelFromTheFirstReport()
     // first report has been seen: a cancel from it leaves the others as
     // they were, written and checked beside them, and nothing of them.
     auto held = std::make_shared<FakeModule>(m_module);
-    held->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                                 const FakeModule::FileDone &onDone, const ImageModule &real) {
-        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
-            onDone(index, result);
-            while (index == 0 && !isCancelled())
-                QThread::msleep(1);
-        });
-    };
+    held->holdWritesAfterFirstReport();
     BatchWriter writer(held);
     record(writer);
     connect(&writer, &BatchWriter::fileDone, &writer, &BatchWriter::cancel);

@@ -637,14 +637,7 @@ void TestImageList::writingCancelled()
     m_main->setImageModule(module);
     QTemporaryDir folder;
     const QStringList paths = listToWrite(folder);
-    module->writeManyInstead = [&](const std::vector<ResolutionRequest> &requests, const std::function<bool()> &isCancelled,
-                                   const FakeModule::FileDone &onDone, const ImageModule &real) {
-        return real.writeMany(requests, isCancelled, [&](int index, const WriteResult &result) {
-            onDone(index, result);
-            while (index == 0 && !isCancelled())
-                QThread::msleep(1);
-        });
-    };
+    module->holdWritesAfterFirstReport();
     const QByteArray second = bytesOf(paths[1]);
     const QByteArray untouched = bytesOf(paths[2]);
     auto *cancel = m_list->findChild<QPushButton *>(u"cancel"_qs);
